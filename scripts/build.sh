@@ -3,6 +3,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
-jobs=$(nproc 2>/dev/null || echo 8)
+jobs=${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 8)}
 cmake -S "$here" -B "$dir" "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1 || { tail -n 80 "$dir.build.log"; exit 1; }

@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
 mkdir -p "$here/build"
-jobs=$(nproc 2>/dev/null || echo 8)
+jobs=${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 8)}
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -1,8 +1,6 @@
 #pragma once
-// Public interface of the Korvane SDK. Standard library only.
-
-#if defined(KORVANE_BUILDING_LIBRARY) || defined(KORVANE_STATIC)
-#define KORVANE_API __attribute__((visibility("default")))
-#else
-#define KORVANE_API __attribute__((visibility("default")))
-#endif
+// Public interface of the Korvane SDK: value types, decoder settings and decoders.
+// Needs nothing but the standard library.
+#include <korvane/KorvaneExport.h>
+#include <korvane/KorvaneTypes.h>
+#include <korvane/KorvaneDecoderSettings.h>

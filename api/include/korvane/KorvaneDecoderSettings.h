@@ -1,0 +1,3 @@
+#pragma once
+// Decoder settings and their validation.
+#include <korvane/KorvaneExport.h>

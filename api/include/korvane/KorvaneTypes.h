@@ -1,0 +1,3 @@
+#pragma once
+// Public value types: results, images, metadata, version.
+#include <korvane/KorvaneExport.h>
