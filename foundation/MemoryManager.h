@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "foundation/ErrorObject.h"
+#include "foundation/ErrorValue.h"
+
+namespace Vexa {
+namespace Memory {
+
+// Source of memory blocks for the image containers, which clone and keep their allocator.
+class MemAllocator {
+public:
+    virtual ~MemAllocator();
+    // Allocates bytes and returns the block through *block.
+    virtual ErrorValue allocate(void** block, size_t bytes) = 0;
+    // Gives *block back and sets it to null.
+    virtual ErrorValue free(void** block, size_t bytes) = 0;
+    // A new allocator of the same class, owned by the caller.
+    virtual MemAllocator* clone() const = 0;
+    virtual std::string name() const = 0;
+};
+
+// Plain heap memory.
+class StandardMemAllocator : public MemAllocator {
+public:
+    ~StandardMemAllocator() override;
+    ErrorValue allocate(void** block, size_t bytes) override;
+    ErrorValue free(void** block, size_t bytes) override;
+    MemAllocator* clone() const override;
+    std::string name() const override;  // "VexaMem::StandardMemAllocator"
+};
+
+// Blocks from the process-wide MemoryManager (not tied to a NUMA node).
+class ManagedMemAllocator : public MemAllocator {
+public:
+    ~ManagedMemAllocator() override;
+    ErrorValue allocate(void** block, size_t bytes) override;
+    ErrorValue free(void** block, size_t bytes) override;
+    MemAllocator* clone() const override;
+    std::string name() const override;  // "IlvanIP::ManagedMemAllocator"
+};
+
+// Keeps every block it ever allocated in pools by NUMA node (-1: not tied to a node) and exact block
+// size, and hands a free block of the requested size out again instead of allocating. Blocks go back
+// to the heap only through freeUnusedMemory or the manager's destruction. Every operation takes the
+// manager's one mutex, so it may be used from any thread.
+class MemoryManager : public ErrorObject {
+public:
+    // Block address to in-use flag, in ascending address order.
+    typedef std::map<void*, bool> BlockMap;
+
+    MemoryManager();
+    ~MemoryManager() override;
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    // The process-wide manager, created exactly once on first use (also under concurrent first use)
+    // and destroyed at process exit.
+    static MemoryManager& getInstance();
+
+    // A free block of exactly bytes from the node's pool, or a new one; "Could not request memory."
+    // with *block null when the heap has none.
+    ErrorValue request(void** block, size_t bytes, int node);
+    // Marks the block free again and sets *block to null; unknown blocks only give debug lines.
+    // Always success.
+    ErrorValue release(void** block, size_t bytes, int node);
+    // Frees every block that is not in use, or every block when all is true.
+    void freeUnusedMemory(bool all);
+
+    // Number of blocks in all pools, in use or not.
+    size_t getNumBlocks() const;
+    // Sum of the sizes of all blocks currently allocated by the manager.
+    uint64_t getTotalBytes() const;
+    // Text listing of all pools.
+    std::string dump() const;
+
+private:
+    typedef std::map<size_t, BlockMap*> SizeMap;
+
+    void* allocMemory(size_t bytes);
+    size_t countBlocksLocked() const;
+    void freeUnusedLocked(bool all);
+
+    std::map<int, SizeMap> mPools;
+    uint64_t mTotalBytes;
+    mutable std::mutex mMutex;
+};
+
+}  // namespace Memory
+}  // namespace Vexa
