@@ -1,0 +1,237 @@
+#include "imagelib/Resample.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/Logger.h"
+
+namespace Orvik {
+
+namespace {
+
+Vexa::DummyLogReplacement sLog;
+
+inline const uint16_t* rowAt(const uint16_t* base, long bps, long y) {
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(base) + bps * y);
+}
+inline uint16_t* rowAt(uint16_t* base, long bps, long y) {
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(base) + bps * y);
+}
+
+} // namespace
+
+ErrorValue ResamplePlan::prepare(long srcRows, long srcCols, long dstRows, long dstCols, double scaleY, double scaleX,
+                                 double offsY, double offsX, int dbgLvl) {
+    mValid = false;
+    mNoOverlap = false;
+    if (dbgLvl < 0 || dbgLvl > 6) {
+        sLog.logDebug("Resample() DbgLvl=%ld ouf of range [0..6], set to 2", static_cast<long>(dbgLvl));
+        dbgLvl = 2;
+    }
+    mDbgLvl = dbgLvl;
+    if (dbgLvl >= 2)
+        sLog.logDebug("Resample() ScaleY=%1.3f, ScaleX=%1.3f, OffsY=%1.3f, OffsX=%1.3f", scaleY, scaleX, offsY, offsX);
+
+    // Written as "inside" tests so that NaN fails them.
+    if (!(scaleY >= 0.01 && scaleY <= 100.0 && scaleX >= 0.01 && scaleX <= 100.0))
+        return ErrorValue(CodeScaleRange, "ScaleY=%1.3f, ScaleX=%1.3f out of range [0.01 .. 100]", scaleY, scaleX);
+
+    const long sMaxY = srcRows - 1, sMaxX = srcCols - 1, dMaxY = dstRows - 1, dMaxX = dstCols - 1;
+    const double sCenterY = sMaxY * 0.5 - offsY, sCenterX = sMaxX * 0.5 - offsX;
+    const double dCenterY = dMaxY * 0.5, dCenterX = dMaxX * 0.5;
+    if (dbgLvl >= 2) {
+        sLog.logDebug("Resample() SMaxY=%ld, SMaxX=%ld, DMaxY=%ld, DMaxX=%ld", sMaxY, sMaxX, dMaxY, dMaxX);
+        sLog.logDebug("Resample() SCenterY=%1.3f, SCenterX=%1.3f, DCenterY=%1.3f, DCenterX=%1.3f", sCenterY,
+                      sCenterX, dCenterY, dCenterX);
+    }
+    if (dstCols > kMaxLineLength)
+        return ErrorValue(CodeLineTooLong, "Destination image line lenght=%ld to large, Linit is %ld", dstCols,
+                          kMaxLineLength);
+
+    mSrcRows = srcRows;
+    mSrcCols = srcCols;
+    mDstRows = dstRows;
+    mDstCols = dstCols;
+    mScaleY = scaleY;
+    mSCenterY = sCenterY;
+    mDCenterY = dCenterY;
+    mCol.assign(dstCols > 0 ? dstCols : 0, 0);
+    mWx.assign(dstCols > 0 ? dstCols : 0, 0);
+    long firstX = 0, lastX = -1;
+    for (long x = 0; x < dstCols; ++x) {
+        const double sPosX = sCenterX - (dCenterX - x) / scaleX;
+        // The position is range checked before it is converted, so that no out-of-range double
+        // reaches an integer conversion.
+        if (dbgLvl >= 3)
+            sLog.logDebug("Resample-precalc x=%ld, SPosX=%1.3f, sx=%ld", x, sPosX,
+                          (sPosX >= 0.0 && sPosX <= sMaxX) ? static_cast<long>(sPosX) : -1L);
+        if (sPosX < 0.0) {
+            firstX = x + 1;
+            if (dbgLvl >= 3) sLog.logDebug("                outside image, just increment FirstX");
+        } else if (sPosX <= static_cast<double>(sMaxX)) {
+            const long sx = static_cast<long>(sPosX);
+            const uint32_t wx = static_cast<uint32_t>((sPosX - sx) * 65535.0);
+            lastX = x;
+            mCol[x] = static_cast<int32_t>(sx);
+            mWx[x] = wx;
+            if (dbgLvl >= 3)
+                sLog.logDebug("                 LastX=%ld, wx=%u, Precalc[%ld]=%8.8x", lastX, wx, x,
+                              static_cast<uint32_t>(sx) * 65536u + wx);
+        } else if (dbgLvl >= 3) {
+            sLog.logDebug("                outside image, do nothing");
+        }
+    }
+    mFirstX = firstX;
+    mLastX = lastX;
+    if (dbgLvl >= 2) sLog.logDebug("Resample() FirstX=%ld, LastX=%ld", firstX, lastX);
+
+    mValid = true;
+    if (firstX > lastX) {
+        mFirstX = dstCols;  // run() writes zeros only
+        mLastX = dstCols - 1;
+        mNoOverlap = true;
+        return ErrorValue(CodeNoOverlap,
+                          "Resample(): no destination column falls on the source (source %ldx%ld, destination "
+                          "%ldx%ld, ScaleX=%1.3f, OffsX=%1.3f)",
+                          srcCols, srcRows, dstCols, dstRows, scaleX, offsX);
+    }
+    if (dbgLvl >= 1) {
+        // The table is monotonic, so checking it once stands for the per-pixel check.
+        for (long x = firstX; x < lastX; ++x) {
+            const long sx1 = mCol[x];
+            if (sx1 + 1 > sMaxX) {
+                mValid = false;
+                return ErrorValue(CodeInternalRange, "internal error sx1=%ld, sx2=%ld -> out of range", sx1, sx1 + 1);
+            }
+        }
+        if (mCol[lastX] > sMaxX) {
+            mValid = false;
+            return ErrorValue(CodeInternalRange, "internal error sx1=%ld, sx2=%ld -> out of range",
+                              static_cast<long>(mCol[lastX]), static_cast<long>(mCol[lastX]));
+        }
+    }
+    return ErrorValue();
+}
+
+void ResamplePlan::run(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,
+                       long rowEnd) const {
+    if (!mValid) return;
+    if (mDbgLvl >= 3) {
+        runTraced(dst, dstBps, src, srcBps, rowBegin, rowEnd);
+        return;
+    }
+    const long sMaxY = mSrcRows - 1;
+    const long firstX = mFirstX, lastX = mLastX, dstCols = mDstCols;
+    const int32_t* col = mCol.data();
+    const uint32_t* wxTab = mWx.data();
+    for (long y = rowBegin; y < rowEnd; ++y) {
+        uint16_t* d = rowAt(dst, dstBps, y);
+        const double sPosY = mSCenterY - (mDCenterY - y) / mScaleY;
+        if (!(sPosY >= 0.0) || sPosY >= static_cast<double>(sMaxY) + 1.0) {
+            std::memset(d, 0, sizeof(uint16_t) * dstCols);
+            continue;
+        }
+        const long sy1 = static_cast<long>(sPosY);
+        const uint32_t wy2 = static_cast<uint32_t>((sPosY - sy1) * 65535.0);
+        const uint32_t wy1 = 65535u - wy2;
+        const long sy2 = sy1 == sMaxY ? sy1 : sy1 + 1;
+        const uint16_t* row1 = rowAt(src, srcBps, sy1);
+        const uint16_t* row2 = rowAt(src, srcBps, sy2);
+
+        for (long x = 0; x < firstX; ++x) d[x] = 0;
+        for (long x = firstX; x < lastX; ++x) {
+            const uint32_t sx1 = static_cast<uint32_t>(col[x]);
+            const uint32_t wx2 = wxTab[x];
+            const uint32_t wx1 = 65535u - wx2;
+            const uint32_t v = (((wx2 * wy1) >> 16) * row1[sx1 + 1] + ((wx1 * wy2) >> 16) * row2[sx1] +
+                                ((wx2 * wy2) >> 16) * row2[sx1 + 1] + ((wx1 * wy1) >> 16) * row1[sx1]) >>
+                               16;
+            d[x] = static_cast<uint16_t>(v);
+        }
+        if (lastX >= firstX && lastX >= 0) {
+            const uint32_t sx1 = static_cast<uint32_t>(col[lastX]);
+            const uint32_t wx2 = wxTab[lastX];
+            const uint32_t wx1 = 65535u - wx2;
+            const uint32_t v = ((((wx1 * wy2) >> 16) + ((wx2 * wy2) >> 16)) * row2[sx1] +
+                                (((wx1 * wy1) >> 16) + ((wx2 * wy1) >> 16)) * row1[sx1]) >>
+                               16;
+            d[lastX] = static_cast<uint16_t>(v);
+        }
+        for (long x = lastX + 1; x < dstCols; ++x) d[x] = 0;
+    }
+}
+
+void ResamplePlan::runTraced(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,
+                             long rowEnd) const {
+    const long sMaxY = mSrcRows - 1;
+    const long firstX = mFirstX, lastX = mLastX, dstCols = mDstCols;
+    for (long y = rowBegin; y < rowEnd; ++y) {
+        uint16_t* d = rowAt(dst, dstBps, y);
+        const double sPosY = mSCenterY - (mDCenterY - y) / mScaleY;
+        const bool inside = sPosY >= 0.0 && sPosY < static_cast<double>(sMaxY) + 1.0;
+        const long sy1 = inside ? static_cast<long>(sPosY) : -1;
+        const uint32_t wy2 = inside ? static_cast<uint32_t>((sPosY - sy1) * 65535.0) : 0u;
+        const uint32_t wy1 = 65535u - wy2;
+        const long sy2 = !inside ? -1 : (sy1 == sMaxY ? sy1 : sy1 + 1);
+        sLog.logDebug("Resample y=%ld, SPosY=%1.2f, sy1=%ld, sy2=%ld, wy1=%u, wy2=%u", y, sPosY, sy1, sy2, wy1, wy2);
+        if (!inside) {
+            sLog.logDebug("Resample writing line %ld with 0 data", y);
+            std::memset(d, 0, sizeof(uint16_t) * dstCols);
+            continue;
+        }
+        const uint16_t* row1 = rowAt(src, srcBps, sy1);
+        const uint16_t* row2 = rowAt(src, srcBps, sy2);
+        for (long x = 0; x < firstX && x < dstCols; ++x) {
+            sLog.logDebug("Resample [%ld][%ld]: --> 0 ", y, x);
+            d[x] = 0;
+        }
+        for (long x = firstX; x < lastX; ++x) {
+            const long sx1 = mCol[x], sx2 = sx1 + 1;
+            const uint32_t wx2 = mWx[x];
+            const uint32_t wx1 = 65535u - wx2;
+            const uint32_t v = (((wx2 * wy1) >> 16) * row1[sx2] + ((wx1 * wy2) >> 16) * row2[sx1] +
+                                ((wx2 * wy2) >> 16) * row2[sx2] + ((wx1 * wy1) >> 16) * row1[sx1]) >>
+                               16;
+            sLog.logDebug("Resample [%ld][%ld]: sx1=%ld, sx2=%ld, wx1=%d, wx2=%d, [%5.5d][%5.5d]", y, x, sx1, sx2,
+                          static_cast<int>(wx1), static_cast<int>(wx2), row1[sx1], row1[sx2]);
+            sLog.logDebug("                 sy1=%ld, sy2=%ld, wy1=%d, wy2=%d, [%5.5d][%5.5d] --> %d", sy1, sy2,
+                          static_cast<int>(wy1), static_cast<int>(wy2), row2[sx1], row2[sx2], static_cast<int>(v));
+            d[x] = static_cast<uint16_t>(v);
+        }
+        if (lastX >= firstX && lastX >= 0) {
+            const long sx1 = mCol[lastX];
+            const uint32_t wx2 = mWx[lastX];
+            const uint32_t wx1 = 65535u - wx2;
+            const uint32_t v = ((((wx1 * wy2) >> 16) + ((wx2 * wy2) >> 16)) * row2[sx1] +
+                                (((wx1 * wy1) >> 16) + ((wx2 * wy1) >> 16)) * row1[sx1]) >>
+                               16;
+            sLog.logDebug("Resample [%ld][%ld]: sx1=%ld, sx2=%ld, wx1=%d, wx2=%d", y, lastX, sx1, sx1,
+                          static_cast<int>(wx1), static_cast<int>(wx2));
+            d[lastX] = static_cast<uint16_t>(v);
+        }
+        for (long x = lastX + 1; x < dstCols; ++x) d[x] = 0;
+    }
+}
+
+ErrorValue Resample(uint16_t* dst, long dstBps, long dstRows, long dstCols, const uint16_t* src, long srcBps,
+                    long srcRows, long srcCols, double scaleY, double scaleX, double offsY, double offsX,
+                    int dbgLvl) {
+    const auto start = std::chrono::steady_clock::now();
+    ResamplePlan plan;
+    ErrorValue res = plan.prepare(srcRows, srcCols, dstRows, dstCols, scaleY, scaleX, offsY, offsX, dbgLvl);
+    if (res.isError() && !plan.noOverlap()) return res;
+    if (res.isError()) {
+        // No column falls on the source: the whole destination is 0.
+        for (long y = 0; y < dstRows; ++y) std::memset(rowAt(dst, dstBps, y), 0, sizeof(uint16_t) * dstCols);
+        return res;
+    }
+    plan.run(dst, dstBps, src, srcBps, 0, dstRows);
+    if (plan.debugLevel() >= 1) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        sLog.logDebug("time for Resample(): %1.1f ms", ms);
+    }
+    return ErrorValue();
+}
+
+} // namespace Orvik
