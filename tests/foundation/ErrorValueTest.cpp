@@ -139,6 +139,13 @@ TEST(ErrorValue, MessagesAreCutAt2047Characters) {
     EXPECT_EQ(p.getMsg(), std::string(2047, 'b') + "\n  - old");
 }
 
+TEST(ErrorValue, FailedFormattingGivesEmptyText) {
+    // In the "C" locale a non-ASCII wide character cannot be converted.
+    ErrorValue e("x %ls", L"\u00e9");
+    EXPECT_TRUE(e.isError());
+    EXPECT_EQ(e.getMsg(), "");
+}
+
 TEST(ErrorValue, CopyAndAssign) {
     ErrorValue a(9, "text");
     ErrorValue b(a);

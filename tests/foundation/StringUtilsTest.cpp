@@ -19,6 +19,12 @@ TEST(StringPrintf, FormatsWithoutLengthLimit) {
               std::to_string(INT64_MIN) + " " + std::to_string(SIZE_MAX));
 }
 
+TEST(StringPrintf, FailedFormattingGivesEmptyText) {
+    // In the "C" locale a non-ASCII wide character cannot be converted: the formatter reports failure.
+    EXPECT_EQ(stringPrintf("before %ls after", L"\u00e9"), "");
+    EXPECT_EQ(stringPrintf("%s", "still fine"), "still fine");
+}
+
 TEST(StringTokenizer, Splitting) {
     struct Case {
         const char* text;
