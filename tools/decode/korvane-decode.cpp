@@ -1,0 +1,147 @@
+// korvane-decode: reads a raw frame and prints its metadata. Without a file argument it first
+// writes a synthetic frame (frame writer) into a fresh temporary folder and reads that.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <korvane/KorvaneTypes.h>
+
+#include "rawformat/FileHeader.h"
+#include "tools/framewriter/FrameWriter.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: korvane-decode [FILE]\n"
+    "  Reads the raw frame FILE and prints its metadata. Without FILE, writes a synthetic frame\n"
+    "  into a new temporary folder and reads that.\n";
+
+// A temporary folder of our own (mkdtemp), removed with everything we put in it.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/korvane-decode-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder from " + pattern + ": " + std::strerror(errno));
+        }
+        mPath = buf.data();
+    }
+    ~TempFolder() {
+        for (const std::string& f : mFiles) {
+            std::remove(f.c_str());
+        }
+        rmdir(mPath.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string file(const std::string& name) {
+        mFiles.push_back(mPath + "/" + name);
+        return mFiles.back();
+    }
+
+private:
+    std::string mPath;
+    std::vector<std::string> mFiles;
+};
+
+const char* dataTypeName(std::uint32_t type) {
+    switch (type) {
+    case 1:
+        return "12-bit packed Bayer";
+    case 2:
+        return "16-bit Bayer";
+    case 4:
+        return "16-bit Bayer (not supported)";
+    default:
+        return "unknown";
+    }
+}
+
+std::string timeCodeText(std::uint32_t tc) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X", (tc >> 24) & 0xFF, (tc >> 16) & 0xFF, (tc >> 8) & 0xFF,
+                  tc & 0xFF);
+    return text;
+}
+
+// Header version as stored in the file (bytes 12-15); a converted header holds 0 there.
+bool peekVersion(std::FILE* f, std::uint32_t& version) {
+    std::uint8_t head[16];
+    const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::rewind(f);
+    version = static_cast<std::uint32_t>(head[12]) | (static_cast<std::uint32_t>(head[13]) << 8) |
+              (static_cast<std::uint32_t>(head[14]) << 16) | (static_cast<std::uint32_t>(head[15]) << 24);
+    return ok;
+}
+
+int printMetadata(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "korvane-decode: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::uint32_t fileVersion = 0;
+    const bool versionKnown = peekVersion(f, fileVersion);
+    Korvane::RawImageMetadata meta;
+    const Korvane::ErrorValue err = KorvanePrivate::readFileHeader(meta.vexaFileHeader(), f);
+    std::fclose(f);
+    if (err.isError()) {
+        std::fprintf(stderr, "korvane-decode: %s: %s\n", path.c_str(), err.getMsg());
+        return 1;
+    }
+    const KorvaneMeta::VexaFileHeaderV3& h = meta.vexaFileHeader();
+    std::printf("frame:          %s\n", path.c_str());
+    if (versionKnown && fileVersion != 3) {
+        std::printf("header version: %u (converted to the 4096-byte layout)\n", fileVersion);
+    } else {
+        std::printf("header version: %u\n", h.headerVersion());
+    }
+    std::printf("header length:  %u bytes\n", h.headerLength());
+    std::printf("size:           %u x %u\n", h.imageWidth(), h.imageHeight());
+    std::printf("data type:      %u (%s)\n", h.imageDataType(), dataTypeName(h.imageDataType()));
+    std::printf("frame rate:     %.3f fps\n", h.frameRate() / 1000.0);
+    std::printf("time code:      %s (frame %u)\n", timeCodeText(h.timeCode()).c_str(), h.timeCodeFrameCount());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
+        std::fputs(kUsage, argc > 2 ? stderr : stdout);
+        return argc > 2 ? 2 : 0;
+    }
+    std::printf("Korvane SDK %s\n", Korvane::asText(Korvane::getKorvaneSDKVersion()));
+    if (argc == 2) {
+        return printMetadata(argv[1]);
+    }
+    try {
+        TempFolder folder;
+        const std::string path = folder.file("synthetic-frame.raw");
+        KorvaneTools::FrameSpec spec;
+        spec.headerVersion = 3;
+        spec.width = 256;
+        spec.height = 128;
+        spec.frameRate = 23.976;
+        spec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
+        KorvaneTools::writeFile(
+            path, KorvaneTools::makeFrame(spec, KorvaneTools::makePattern(spec.width, spec.height,
+                                                                          KorvaneTools::Pattern::Bayer)));
+        std::printf("wrote a synthetic frame with the frame writer\n");
+        return printMetadata(path);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvane-decode: %s\n", e.what());
+        return 1;
+    }
+}
