@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-
-// Placeholder until the frame writer's own tests arrive.
-TEST(Skeleton, Builds) { SUCCEED(); }
