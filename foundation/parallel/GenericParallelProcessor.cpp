@@ -1,0 +1,290 @@
+#include "foundation/parallel/GenericParallelProcessor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include "foundation/parallel/ThreadPoolRegistry.h"
+#include "foundation/parallel/WorkerPool.h"
+
+namespace {
+
+struct ModelName {
+    const char* name;
+    int model;
+};
+
+// The names the parser accepts.
+const ModelName kParsedNames[] = {
+    {"default", 0}, {"native", 1}, {"pthread-pool", 2}, {"shared-pthread-pool", 3},
+    {"Boost", 4},   {"OpenMP", 5}, {"None", 7},
+};
+
+}  // namespace
+
+// The shared state of one pool run. Tasks hold it by shared pointer: a task that reaches a worker
+// after its run has ended finds no index left to claim and never touches the processor.
+struct GenericParallelProcessor::RunState {
+    RunState(GenericParallelProcessor* p, int n) : processor(p), count(n), results(n) {}
+
+    GenericParallelProcessor* const processor;
+    const int count;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::vector<ErrorValue> results;
+    boost::mutex mutex;
+    boost::condition_variable finishedCond;
+    bool finished = false;  // guarded by mutex
+};
+
+GenericParallelProcessor::GenericParallelProcessor()
+    : mThreadingModel(0), mNumThreads(0), mSingleThreadShortcut(true)
+{
+}
+
+GenericParallelProcessor::~GenericParallelProcessor()
+{
+    if (mThreadingModel == kModelSharedPthreadPool && !mThreadGroup.empty())
+        ThreadPoolRegistry::releasePool(mThreadGroup);
+    // mOwnPool finishes its queued tasks when it is destroyed.
+}
+
+void GenericParallelProcessor::collectThreadError(ErrorValue& result, const ErrorValue& threadResult)
+{
+    if (!threadResult.isError()) return;
+    if (!result.isError())
+        result = threadResult;
+    else
+        result.prependMsg("%s", threadResult.getMsg().c_str());
+}
+
+ErrorValue GenericParallelProcessor::callProcessThread(int index) noexcept
+{
+    try {
+        return processThread(index);
+    } catch (const ErrorValue& e) {
+        if (e.isError()) return e;
+        return ErrorValue(e.getErrorCode(), "Thread %d threw a value without error flag: %s", index,
+                          e.getMsg().c_str());
+    } catch (const std::exception& e) {
+        return ErrorValue("Exception in thread %d: %s", index, e.what());
+    } catch (...) {
+        return ErrorValue("Unknown exception in thread %d", index);
+    }
+}
+
+ErrorValue GenericParallelProcessor::run()
+{
+    if (mSingleThreadShortcut && mNumThreads < 2) return callProcessThread(0);
+
+    switch (mThreadingModel) {
+    case kModelDefault:
+    case kModelNative:
+    case kModelBoost:
+        return runThreads();
+    case kModelPthreadPool:
+        if (!mOwnPool) return ErrorValue("Error processing, own threadpool is NULL!");
+        return runOnPool(*mOwnPool);
+    case kModelSharedPthreadPool: {
+        WorkerPool* pool = ThreadPoolRegistry::acquirePool(mThreadGroup);
+        if (!pool)
+            return ErrorValue("Error processing, shared threadpool for group '%s' is NULL!",
+                              mThreadGroup.c_str());
+        ErrorValue result = runOnPool(*pool);
+        ThreadPoolRegistry::releasePool(mThreadGroup);
+        return result;
+    }
+    case kModelOpenMP:
+        return runOpenMP();
+    case kModelNone:
+        return runSequential();
+    default:
+        return ErrorValue("internal error: invalid threading mode %d", mThreadingModel);
+    }
+}
+
+ErrorValue GenericParallelProcessor::runThreads()
+{
+    const int n = mNumThreads;
+    std::vector<ErrorValue> results(n);
+    std::vector<boost::thread> threads;
+    threads.reserve(n);
+    ErrorValue startError;
+    int started = 0;
+    for (; started < n; ++started) {
+        try {
+            const int index = started;
+            threads.emplace_back([this, &results, index] { results[index] = callProcessThread(index); });
+        } catch (const std::exception& e) {
+            startError = ErrorValue("Failed to start thread %d of %d: %s", started, n, e.what());
+            break;
+        } catch (...) {
+            startError = ErrorValue("Failed to start thread %d of %d", started, n);
+            break;
+        }
+    }
+    ErrorValue result;
+    for (int i = 0; i < started; ++i) {
+        threads[i].join();
+        collectThreadError(result, results[i]);
+    }
+    collectThreadError(result, startError);
+    return result;
+}
+
+void GenericParallelProcessor::drainRun(const std::shared_ptr<RunState>& state)
+{
+    for (;;) {
+        const int index = state->next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= state->count) return;
+        state->results[index] = state->processor->callProcessThread(index);
+        if (state->done.fetch_add(1, std::memory_order_acq_rel) + 1 == state->count) {
+            boost::lock_guard<boost::mutex> lock(state->mutex);
+            state->finished = true;
+            state->finishedCond.notify_all();
+        }
+    }
+}
+
+ErrorValue GenericParallelProcessor::runOnPool(WorkerPool& pool)
+{
+    const int n = mNumThreads;
+    auto state = std::make_shared<RunState>(this, n);
+    // The calling thread is one of the executors, so n - 1 helpers suffice. A task that cannot be
+    // scheduled loses nothing: its indices are run by the caller.
+    for (int i = 1; i < n; ++i) {
+        if (!pool.schedule([state] { drainRun(state); })) break;
+    }
+    drainRun(state);
+    if (state->done.load(std::memory_order_acquire) != n) {
+        boost::unique_lock<boost::mutex> lock(state->mutex);
+        while (!state->finished) state->finishedCond.wait(lock);
+    }
+    ErrorValue result;
+    for (int i = 0; i < n; ++i) collectThreadError(result, state->results[i]);
+    return result;
+}
+
+ErrorValue GenericParallelProcessor::runOpenMP()
+{
+    const int n = mNumThreads;
+    ErrorValue result;
+#pragma omp parallel for num_threads(n) schedule(static)
+    for (int i = 0; i < n; ++i) {
+        ErrorValue threadResult = callProcessThread(i);
+        if (threadResult.isError()) {
+#pragma omp critical(korvane_parallel_collect)
+            collectThreadError(result, threadResult);
+        }
+    }
+    return result;
+}
+
+ErrorValue GenericParallelProcessor::runSequential()
+{
+    ErrorValue result;
+    for (int i = 0; i < mNumThreads; ++i) collectThreadError(result, callProcessThread(i));
+    return result;
+}
+
+ErrorValue GenericParallelProcessor::growGroupPool(WorkerPool* pool, int n)
+{
+    if (pool && !pool->growTo(std::max(1, n)))
+        return ErrorValue("Failed to resize boost thread pool to %d workers.", n);
+    return ErrorValue();
+}
+
+ErrorValue GenericParallelProcessor::setNumThreads(int n)
+{
+    if (n < 1) n = 1;
+    if (mThreadingModel == kModelPthreadPool) {
+        if (n != mNumThreads || !mOwnPool) {
+            // The new pool is made before the old one goes, so a failure keeps the old pool.
+            std::unique_ptr<WorkerPool> pool;
+            try {
+                pool.reset(new WorkerPool(n));
+            } catch (...) {
+                return ErrorValue("Failed to create boost thread pool");
+            }
+            mOwnPool.swap(pool);
+        }
+    } else if (mThreadingModel == kModelSharedPthreadPool && !mThreadGroup.empty()) {
+        WorkerPool* pool = ThreadPoolRegistry::acquirePool(mThreadGroup);
+        ErrorValue grown = growGroupPool(pool, n);
+        ThreadPoolRegistry::releasePool(mThreadGroup);
+        if (grown.isError()) return grown;
+    }
+    mNumThreads = n;
+    return ErrorValue();
+}
+
+ErrorValue GenericParallelProcessor::setThreadingModel(const std::string& name)
+{
+    int model = 0;
+    ErrorValue parsed = parseThreadingModel(&model, name);
+    if (parsed.isError()) return parsed;
+    return applyThreadingModel(model);
+}
+
+ErrorValue GenericParallelProcessor::applyThreadingModel(int model)
+{
+    if (model == mThreadingModel) return ErrorValue();
+    bool acquired = false;
+    if (model == kModelSharedPthreadPool && !mThreadGroup.empty()) {
+        WorkerPool* pool = ThreadPoolRegistry::acquirePool(mThreadGroup);
+        acquired = pool != nullptr;
+        ErrorValue grown = growGroupPool(pool, mNumThreads);
+        if (grown.isError()) {
+            ThreadPoolRegistry::releasePool(mThreadGroup);
+            return grown;
+        }
+    }
+    if (model == kModelPthreadPool && !mOwnPool) {
+        try {
+            mOwnPool.reset(new WorkerPool(std::max(1, mNumThreads)));
+        } catch (...) {
+            if (acquired) ThreadPoolRegistry::releasePool(mThreadGroup);
+            return ErrorValue("Failed to create boost thread pool");
+        }
+    }
+    if (mThreadingModel == kModelSharedPthreadPool && !mThreadGroup.empty())
+        ThreadPoolRegistry::releasePool(mThreadGroup);
+    mThreadingModel = model;
+    return ErrorValue();
+}
+
+ErrorValue GenericParallelProcessor::setThreadGroupId(const std::string& name)
+{
+    if (mThreadingModel != kModelSharedPthreadPool || name == mThreadGroup) return ErrorValue();
+    if (!mThreadGroup.empty()) ThreadPoolRegistry::releasePool(mThreadGroup);
+    mThreadGroup = name;
+    // Joining a group grows its pool to this processor's thread count, so the first run is parallel.
+    // A failure to grow leaves a smaller pool; runs still complete on it.
+    growGroupPool(ThreadPoolRegistry::acquirePool(mThreadGroup), mNumThreads);
+    return ErrorValue();
+}
+
+ErrorValue GenericParallelProcessor::parseThreadingModel(int* model, const std::string& name)
+{
+    for (const ModelName& entry : kParsedNames) {
+        if (name == entry.name) {
+            if (model) *model = entry.model;
+            return ErrorValue();
+        }
+    }
+    return ErrorValue("invalid threading model '%s'", name.c_str());
+}
+
+ErrorValue GenericParallelProcessor::checkThreadingModel(const std::string& name)
+{
+    return parseThreadingModel(nullptr, name);
+}
+
+std::vector<std::string> GenericParallelProcessor::getThreadingModelNames()
+{
+    return {"default", "native", "pthread-pool", "shared-pthread-pool", "boost", "OpenMP", "None"};
+}

@@ -1,0 +1,10 @@
+#include "foundation/parallel/PlanesParallelProcessor.h"
+
+PlanesParallelProcessor::PlanesParallelProcessor() = default;
+
+PlanesParallelProcessor::~PlanesParallelProcessor() = default;
+
+ErrorValue PlanesParallelProcessor::processThread(int index)
+{
+    return processPlane(index);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+// A fixed set of long-lived worker threads serving one first-in-first-out queue of tasks.
+//
+// A task runs to its end on one worker. A task that throws is caught and dropped by the worker, so
+// one bad task neither ends its worker nor leaves wait() hanging. The pool's worker count only
+// changes through resize() and growTo(); surplus workers end after their current task.
+//
+// wait() blocks until the whole pool is idle; a worker of the pool must not call it (it would wait
+// for its own task). Processors that share a pool wait for their own tasks instead.
+class WorkerPool {
+public:
+    using Task = boost::function<void()>;
+
+    // Starts max(1, numWorkers) workers. Throws (boost::thread_resource_error) when a thread cannot
+    // be started, after ending and joining the workers already started.
+    explicit WorkerPool(int numWorkers);
+    // Waits until every queued task has run, then ends and joins every worker.
+    ~WorkerPool();
+
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Appends the task and wakes one waiting worker; false only while the pool is being destroyed.
+    bool schedule(const Task& task);
+
+    // Blocks until no task is queued and none is running.
+    void wait();
+
+    // Sets the worker count to n: starts workers when there are fewer, lets the surplus end after
+    // their current task when there are more. False for n below 1, while the pool is being destroyed,
+    // or when a thread cannot be started (the workers that did start stay).
+    bool resize(int n);
+
+    // Grows the pool to n workers when it has fewer; never shrinks it. Atomic with respect to other
+    // growTo/resize calls, so concurrent users of a shared pool cannot shrink it by racing.
+    bool growTo(int n);
+
+    // The worker count the pool holds or is converging to (after a shrink, surplus workers may still
+    // be finishing their current task).
+    int size() const;
+    // Worker threads currently alive.
+    int liveWorkers() const;
+    // Tasks queued and not yet started.
+    int queuedTasks() const;
+
+private:
+    using Lock = boost::unique_lock<boost::mutex>;
+
+    void workerLoop();
+    bool resizeLocked(int n, Lock& lock);
+    // Joins and forgets the workers that have ended; called with the lock held.
+    void reapExitedLocked();
+
+    mutable boost::mutex mMutex;
+    boost::condition_variable mTaskCond;
+    boost::condition_variable mIdleCond;
+    std::deque<Task> mQueue;
+    std::vector<boost::thread> mThreads;
+    std::vector<boost::thread::id> mExited;
+    int mLive = 0;
+    int mTarget = 0;
+    int mRunning = 0;
+    int mIdleWaiters = 0;
+    bool mTerminating = false;
+};

@@ -1,0 +1,170 @@
+#include "foundation/parallel/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Polls a condition that background threads make true (a surplus worker ends asynchronously).
+template <typename F>
+bool eventually(F condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(WorkerPool, RunsEveryScheduledTaskBeforeWaitReturns)
+{
+    for (int workers : {1, 3, 8}) {
+        WorkerPool pool(workers);
+        EXPECT_EQ(pool.size(), workers);
+        std::atomic<int> count{0};
+        for (int i = 0; i < 500; ++i) EXPECT_TRUE(pool.schedule([&count] { count.fetch_add(1); }));
+        pool.wait();
+        EXPECT_EQ(count.load(), 500);
+        EXPECT_EQ(pool.queuedTasks(), 0);
+    }
+}
+
+TEST(WorkerPool, AtLeastOneWorker)
+{
+    WorkerPool pool(0);
+    EXPECT_EQ(pool.size(), 1);
+    std::atomic<bool> ran{false};
+    pool.schedule([&] { ran = true; });
+    pool.wait();
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(WorkerPool, ResizeUpAndDown)
+{
+    WorkerPool pool(1);
+    EXPECT_TRUE(pool.resize(4));
+    EXPECT_EQ(pool.size(), 4);
+    EXPECT_EQ(pool.liveWorkers(), 4);
+
+    // Four tasks that only finish together prove four workers run at once.
+    std::mutex m;
+    std::condition_variable cv;
+    int arrived = 0;
+    for (int i = 0; i < 4; ++i) {
+        pool.schedule([&] {
+            std::unique_lock<std::mutex> lock(m);
+            ++arrived;
+            cv.notify_all();
+            cv.wait(lock, [&] { return arrived == 4; });
+        });
+    }
+    pool.wait();
+    EXPECT_EQ(arrived, 4);
+
+    EXPECT_TRUE(pool.resize(2));
+    EXPECT_EQ(pool.size(), 2);
+    EXPECT_TRUE(eventually([&] { return pool.liveWorkers() == 2; }));
+
+    EXPECT_TRUE(pool.growTo(1));
+    EXPECT_EQ(pool.size(), 2);
+    EXPECT_TRUE(pool.growTo(3));
+    EXPECT_EQ(pool.size(), 3);
+    EXPECT_EQ(pool.liveWorkers(), 3);
+
+    EXPECT_FALSE(pool.resize(0));
+    EXPECT_EQ(pool.size(), 3);
+
+    std::atomic<int> count{0};
+    for (int i = 0; i < 100; ++i) pool.schedule([&] { count.fetch_add(1); });
+    pool.wait();
+    EXPECT_EQ(count.load(), 100);
+}
+
+TEST(WorkerPool, ShrinkingWhileBusyEndsWorkersAfterTheirTask)
+{
+    WorkerPool pool(4);
+    std::atomic<bool> release{false};
+    std::atomic<int> running{0}, finished{0};
+    for (int i = 0; i < 4; ++i) {
+        pool.schedule([&] {
+            running.fetch_add(1);
+            while (!release.load()) std::this_thread::yield();
+            finished.fetch_add(1);
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return running.load() == 4; }));
+    EXPECT_TRUE(pool.resize(1));
+    EXPECT_EQ(pool.liveWorkers(), 4);
+    release = true;
+    pool.wait();
+    EXPECT_EQ(finished.load(), 4);
+    EXPECT_TRUE(eventually([&] { return pool.liveWorkers() == 1; }));
+}
+
+TEST(WorkerPool, DestructionRunsQueuedTasks)
+{
+    std::atomic<int> count{0};
+    std::atomic<bool> release{false};
+    std::thread releaser;
+    {
+        WorkerPool pool(2);
+        // Block both workers so the rest stays queued when the destructor starts.
+        for (int i = 0; i < 2; ++i) pool.schedule([&] {
+                while (!release.load()) std::this_thread::yield();
+                count.fetch_add(1);
+            });
+        for (int i = 0; i < 200; ++i) pool.schedule([&] { count.fetch_add(1); });
+        releaser = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release = true;
+        });
+    }
+    releaser.join();
+    EXPECT_EQ(count.load(), 202);
+}
+
+TEST(WorkerPool, ThrowingTaskNeitherEndsAWorkerNorBlocksWait)
+{
+    WorkerPool pool(1);
+    std::atomic<int> count{0};
+    pool.schedule([] { throw std::runtime_error("task failed"); });
+    pool.schedule([] { throw 42; });
+    pool.schedule([&] { count.fetch_add(1); });
+    pool.wait();
+    EXPECT_EQ(count.load(), 1);
+    EXPECT_EQ(pool.liveWorkers(), 1);
+    pool.schedule([&] { count.fetch_add(1); });
+    pool.wait();
+    EXPECT_EQ(count.load(), 2);
+}
+
+TEST(WorkerPool, ConcurrentSchedulersAndWaiters)
+{
+    WorkerPool pool(3);
+    std::atomic<int> count{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                pool.schedule([&] { count.fetch_add(1); });
+                if (i % 50 == 0) pool.wait();
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 2; i < 6; ++i) pool.resize(i);
+    });
+    for (auto& t : threads) t.join();
+    pool.wait();
+    EXPECT_EQ(count.load(), 800);
+}
+
+}  // namespace
