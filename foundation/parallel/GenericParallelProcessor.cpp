@@ -156,10 +156,14 @@ ErrorValue GenericParallelProcessor::runOnPool(WorkerPool& pool)
     auto state = std::make_shared<RunState>(this, n);
     // The calling thread is one of the executors, so n - 1 helpers suffice. A task that cannot be
     // scheduled loses nothing: its indices are run by the caller.
-    for (int i = 1; i < n; ++i) {
-        if (!pool.schedule([state] { drainRun(state); })) break;
-    }
+    pool.schedule([state] { drainRun(state); }, n - 1);
     drainRun(state);
+    // The indices still running elsewhere are usually about to finish: look a few times before sleeping.
+    for (int spin = 0; spin < 4000 && state->done.load(std::memory_order_acquire) != n; ++spin) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
     if (state->done.load(std::memory_order_acquire) != n) {
         boost::unique_lock<boost::mutex> lock(state->mutex);
         while (!state->finished) state->finishedCond.wait(lock);

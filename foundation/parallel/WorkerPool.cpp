@@ -1,6 +1,7 @@
 #include "foundation/parallel/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 WorkerPool::WorkerPool(int numWorkers)
 {
@@ -36,10 +37,21 @@ WorkerPool::~WorkerPool()
 
 bool WorkerPool::schedule(const Task& task)
 {
+    return schedule(task, 1);
+}
+
+bool WorkerPool::schedule(const Task& task, int copies)
+{
     Lock lock(mMutex);
     if (mTerminating) return false;
-    mQueue.push_back(task);
-    mTaskCond.notify_one();
+    for (int i = 0; i < copies; ++i) mQueue.push_back(task);
+    mQueued.store(static_cast<int>(mQueue.size()), std::memory_order_release);
+    // Waking costs a system call each; a worker that is not asleep finds the tasks by itself.
+    if (mSleepers >= copies) {
+        for (int i = 0; i < copies; ++i) mTaskCond.notify_one();
+    } else if (mSleepers > 0) {
+        mTaskCond.notify_all();
+    }
     return true;
 }
 
@@ -119,11 +131,40 @@ void WorkerPool::reapExitedLocked()
     mExited.clear();
 }
 
+namespace {
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+void WorkerPool::spinForTask(Lock& lock)
+{
+    // Runs come in bursts (one per node and frame): a worker that looks for new tasks a little
+    // while before it sleeps spares the next run a wake-up system call per worker.
+    lock.unlock();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    for (int i = 1; mQueued.load(std::memory_order_acquire) == 0; ++i) {
+        cpuRelax();
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() > deadline) break;
+    }
+    lock.lock();
+}
+
 void WorkerPool::workerLoop()
 {
     Lock lock(mMutex);
     for (;;) {
-        while (mQueue.empty() && !mTerminating && mLive <= mTarget) mTaskCond.wait(lock);
+        if (mQueue.empty() && !mTerminating && mLive <= mTarget) spinForTask(lock);
+        while (mQueue.empty() && !mTerminating && mLive <= mTarget) {
+            ++mSleepers;
+            mTaskCond.wait(lock);
+            --mSleepers;
+        }
         if (mLive > mTarget || (mTerminating && mQueue.empty())) {
             --mLive;
             if (!mTerminating) mExited.push_back(boost::this_thread::get_id());
@@ -132,6 +173,7 @@ void WorkerPool::workerLoop()
         Task task;
         task.swap(mQueue.front());
         mQueue.pop_front();
+        mQueued.store(static_cast<int>(mQueue.size()), std::memory_order_release);
         ++mRunning;
         lock.unlock();
         try {

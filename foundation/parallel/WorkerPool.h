@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
 
     // Appends the task and wakes one waiting worker; false only while the pool is being destroyed.
     bool schedule(const Task& task);
+    // Appends `copies` copies of the task under one lock and wakes as many sleeping workers as there
+    // are new tasks. Same result as schedule.
+    bool schedule(const Task& task, int copies);
 
     // Blocks until no task is queued and none is running.
     void wait();
@@ -56,6 +60,8 @@ private:
     using Lock = boost::unique_lock<boost::mutex>;
 
     void workerLoop();
+    // Unlocks, looks for a queued task without the lock for a short while, locks again.
+    void spinForTask(Lock& lock);
     bool resizeLocked(int n, Lock& lock);
     // Joins and forgets the workers that have ended; called with the lock held.
     void reapExitedLocked();
@@ -70,5 +76,8 @@ private:
     int mTarget = 0;
     int mRunning = 0;
     int mIdleWaiters = 0;
+    int mSleepers = 0;
+    // Mirror of mQueue.size() for the lock-free look of a spinning worker.
+    std::atomic<int> mQueued{0};
     bool mTerminating = false;
 };
