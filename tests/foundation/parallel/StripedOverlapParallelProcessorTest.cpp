@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,10 @@ public:
 
     ErrorValue processStripe(int, int, int before, int after, int thread) override
     {
-        processed.insert(thread);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            processed.insert(thread);
+        }
         if (before != 0 || after != 0) return ErrorValue("overlap not clamped");
         if (static_cast<int>(mThreadImages.size()) != getNumThreads()) return ErrorValue("no thread images");
         if (mThreadImages[thread].size() != 1u) return ErrorValue("thread image not prepared");
@@ -80,6 +85,7 @@ public:
     }
 
     std::vector<int> prepared;
+    std::mutex mutex;
     std::set<int> processed;
     std::vector<int> finished;
 };
