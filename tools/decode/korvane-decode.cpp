@@ -1,12 +1,15 @@
 // korvane-decode: reads a raw frame and prints its metadata. Without a file argument it first
 // writes a synthetic frame (frame writer) into a fresh temporary folder and reads that.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <korvane/KorvaneTypes.h>
 
 #include "rawformat/FileHeader.h"
+#include "rawformat/Unpacker.h"
 #include "tools/framewriter/FrameWriter.h"
 
 namespace {
@@ -85,6 +89,43 @@ bool peekVersion(std::FILE* f, std::uint32_t& version) {
     return ok;
 }
 
+// Unpacks the frame's 12-bit data into 16-bit samples on all cores and reports the time taken.
+int reportUnpack(std::FILE* f, const KorvaneMeta::VexaFileHeaderV3& h) {
+    if (h.imageDataType() != 1) {
+        std::printf("unpack:         skipped (data type %u is not 12-bit packed)\n", h.imageDataType());
+        return 0;
+    }
+    const int width = static_cast<int>(h.imageWidth()), height = static_cast<int>(h.imageHeight());
+    const ErrorValue sizeCheck = KorvanePrivate::checkUnpackSize(width, height);
+    if (sizeCheck.isError()) {
+        std::fprintf(stderr, "korvane-decode: %s\n", sizeCheck.getMsg().c_str());
+        return 1;
+    }
+    const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t packedBytes = samples * 12 / 8;
+    std::vector<std::uint32_t> packed((packedBytes + 3) / 4, 0);
+    if (std::fseek(f, static_cast<long>(h.headerLength()), SEEK_SET) != 0 ||
+        std::fread(packed.data(), 1, packedBytes, f) != packedBytes) {
+        std::fprintf(stderr, "korvane-decode: the file holds less than the %zu bytes of a %d x %d frame\n", packedBytes,
+                     width, height);
+        return 1;
+    }
+    std::vector<std::uint32_t> out((samples * 2 + 3) / 4, 0);
+    KorvanePrivate::Unpacker unpacker;
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    unpacker.setNumThreads(threads);
+    const auto start = std::chrono::steady_clock::now();
+    const ErrorValue err = unpacker.unpack(packed.data(), out.data(), width, height);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (err.isError()) {
+        std::fprintf(stderr, "korvane-decode: unpacking failed: %s\n", err.getMsg().c_str());
+        return 1;
+    }
+    std::printf("unpack:         %d x %d on %d threads in %.3f ms (%.1f Mpixel/s, %.2f GB/s written)\n", width, height,
+                threads, seconds * 1e3, samples / seconds / 1e6, samples * 2.0 / seconds / 1e9);
+    return 0;
+}
+
 int printMetadata(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
@@ -95,8 +136,8 @@ int printMetadata(const std::string& path) {
     const bool versionKnown = peekVersion(f, fileVersion);
     Korvane::RawImageMetadata meta;
     const Korvane::ErrorValue err = KorvanePrivate::readFileHeader(meta.vexaFileHeader(), f);
-    std::fclose(f);
     if (err.isError()) {
+        std::fclose(f);
         std::fprintf(stderr, "korvane-decode: %s: %s\n", path.c_str(), err.getMsg());
         return 1;
     }
@@ -112,7 +153,9 @@ int printMetadata(const std::string& path) {
     std::printf("data type:      %u (%s)\n", h.imageDataType(), dataTypeName(h.imageDataType()));
     std::printf("frame rate:     %.3f fps\n", h.frameRate() / 1000.0);
     std::printf("time code:      %s (frame %u)\n", timeCodeText(h.timeCode()).c_str(), h.timeCodeFrameCount());
-    return 0;
+    const int rc = reportUnpack(f, h);
+    std::fclose(f);
+    return rc;
 }
 
 }  // namespace
