@@ -324,7 +324,7 @@ def matrix_rows(sensor, keys, to_target, fixed):
 
 
 def emit(name, rows, width):
-    lines = ["static const double %s[][%d] = {" % (name, width)]
+    lines = ["static constexpr double %s[][%d] = {" % (name, width)]
     for r in rows:
         lines.append("    {" + ", ".join(r) + "},")
     lines.append("    {" + ", ".join(["0.0"] * width) + "},  // end of rows")
