@@ -89,10 +89,10 @@ const unsigned char kDownscaleCheckName[28] = {0x9a, 0x01, 0xd2, 0x9d, 0x68, 0x1
 
 }  // namespace
 
-const ColorDataSet kColorDataElvonV3 = makeSet(kElvonGainRows, kElvonWideGamutMatrixRows, 1);
-const ColorDataSet kColorDataElvonV1 = makeSet(kElvonGainRows, kElvonItu709MatrixRows, 1);
-const ColorDataSet kColorDataOlder = makeSet(kOlderGainRows, kOlderMatrixRows, 2);
-const ColorDataSet kColorDataOlderWide = makeSet(kOlderWideGainRows, kOlderMatrixRows, 2);
+constexpr ColorDataSet kColorDataElvonV3 = makeSet(kElvonGainRows, kElvonWideGamutMatrixRows, 1);
+constexpr ColorDataSet kColorDataElvonV1 = makeSet(kElvonGainRows, kElvonItu709MatrixRows, 1);
+constexpr ColorDataSet kColorDataOlder = makeSet(kOlderGainRows, kOlderMatrixRows, 2);
+constexpr ColorDataSet kColorDataOlderWide = makeSet(kOlderWideGainRows, kOlderMatrixRows, 2);
 
 ErrorValue storedName(StoredName which, std::string& name) {
     name.clear();
