@@ -166,6 +166,47 @@ TEST(DecoderSettings, ValidateMessagesInOrder) {
     for (const Case& c : cases) EXPECT_EQ(validated(c.edit), c.message) << c.what;
 }
 
+TEST(DecoderSettings, ValidateReportsTheEarliestOfSeveralFaults) {
+    // Faults are added from the last test to the first; each time the new, earlier one wins.
+    EnvGuard procv4("KORVANE_SDK_ENABLE_PROCV4", nullptr);
+    EnvGuard widen(widening(), "1");
+    const std::string p = kPrefix;
+    struct Step {
+        Edit edit;
+        std::string message;
+    };
+    const Step steps[] = {
+        {[](auto& s) { s.setProcessingSettingsVersion(3.5); },
+         p + "processing settings (3.500000) are too new for this version of the KORVANE SDK (3.100000). Please "
+             "update your Software!"},
+        {[](auto& s) { s.setWhiteBalance(0, 0, 4.5, false); }, p + "whitebalance blue factor out of range [0.0 4.0]"},
+        {[](auto& s) { s.setWhiteBalance(0, 4.5, 4.5, false); }, p + "whitebalance green factor out of range [0.0 4.0]"},
+        {[](auto& s) { s.setWhiteBalance(4.5, 4.5, 4.5, false); }, p + "whitebalance red factor out of range [0.0 4.0]"},
+        {[](auto& s) { s.setColorBlending(2.0); }, p + "colour saturation value out of range [0.0 1.0]"},
+        {[](auto& s) { s.setDownsamplingSetting(1.4, 1.0, 400); },
+         p + "crispness value out of range [0 ... 300] i.e. [0.0 ... 3.0]"},
+        {[](auto& s) { s.setDownsamplingSetting(1.4, 3.0, 400); },
+         p + "illegal value 3 for pixel aspect. Please use 1.0 1.3 or 2.0"},
+        {[](auto& s) { s.setAdoptedWhite(planck, 1000, 0, false); },
+         p + "color temperature out of range [2000 .. 11000] for camera ELVON"},
+        {[](auto& s) { s.setDownsamplingSetting(1.3, 3.0, 400); },
+         p + "illegal downscaling factor. Please use 1.0 1.25 1.4 1.5 2.0 3.0 or 3.75"},
+        {[](auto& s) { s.setAdoptedWhite(Illumination(2), 1000, 0, false); }, p + "illegal data for illumination"},
+        {[](auto& s) { s.setColorEncoding(Cevra); },
+         p + "color encoding not supported for this color space. Please use color space CameraNative, WideGamut or "
+             "Film for encoding Cevra."},
+        {[](auto& s) { s.setColorSpace(ACES); },
+         p + "color space not yet supported. Please use ITU709 or P3 or CameraNative or WideGamut or Film"},
+        {[](auto& s) { s.setColorEncodingRange(extendedRange); s.setColorEncodingRange(ColorEncodingRange(9)); },
+         p + "no legal color encoding range set"},
+    };
+    KorvaneDecoderSettings s;
+    for (const Step& step : steps) {
+        step.edit(s);
+        EXPECT_STREQ(s.validate().getMsg(), step.message.c_str());
+    }
+}
+
 TEST(DecoderSettings, ValidateAcceptsTheLegalCombinations) {
     EnvGuard procv4("KORVANE_SDK_ENABLE_PROCV4", nullptr);
     struct Case {
