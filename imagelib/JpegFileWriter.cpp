@@ -116,23 +116,15 @@ ErrorValue JpegFileWriter::close() {
     return ErrorValue();
 }
 
-void JpegFileWriter::writeRgb(ErrorValue& out, const uint16_t* const* r, const uint16_t* const* g,
-                              const uint16_t* const* b, int rows, int cols) {
-    out = ErrorValue();
-    if (!mFile) {
-        out = ErrorValue("no open file");
-        return;
-    }
-    if (rows < 1 || cols < 1 || !r || !g || !b) {
-        out = ErrorValue("jpeg error writting file: %s", "image is empty");
-        return;
-    }
+ErrorValue JpegFileWriter::writeRgb(const uint16_t* const* r, const uint16_t* const* g, const uint16_t* const* b,
+                                    int rows, int cols) {
+    if (!mFile) return ErrorValue("no open file");
+    if (rows < 1 || cols < 1 || !r || !g || !b) return ErrorValue("jpeg error writting file: %s", "image is empty");
     std::vector<JSAMPLE> scanline;
     try {
         scanline.resize(static_cast<size_t>(cols) * 3u);
     } catch (const std::bad_alloc&) {
-        out = ErrorValue("failed to allocate scanline buffer");
-        return;
+        return ErrorValue("failed to allocate scanline buffer");
     }
     JpegJob job = {mFile, r, g, b, rows, cols, mQuality, mOptimizeCoding, scanline.data()};
     struct jpeg_compress_struct cinfo;
@@ -141,11 +133,9 @@ void JpegFileWriter::writeRgb(ErrorValue& out, const uint16_t* const* r, const u
     std::memset(&err, 0, sizeof(err));
     int failedLine = 0;
     const int status = compressRows(&job, &cinfo, &err, &failedLine);
-    if (status == JpegLibraryError) {
-        out = ErrorValue("jpeg error writting file: %s", err.message);
-    } else if (status == JpegScanlineError) {
-        out = ErrorValue("jpg error writing scanline %d\n", failedLine);
-    } else if (std::fflush(mFile) != 0 || std::ferror(mFile)) {
-        out = ErrorValue("jpeg error writting file: %s", "the data could not be written to the file");
-    }
+    if (status == JpegLibraryError) return ErrorValue("jpeg error writting file: %s", err.message);
+    if (status == JpegScanlineError) return ErrorValue("jpg error writing scanline %d\n", failedLine);
+    if (std::fflush(mFile) != 0 || std::ferror(mFile))
+        return ErrorValue("jpeg error writting file: %s", "the data could not be written to the file");
+    return ErrorValue();
 }

@@ -21,8 +21,8 @@ public:
     ErrorValue setQuality(int quality);
     void setOptimizeCoding(bool optimize);
     // Compresses rows x cols samples, given as arrays of row pointers per colour, into the open file.
-    void writeRgb(ErrorValue& out, const uint16_t* const* r, const uint16_t* const* g, const uint16_t* const* b,
-                  int rows, int cols);
+    ErrorValue writeRgb(const uint16_t* const* r, const uint16_t* const* g, const uint16_t* const* b, int rows,
+                        int cols);
     // Closes the file when one is open and forgets it. An error when the data could not be flushed to
     // the file (a full disk), so that a truncated file is never reported as written.
     ErrorValue close();

@@ -1,10 +1,11 @@
 #include "imagelib/Resample.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "foundation/Logger.h"
+#include "foundation/StopWatch.h"
+#include "imagelib/Matrix.h"
 
 namespace Orvik {
 
@@ -217,7 +218,7 @@ void ResamplePlan::runTraced(uint16_t* dst, long dstBps, const uint16_t* src, lo
 ErrorValue Resample(uint16_t* dst, long dstBps, long dstRows, long dstCols, const uint16_t* src, long srcBps,
                     long srcRows, long srcCols, double scaleY, double scaleX, double offsY, double offsX,
                     int dbgLvl) {
-    const auto start = std::chrono::steady_clock::now();
+    const StopWatch watch;
     ResamplePlan plan;
     ErrorValue res = plan.prepare(srcRows, srcCols, dstRows, dstCols, scaleY, scaleX, offsY, offsX, dbgLvl);
     if (res.isError() && !plan.noOverlap()) return res;
@@ -228,10 +229,15 @@ ErrorValue Resample(uint16_t* dst, long dstBps, long dstRows, long dstCols, cons
     }
     plan.run(dst, dstBps, src, srcBps, 0, dstRows);
     if (plan.debugLevel() >= 1) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        sLog.logDebug("time for Resample(): %1.1f ms", ms);
+        sLog.logDebug("time for Resample(): %1.1f ms", watch.elapsed() * 1000.0);
     }
     return ErrorValue();
+}
+
+ErrorValue Resample(matrix<unsigned short>& dst, const matrix<unsigned short>& src, double scaleY, double scaleX,
+                    double offsY, double offsX, int dbgLvl) {
+    return Resample(dst.data(), dst.bps(), dst.rows(), dst.cols(), src.data(), src.bps(), src.rows(), src.cols(),
+                    scaleY, scaleX, offsY, offsX, dbgLvl);
 }
 
 } // namespace Orvik

@@ -38,8 +38,7 @@ TEST(JpegFileWriter, WritesHighBytesAndReadsBack) {
     EXPECT_EQ(w.quality(), 88);
     ASSERT_FALSE(w.open(path, "wb").isError());
     ASSERT_FALSE(w.setQuality(100).isError());
-    ErrorValue out;
-    w.writeRgb(out, rows.rp.data(), rows.gp.data(), rows.bp.data(), 16, 24);
+    const ErrorValue out = w.writeRgb(rows.rp.data(), rows.gp.data(), rows.bp.data(), 16, 24);
     ASSERT_FALSE(out.isError()) << out.getMsg();
     ASSERT_FALSE(w.close().isError());
 
@@ -59,8 +58,7 @@ TEST(JpegFileWriter, ColourChannelsKeepTheirOrder) {
     w.setOptimizeCoding(true);
     ASSERT_FALSE(w.open(path, "w").isError());  // binary is added
     ASSERT_FALSE(w.setQuality(100).isError());
-    ErrorValue out;
-    w.writeRgb(out, rows.rp.data(), rows.gp.data(), rows.bp.data(), 8, 8);
+    const ErrorValue out = w.writeRgb(rows.rp.data(), rows.gp.data(), rows.bp.data(), 8, 8);
     ASSERT_FALSE(out.isError()) << out.getMsg();
     ASSERT_FALSE(w.close().isError());
     const testutil::DecodedJpeg d = testutil::readJpeg(path);
@@ -95,7 +93,7 @@ TEST(JpegFileWriter, FailuresAreReported) {
     ErrorValue out;
     {
         JpegFileWriter w;
-        w.writeRgb(out, rows.rp.data(), rows.gp.data(), rows.bp.data(), 4, 4);
+        out = w.writeRgb(rows.rp.data(), rows.gp.data(), rows.bp.data(), 4, 4);
         EXPECT_EQ(out.getMsg(), "no open file");
     }
     {
@@ -108,7 +106,7 @@ TEST(JpegFileWriter, FailuresAreReported) {
         // A device that accepts the open but no data: the write must fail, not report success.
         JpegFileWriter w;
         ASSERT_FALSE(w.open("/dev/full", "wb").isError());
-        w.writeRgb(out, rows.rp.data(), rows.gp.data(), rows.bp.data(), 4, 4);
+        out = w.writeRgb(rows.rp.data(), rows.gp.data(), rows.bp.data(), 4, 4);
         const ErrorValue closed = w.close();
         EXPECT_TRUE(out.isError() || closed.isError());
         EXPECT_EQ(out.getMsg().rfind("jpeg error writting file: ", 0), 0u) << out.getMsg();
@@ -119,7 +117,7 @@ TEST(JpegFileWriter, FailuresAreReported) {
         JpegFileWriter w;
         ASSERT_FALSE(w.open(path, "wb").isError());
         std::vector<const uint16_t*> rp(1, rows.rs.data());
-        w.writeRgb(out, rp.data(), rp.data(), rp.data(), 1, 70000);  // wider than JPEG allows
+        out = w.writeRgb(rp.data(), rp.data(), rp.data(), 1, 70000);  // wider than JPEG allows
         EXPECT_EQ(out.getMsg().rfind("jpeg error writting file: Maximum supported image dimension is", 0), 0u)
             << out.getMsg();
         std::remove(path.c_str());
