@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "foundation/LogCapture.h"
+#include "foundation/MemoryManager.h"
+#include "imagelib/Matrix.h"
 
 using Orvik::ResamplePlan;
 
@@ -161,4 +163,18 @@ TEST(Resample, RowRangesOfOnePlanMatchAWholeRun) {
     for (long y0 = 0; y0 < 33; y0 += 7)
         plan.run(split.data.data(), split.bps(), src.data.data(), src.bps(), y0, std::min(33L, y0 + 7));
     EXPECT_EQ(whole.data, split.data);
+}
+
+TEST(Resample, MatrixViewsUseTheirOwnSizeAndStride) {
+    // A 4x4 view inside a 10x12 plane is scaled as a 4x4 source; the rest of the plane is not read.
+    Orvik::matrix<unsigned short> big(10, 12, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    big.fill(60000);
+    Orvik::matrix<unsigned short> view;
+    view.map(big, Orvik::AOI(3, 4, 5, 4));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) view(r, c) = static_cast<unsigned short>(1000 * c);
+    Orvik::matrix<unsigned short> dst(2, 2, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    ASSERT_FALSE(Orvik::Resample(dst, view, 0.5, 0.5, 0.0, 0.0, 0).isError());
+    EXPECT_EQ(dst(0, 0), 499);
+    EXPECT_EQ(dst(1, 1), 1999);
 }
