@@ -83,33 +83,40 @@ TEST_F(KelmoEglContextManager, ContextsOfOneManagerShareObjectsAndRunAtOnce) {
     std::atomic<GLuint> name{0};
     std::vector<std::uint16_t> readBack;
     Rendezvous sync;
+    // Each thread always reaches both meeting points, whatever fails, so a failure cannot hang.
     std::thread a([&] {
-        ASSERT_FALSE(manager.makeCurrent(&producer).isError());
+        const bool current = !manager.makeCurrent(&producer).isError();
+        EXPECT_TRUE(current);
         {
             kelmo::Texture t(&source);
-            ASSERT_FALSE(t.create(3, 1, 1, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                  GL_CLAMP_TO_EDGE)
-                             .isError());
-            const std::uint16_t data[3] = {7, 700, 7000};
-            ASSERT_FALSE(t.setData(data).isError());
-            glFinish();
-            name = t.getId();
+            if (current) {
+                const std::uint16_t data[3] = {7, 700, 7000};
+                EXPECT_FALSE(t.create(3, 1, 1, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                                      GL_CLAMP_TO_EDGE)
+                                 .isError());
+                EXPECT_FALSE(t.setData(data).isError());
+                glFinish();
+                name = t.getId();
+            }
             sync.arrive_and_wait(); // both contexts are current now
             sync.arrive_and_wait(); // the consumer has read the texture
         }
         manager.releaseContext(&producer);
     });
     std::thread b([&] {
-        ASSERT_FALSE(manager.makeCurrent(&consumer).isError());
+        const bool current = !manager.makeCurrent(&consumer).isError();
+        EXPECT_TRUE(current);
         sync.arrive_and_wait();
-        // The consumer reads the producer's texture through its own context.
-        EXPECT_TRUE(glIsTexture(name));
-        std::uint16_t got[3] = {0, 0, 0};
-        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, name);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RED, GL_UNSIGNED_SHORT, got);
-        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
-        readBack.assign(got, got + 3);
+        if (current && name != 0) {
+            // The consumer reads the producer's texture through its own context.
+            EXPECT_TRUE(glIsTexture(name));
+            std::uint16_t got[3] = {0, 0, 0};
+            glBindTexture(GL_TEXTURE_RECTANGLE_ARB, name);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RED, GL_UNSIGNED_SHORT, got);
+            glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+            readBack.assign(got, got + 3);
+        }
         sync.arrive_and_wait();
         manager.releaseContext(&consumer);
     });
