@@ -36,3 +36,13 @@ void checkGlError() {
         throw err;
     }
 }
+
+void checkGlContext() {
+    if (glGetString(GL_VERSION) == nullptr) {
+        throw ErrorValue("No OpenGL context is current on this thread.");
+    }
+    if (glActiveTextureARB == nullptr || glCreateProgramObjectARB == nullptr || glGenFramebuffersEXT == nullptr ||
+        glGenBuffersARB == nullptr) {
+        throw ErrorValue("The OpenGL entry points are not loaded (GLEW is not initialised).");
+    }
+}

@@ -11,3 +11,8 @@ void checkGlError();
 
 // The text for one GL error code, e.g. "GL_ERROR: Invalid enum".
 std::string glErrorText(unsigned int glError);
+
+// Throws when no OpenGL context is current on the calling thread or the entry points beyond
+// OpenGL 1.1 are not loaded, so that a GPU object made without a context fails instead of calling
+// through a null entry point.
+void checkGlContext();

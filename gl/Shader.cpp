@@ -60,6 +60,7 @@ ErrorValue Shader::compile(const std::string& source, std::int32_t kind) {
         case Fragment: type = GL_FRAGMENT_SHADER_ARB; break;
         default: throw ErrorValue("Unknown shader kind %d.", kind);
         }
+        checkGlContext();
         if (s.program == 0) {
             s.program = glCreateProgramObjectARB();
             if (s.program == 0) {

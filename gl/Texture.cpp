@@ -56,6 +56,7 @@ ErrorValue Texture::create(std::int32_t width, std::int32_t height, const kelmoT
         if (isValid()) {
             throw ErrorValue("Texture has already been created.");
         }
+        checkGlContext();
         GLint limit = 0;
         switch (target) {
         case GL_TEXTURE_2D: glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit); break;

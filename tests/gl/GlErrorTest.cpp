@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "gl/GlHeaders.h"
 #include "gl/support/GlTestContext.h"
 
@@ -42,6 +45,19 @@ TEST_F(KelmoGlErrorGl, ChecksThrowThePendingErrorAndClearIt) {
     const ErrorValue value = glErrorValue();
     EXPECT_EQ(value.getMsg(), "GL_ERROR: Invalid value");
     EXPECT_FALSE(glErrorValue().isError());
+}
+
+TEST_F(KelmoGlErrorGl, ContextCheckFailsOnAThreadWithoutContext) {
+    EXPECT_NO_THROW(checkGlContext());
+    std::string message;
+    std::thread([&] {
+        try {
+            checkGlContext();
+        } catch (const ErrorValue& e) {
+            message = e.getMsg();
+        }
+    }).join();
+    EXPECT_EQ(message, "No OpenGL context is current on this thread.");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "gl/support/GlDraw.h"
 #include "gl/support/GlTestContext.h"
@@ -127,6 +128,16 @@ TEST_F(KelmoShader, BuildsWithAGeometryShader) {
     const ErrorValue err = s.build(geometry, vertex, kelmotest::kCopyFragmentShader);
     ASSERT_FALSE(err.isError()) << err.getMsg();
     EXPECT_EQ(attachedShaders(s.getProgram()), 3);
+}
+
+TEST_F(KelmoShader, BuildFailsWithoutACurrentContext) {
+    std::string message;
+    std::thread([&] {
+        kelmo::Shader s(source());
+        message = s.build("", kelmotest::kPassVertexShader, kelmotest::kCopyFragmentShader).getMsg();
+    }).join();
+    EXPECT_EQ(message, "Error applying shader.\n  - Error compiling vertex shader.\n  - No OpenGL context is current on "
+                       "this thread.");
 }
 
 TEST(KelmoShaderKinds, NamesTheKinds) {

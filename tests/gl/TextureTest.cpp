@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <functional>
 
@@ -160,6 +161,16 @@ TEST_F(KelmoTexture, AFailedCreateDeletesTheNameItMade) {
     EXPECT_FALSE(
         t.create(3, 4, 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE)
             .isError());
+}
+
+TEST_F(KelmoTexture, CreateFailsWithoutACurrentContext) {
+    std::string message;
+    std::thread([&] {
+        kelmo::Texture t(source());
+        message = t.create(0, 0, 3, GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE).getMsg();
+    }).join();
+    EXPECT_EQ(message, "Error creating texture.\n  - Error creating texture (0 x 0 Int: RGB 16-Bit int Ext: RGB unsigned "
+                       "short).\n  - No OpenGL context is current on this thread.");
 }
 
 TEST_F(KelmoTexture, SharedHandlesKeepTheTextureUntilTheLastCopyGoes) {
