@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/Logger.h"
 #include "foundation/StopWatch.h"
 #include "imagelib/Matrix.h"
@@ -19,6 +23,34 @@ inline const uint16_t* rowAt(const uint16_t* base, long bps, long y) {
 inline uint16_t* rowAt(uint16_t* base, long bps, long y) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(base) + bps * y);
 }
+
+#if defined(__SSE2__)
+// Low 16 bits of each 32-bit lane of lo (lanes 0..3) and hi (lanes 4..7) as eight 16-bit values.
+inline __m128i lowHalves(__m128i lo, __m128i hi) {
+    lo = _mm_shufflelo_epi16(lo, 0xD8);
+    lo = _mm_shufflehi_epi16(lo, 0xD8);
+    lo = _mm_shuffle_epi32(lo, 0xD8);
+    hi = _mm_shufflelo_epi16(hi, 0xD8);
+    hi = _mm_shufflehi_epi16(hi, 0xD8);
+    hi = _mm_shuffle_epi32(hi, 0xD8);
+    return _mm_unpacklo_epi64(lo, hi);
+}
+// High 16 bits likewise.
+inline __m128i highHalves(__m128i lo, __m128i hi) { return lowHalves(_mm_srli_epi32(lo, 16), _mm_srli_epi32(hi, 16)); }
+
+inline uint32_t loadPair(const uint16_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// Adds w * p (16 x 16 -> 32 bits, unsigned) to the two 32-bit accumulators.
+inline void mulAdd(__m128i w, __m128i p, __m128i& accLo, __m128i& accHi) {
+    const __m128i lo = _mm_mullo_epi16(w, p), hi = _mm_mulhi_epu16(w, p);
+    accLo = _mm_add_epi32(accLo, _mm_unpacklo_epi16(lo, hi));
+    accHi = _mm_add_epi32(accHi, _mm_unpackhi_epi16(lo, hi));
+}
+#endif
 
 } // namespace
 
@@ -59,6 +91,7 @@ ErrorValue ResamplePlan::prepare(long srcRows, long srcCols, long dstRows, long 
     mDCenterY = dCenterY;
     mCol.assign(dstCols > 0 ? dstCols : 0, 0);
     mWx.assign(dstCols > 0 ? dstCols : 0, 0);
+    mWx16.assign(dstCols > 0 ? dstCols : 0, 0);
     long firstX = 0, lastX = -1;
     for (long x = 0; x < dstCols; ++x) {
         const double sPosX = sCenterX - (dCenterX - x) / scaleX;
@@ -76,6 +109,7 @@ ErrorValue ResamplePlan::prepare(long srcRows, long srcCols, long dstRows, long 
             lastX = x;
             mCol[x] = static_cast<int32_t>(sx);
             mWx[x] = wx;
+            mWx16[x] = static_cast<uint16_t>(wx);
             if (dbgLvl >= 3)
                 sLog.logDebug("                 LastX=%ld, wx=%u, Precalc[%ld]=%8.8x", lastX, wx, x,
                               static_cast<uint32_t>(sx) * 65536u + wx);
@@ -122,6 +156,12 @@ void ResamplePlan::run(uint16_t* dst, long dstBps, const uint16_t* src, long src
         runTraced(dst, dstBps, src, srcBps, rowBegin, rowEnd);
         return;
     }
+    runSimd(dst, dstBps, src, srcBps, rowBegin, rowEnd);
+}
+
+void ResamplePlan::runScalar(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,
+                             long rowEnd) const {
+    if (!mValid) return;
     const long sMaxY = mSrcRows - 1;
     const long firstX = mFirstX, lastX = mLastX, dstCols = mDstCols;
     const int32_t* col = mCol.data();
@@ -161,6 +201,85 @@ void ResamplePlan::run(uint16_t* dst, long dstBps, const uint16_t* src, long src
         }
         for (long x = lastX + 1; x < dstCols; ++x) d[x] = 0;
     }
+}
+
+// The scalar algorithm of runScalar, eight columns at a time: (wx * wy) >> 16 of two 16-bit weights is
+// exactly the unsigned 16-bit multiply-high, the sample products are formed in 32 bits, and their
+// sum (below 2^32, since the four weights sum to less than 65536) is shifted down by 16.
+void ResamplePlan::runSimd(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,
+                           long rowEnd) const {
+#if defined(__SSE2__)
+    if (!mValid) return;
+    const long sMaxY = mSrcRows - 1;
+    const long firstX = mFirstX, lastX = mLastX, dstCols = mDstCols;
+    const int32_t* col = mCol.data();
+    const uint32_t* wxTab = mWx.data();
+    const uint16_t* wx16 = mWx16.data();
+    const __m128i ones = _mm_set1_epi16(-1);
+    for (long y = rowBegin; y < rowEnd; ++y) {
+        uint16_t* d = rowAt(dst, dstBps, y);
+        const double sPosY = mSCenterY - (mDCenterY - y) / mScaleY;
+        if (!(sPosY >= 0.0) || sPosY >= static_cast<double>(sMaxY) + 1.0) {
+            std::memset(d, 0, sizeof(uint16_t) * dstCols);
+            continue;
+        }
+        const long sy1 = static_cast<long>(sPosY);
+        const uint32_t wy2 = static_cast<uint32_t>((sPosY - sy1) * 65535.0);
+        const uint32_t wy1 = 65535u - wy2;
+        const long sy2 = sy1 == sMaxY ? sy1 : sy1 + 1;
+        const uint16_t* row1 = rowAt(src, srcBps, sy1);
+        const uint16_t* row2 = rowAt(src, srcBps, sy2);
+        const __m128i vwy1 = _mm_set1_epi16(static_cast<short>(wy1));
+        const __m128i vwy2 = _mm_set1_epi16(static_cast<short>(wy2));
+
+        for (long x = 0; x < firstX; ++x) d[x] = 0;
+        long x = firstX;
+        for (; x + 8 <= lastX; x += 8) {
+            const int32_t* c = col + x;
+            // Each pair load holds the samples at sx1 (low half) and sx1 + 1 (high half).
+            const __m128i r1lo = _mm_set_epi32(static_cast<int>(loadPair(row1 + c[3])), static_cast<int>(loadPair(row1 + c[2])),
+                                               static_cast<int>(loadPair(row1 + c[1])), static_cast<int>(loadPair(row1 + c[0])));
+            const __m128i r1hi = _mm_set_epi32(static_cast<int>(loadPair(row1 + c[7])), static_cast<int>(loadPair(row1 + c[6])),
+                                               static_cast<int>(loadPair(row1 + c[5])), static_cast<int>(loadPair(row1 + c[4])));
+            const __m128i r2lo = _mm_set_epi32(static_cast<int>(loadPair(row2 + c[3])), static_cast<int>(loadPair(row2 + c[2])),
+                                               static_cast<int>(loadPair(row2 + c[1])), static_cast<int>(loadPair(row2 + c[0])));
+            const __m128i r2hi = _mm_set_epi32(static_cast<int>(loadPair(row2 + c[7])), static_cast<int>(loadPair(row2 + c[6])),
+                                               static_cast<int>(loadPair(row2 + c[5])), static_cast<int>(loadPair(row2 + c[4])));
+            const __m128i p11 = lowHalves(r1lo, r1hi), p12 = highHalves(r1lo, r1hi);
+            const __m128i p21 = lowHalves(r2lo, r2hi), p22 = highHalves(r2lo, r2hi);
+            const __m128i wx2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wx16 + x));
+            const __m128i wx1 = _mm_xor_si128(wx2, ones);  // 65535 - wx2
+            __m128i accLo = _mm_setzero_si128(), accHi = _mm_setzero_si128();
+            mulAdd(_mm_mulhi_epu16(wx2, vwy1), p12, accLo, accHi);
+            mulAdd(_mm_mulhi_epu16(wx1, vwy2), p21, accLo, accHi);
+            mulAdd(_mm_mulhi_epu16(wx2, vwy2), p22, accLo, accHi);
+            mulAdd(_mm_mulhi_epu16(wx1, vwy1), p11, accLo, accHi);
+            const __m128i v = lowHalves(_mm_srli_epi32(accLo, 16), _mm_srli_epi32(accHi, 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
+        }
+        for (; x < lastX; ++x) {
+            const uint32_t sx1 = static_cast<uint32_t>(col[x]);
+            const uint32_t wx2 = wxTab[x];
+            const uint32_t wx1 = 65535u - wx2;
+            const uint32_t v = (((wx2 * wy1) >> 16) * row1[sx1 + 1] + ((wx1 * wy2) >> 16) * row2[sx1] +
+                                ((wx2 * wy2) >> 16) * row2[sx1 + 1] + ((wx1 * wy1) >> 16) * row1[sx1]) >>
+                               16;
+            d[x] = static_cast<uint16_t>(v);
+        }
+        if (lastX >= firstX && lastX >= 0) {
+            const uint32_t sx1 = static_cast<uint32_t>(col[lastX]);
+            const uint32_t wx2 = wxTab[lastX];
+            const uint32_t wx1 = 65535u - wx2;
+            const uint32_t v = ((((wx1 * wy2) >> 16) + ((wx2 * wy2) >> 16)) * row2[sx1] +
+                                (((wx1 * wy1) >> 16) + ((wx2 * wy1) >> 16)) * row1[sx1]) >>
+                               16;
+            d[lastX] = static_cast<uint16_t>(v);
+        }
+        for (long xx = lastX + 1; xx < dstCols; ++xx) d[xx] = 0;
+    }
+#else
+    runScalar(dst, dstBps, src, srcBps, rowBegin, rowEnd);
+#endif
 }
 
 void ResamplePlan::runTraced(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,

@@ -35,8 +35,12 @@ public:
     ErrorValue prepare(long srcRows, long srcCols, long dstRows, long dstCols, double scaleY, double scaleX,
                        double offsY, double offsX, int dbgLvl);
 
-    // Writes destination rows [rowBegin, rowEnd). Strides in bytes.
+    // Writes destination rows [rowBegin, rowEnd). Strides in bytes. Takes the SIMD path where the
+    // processor has one (bit-identical to the scalar path), the traced scalar path from level 3.
     void run(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin, long rowEnd) const;
+    // The scalar path, and its SIMD twin (the scalar path where there is none); run() picks one.
+    void runScalar(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin, long rowEnd) const;
+    void runSimd(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin, long rowEnd) const;
 
     int debugLevel() const { return mDbgLvl; }
     // True after prepare found no destination column on the source.
@@ -59,6 +63,8 @@ private:
     // 65536 columns stay exact.
     std::vector<int32_t> mCol;
     std::vector<uint32_t> mWx;
+    // The same weights as 16-bit values, for the SIMD path.
+    std::vector<uint16_t> mWx16;
 };
 
 // Scales src into dst (both sizes are those of the matrices' views); scales are destination over

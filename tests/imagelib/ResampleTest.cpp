@@ -178,3 +178,32 @@ TEST(Resample, MatrixViewsUseTheirOwnSizeAndStride) {
     EXPECT_EQ(dst(0, 0), 499);
     EXPECT_EQ(dst(1, 1), 1999);
 }
+
+TEST(Resample, SimdPathEqualsScalarPathBitForBit) {
+    // Full-scale noise, so that every weight product and sum reaches its range; odd sizes leave
+    // column tails for the scalar remainder; offsets put zero columns and rows on both sides.
+    Plane src(61, 83);
+    uint32_t s = 99;
+    for (auto& v : src.data) {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<uint16_t>(s >> 16);
+    }
+    for (long y = 0; y < 61; ++y) src.at(y, 82) = 65535;
+    const struct {
+        long rows, cols;
+        double sy, sx, oy, ox;
+    } cases[] = {{30, 41, 0.5, 0.5, 0, 0},     {40, 55, 2.0 / 3.0, 2.0 / 3.0, 0, 0}, {61, 83, 1.0, 1.0, 0, 0},
+                 {97, 131, 1.6, 1.6, 0, 0},    {50, 70, 0.9, 0.8, 3.5, -7.25},       {20, 17, 0.3, 0.21, -1, 9},
+                 {130, 170, 2.1, 2.05, 0, 0}, {25, 9, 0.37, 0.11, 0, 0}};
+    for (const auto& c : cases) {
+        ResamplePlan plan;
+        const ErrorValue e = plan.prepare(61, 83, c.rows, c.cols, c.sy, c.sx, c.oy, c.ox, 1);
+        ASSERT_FALSE(e.isError()) << e.getMsg();
+        Plane scalar(c.rows, c.cols, 1), simd(c.rows, c.cols, 2);
+        plan.runScalar(scalar.data.data(), scalar.bps(), src.data.data(), src.bps(), 0, c.rows);
+        plan.runSimd(simd.data.data(), simd.bps(), src.data.data(), src.bps(), 0, c.rows);
+        for (long y = 0; y < c.rows; ++y)
+            for (long x = 0; x < c.cols; ++x)
+                ASSERT_EQ(simd.at(y, x), scalar.at(y, x)) << c.rows << "x" << c.cols << " at " << y << "," << x;
+    }
+}
