@@ -29,11 +29,17 @@ const ModelName kParsedNames[] = {
 // The shared state of one pool run. Tasks hold it by shared pointer: a task that reaches a worker
 // after its run has ended finds no index left to claim and never touches the processor.
 struct GenericParallelProcessor::RunState {
-    RunState(GenericParallelProcessor* p, int n) : processor(p), count(n), results(n) {}
+    RunState(GenericParallelProcessor* p, WorkerPool* w, int n)
+        : processor(p), pool(w), count(n), helpersLeft(n - 1), results(n)
+    {
+    }
 
     GenericParallelProcessor* const processor;
+    WorkerPool* const pool;
     const int count;
     std::atomic<int> next{0};
+    // Helper tasks not yet scheduled; helpers schedule further helpers while indices remain.
+    std::atomic<int> helpersLeft;
     std::atomic<int> done{0};
     std::vector<ErrorValue> results;
     boost::mutex mutex;
@@ -136,11 +142,26 @@ ErrorValue GenericParallelProcessor::runThreads()
     return result;
 }
 
-void GenericParallelProcessor::drainRun(const std::shared_ptr<RunState>& state)
+void GenericParallelProcessor::scheduleHelpers(const std::shared_ptr<RunState>& state, int wanted)
 {
-    for (;;) {
+    int left = state->helpersLeft.load(std::memory_order_relaxed);
+    int take = 0;
+    do {
+        take = std::min(wanted, left);
+        if (take <= 0) return;
+    } while (!state->helpersLeft.compare_exchange_weak(left, left - take, std::memory_order_relaxed));
+    // A task that cannot be scheduled loses nothing: the indices are run by the others.
+    state->pool->schedule([state] { drainRun(state, true); }, take);
+}
+
+void GenericParallelProcessor::drainRun(const std::shared_ptr<RunState>& state, bool helper)
+{
+    for (bool first = true;; first = false) {
         const int index = state->next.fetch_add(1, std::memory_order_relaxed);
         if (index >= state->count) return;
+        // Holding an unfinished index keeps the run, and with it the pool, alive: only now may a
+        // helper touch the pool. A helper that comes too late claims nothing and returns.
+        if (helper && first) scheduleHelpers(state, 2);
         state->results[index] = state->processor->callProcessThread(index);
         if (state->done.fetch_add(1, std::memory_order_acq_rel) + 1 == state->count) {
             boost::lock_guard<boost::mutex> lock(state->mutex);
@@ -153,12 +174,13 @@ void GenericParallelProcessor::drainRun(const std::shared_ptr<RunState>& state)
 ErrorValue GenericParallelProcessor::runOnPool(WorkerPool& pool)
 {
     const int n = mNumThreads;
-    auto state = std::make_shared<RunState>(this, n);
-    // The calling thread is one of the executors, so n - 1 helpers suffice. A task that cannot be
-    // scheduled loses nothing: its indices are run by the caller.
-    pool.schedule([state] { drainRun(state); }, n - 1);
-    drainRun(state);
-    // The indices still running elsewhere are usually about to finish: look a few times before sleeping.
+    auto state = std::make_shared<RunState>(this, &pool, n);
+    // The calling thread is one of the executors, so n - 1 helpers suffice. They are started as a
+    // tree (each helper that finds work starts two more), so a run whose indices the caller finishes
+    // alone wakes almost nobody, and the workers do not all fight for the pool's lock at once.
+    scheduleHelpers(state, 2);
+    drainRun(state, false);
+    // The indices still running elsewhere are usually about to finish: look a while before sleeping.
     for (int spin = 0; spin < 4000 && state->done.load(std::memory_order_acquire) != n; ++spin) {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();

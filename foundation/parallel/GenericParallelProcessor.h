@@ -87,7 +87,8 @@ private:
     ErrorValue runOnPool(WorkerPool& pool);
     ErrorValue runOpenMP();
     ErrorValue runSequential();
-    static void drainRun(const std::shared_ptr<RunState>& state);
+    static void drainRun(const std::shared_ptr<RunState>& state, bool helper);
+    static void scheduleHelpers(const std::shared_ptr<RunState>& state, int wanted);
     // Grows the group's pool to this processor's thread count while the group is held.
     ErrorValue growGroupPool(WorkerPool* pool, int n);
 

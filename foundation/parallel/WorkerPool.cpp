@@ -3,6 +3,42 @@
 #include <algorithm>
 #include <chrono>
 
+// How the workers find their tasks
+// --------------------------------
+// Runs come in bursts (one per node and frame), so a worker that finishes a task keeps looking for
+// the next one for a short while before it sleeps; the next run then needs no wake-up system call.
+// A looking worker does not take the lock to find out whether a task is there: it reserves one by
+// lowering mUnreserved (the queued tasks that no worker has claimed yet) and only then takes the
+// lock to pop it. So a burst of tasks brings exactly as many workers to the lock as there are tasks.
+// Every pop is preceded by a reservation, so a reserved task is always in the queue. Before a worker
+// sleeps it checks for an unreserved task under the lock; schedule() pushes under the lock and wakes
+// sleepers for the tasks that the looking workers cannot take, so no task is left behind.
+
+namespace {
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// The pool's critical sections are a few instructions long: trying for a moment before blocking
+// saves the system calls of a sleeping lock.
+template <typename L>
+void lockSpinning(L& lock)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (lock.try_lock()) return;
+        cpuRelax();
+    }
+    lock.lock();
+}
+
+constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
+
+}  // namespace
+
 WorkerPool::WorkerPool(int numWorkers)
 {
     Lock lock(mMutex);
@@ -24,9 +60,9 @@ WorkerPool::WorkerPool(int numWorkers)
 WorkerPool::~WorkerPool()
 {
     Lock lock(mMutex);
-    ++mIdleWaiters;
-    while (!mQueue.empty() || mRunning > 0) mIdleCond.wait(lock);
-    --mIdleWaiters;
+    mIdleWaiters.fetch_add(1);
+    while (!mQueue.empty() || mRunning.load() > 0) mIdleCond.wait(lock);
+    mIdleWaiters.fetch_sub(1);
     mTerminating = true;
     mTaskCond.notify_all();
     std::vector<boost::thread> threads;
@@ -42,15 +78,18 @@ bool WorkerPool::schedule(const Task& task)
 
 bool WorkerPool::schedule(const Task& task, int copies)
 {
-    Lock lock(mMutex);
+    if (copies < 1) return true;
+    Lock lock(mMutex, boost::defer_lock);
+    lockSpinning(lock);
     if (mTerminating) return false;
     for (int i = 0; i < copies; ++i) mQueue.push_back(task);
-    mQueued.store(static_cast<int>(mQueue.size()), std::memory_order_release);
-    // Waking costs a system call each; a worker that is not asleep finds the tasks by itself.
-    if (mSleepers >= copies) {
-        for (int i = 0; i < copies; ++i) mTaskCond.notify_one();
-    } else if (mSleepers > 0) {
-        mTaskCond.notify_all();
+    mUnreserved.fetch_add(copies);
+    // Looking workers take what they can; sleepers are woken for the rest (a system call each).
+    const int toWake = std::min(mSleepers, copies - std::min(copies, mLooking.load()));
+    if (toWake >= mSleepers) {
+        if (mSleepers > 0) mTaskCond.notify_all();
+    } else {
+        for (int i = 0; i < toWake; ++i) mTaskCond.notify_one();
     }
     return true;
 }
@@ -58,9 +97,9 @@ bool WorkerPool::schedule(const Task& task, int copies)
 void WorkerPool::wait()
 {
     Lock lock(mMutex);
-    ++mIdleWaiters;
-    while (!mQueue.empty() || mRunning > 0) mIdleCond.wait(lock);
-    --mIdleWaiters;
+    mIdleWaiters.fetch_add(1);
+    while (!mQueue.empty() || mRunning.load() > 0) mIdleCond.wait(lock);
+    mIdleWaiters.fetch_sub(1);
 }
 
 bool WorkerPool::resize(int n)
@@ -100,7 +139,7 @@ bool WorkerPool::resizeLocked(int n, Lock&)
     reapExitedLocked();
     mTarget = n;
     if (mLive > mTarget) {
-        // Idle surplus workers wake up and end; busy ones end after their task.
+        // Sleeping surplus workers wake up and end; busy ones end after their task.
         mTaskCond.notify_all();
         return true;
     }
@@ -131,60 +170,71 @@ void WorkerPool::reapExitedLocked()
     mExited.clear();
 }
 
-namespace {
-
-inline void cpuRelax()
+bool WorkerPool::tryReserve()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    int unreserved = mUnreserved.load();
+    while (unreserved > 0) {
+        if (mUnreserved.compare_exchange_weak(unreserved, unreserved - 1)) return true;
+    }
+    return false;
 }
 
-}  // namespace
-
-void WorkerPool::spinForTask(Lock& lock)
+bool WorkerPool::lookForTask()
 {
-    // Runs come in bursts (one per node and frame): a worker that looks for new tasks a little
-    // while before it sleeps spares the next run a wake-up system call per worker.
-    lock.unlock();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-    for (int i = 1; mQueued.load(std::memory_order_acquire) == 0; ++i) {
+    mLooking.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+    bool reserved = false;
+    for (int i = 1;; ++i) {
+        if (mUnreserved.load(std::memory_order_relaxed) > 0 && tryReserve()) {
+            reserved = true;
+            break;
+        }
         cpuRelax();
         if ((i & 63) == 0 && std::chrono::steady_clock::now() > deadline) break;
     }
-    lock.lock();
+    mLooking.fetch_sub(1);
+    return reserved;
 }
 
 void WorkerPool::workerLoop()
 {
-    Lock lock(mMutex);
+    Lock lock(mMutex, boost::defer_lock);
     for (;;) {
-        if (mQueue.empty() && !mTerminating && mLive <= mTarget) spinForTask(lock);
-        while (mQueue.empty() && !mTerminating && mLive <= mTarget) {
+        bool reserved = lookForTask();
+        lockSpinning(lock);
+        while (!reserved) {
+            if (mLive > mTarget || (mTerminating && mQueue.empty())) {
+                --mLive;
+                if (!mTerminating) mExited.push_back(boost::this_thread::get_id());
+                // A wake-up meant for a task may have reached this worker: pass it on.
+                if (mUnreserved.load() > 0) mTaskCond.notify_one();
+                return;
+            }
+            reserved = tryReserve();
+            if (reserved) break;
             ++mSleepers;
             mTaskCond.wait(lock);
             --mSleepers;
         }
-        if (mLive > mTarget || (mTerminating && mQueue.empty())) {
-            --mLive;
-            if (!mTerminating) mExited.push_back(boost::this_thread::get_id());
-            return;
-        }
         Task task;
         task.swap(mQueue.front());
         mQueue.pop_front();
-        mQueued.store(static_cast<int>(mQueue.size()), std::memory_order_release);
-        ++mRunning;
+        mRunning.fetch_add(1);
         lock.unlock();
         try {
             task();
         } catch (...) {
             // Tasks report through their own results; a throwing task must not end the worker.
         }
-        // Destroy what the task captured before taking the lock again.
+        // Destroy what the task captured before the pool may count as idle.
         task.clear();
-        lock.lock();
-        --mRunning;
-        if (mIdleWaiters > 0 && mRunning == 0 && mQueue.empty()) mIdleCond.notify_all();
+        // Sequentially consistent with the waiters' registration: either a waiter sees the count
+        // drop, or this worker sees the waiter and wakes it under the lock.
+        mRunning.fetch_sub(1);
+        if (mIdleWaiters.load() > 0) {
+            lockSpinning(lock);
+            if (mQueue.empty() && mRunning.load() == 0) mIdleCond.notify_all();
+            lock.unlock();
+        }
     }
 }

@@ -32,8 +32,8 @@ public:
 
     // Appends the task and wakes one waiting worker; false only while the pool is being destroyed.
     bool schedule(const Task& task);
-    // Appends `copies` copies of the task under one lock and wakes as many sleeping workers as there
-    // are new tasks. Same result as schedule.
+    // Appends `copies` copies of the task under one lock; wakes sleeping workers only for the tasks
+    // that the workers still looking for work cannot take. Same result as schedule.
     bool schedule(const Task& task, int copies);
 
     // Blocks until no task is queued and none is running.
@@ -60,8 +60,10 @@ private:
     using Lock = boost::unique_lock<boost::mutex>;
 
     void workerLoop();
-    // Unlocks, looks for a queued task without the lock for a short while, locks again.
-    void spinForTask(Lock& lock);
+    // Looks for an unreserved task without the lock for a short while; true when one was reserved.
+    bool lookForTask();
+    // Claims one queued task that no other worker has claimed.
+    bool tryReserve();
     bool resizeLocked(int n, Lock& lock);
     // Joins and forgets the workers that have ended; called with the lock held.
     void reapExitedLocked();
@@ -74,10 +76,12 @@ private:
     std::vector<boost::thread::id> mExited;
     int mLive = 0;
     int mTarget = 0;
-    int mRunning = 0;
-    int mIdleWaiters = 0;
+    // Changed without the lock by the workers (see workerLoop); read under it by the waiters.
+    std::atomic<int> mRunning{0};
+    std::atomic<int> mIdleWaiters{0};
     int mSleepers = 0;
-    // Mirror of mQueue.size() for the lock-free look of a spinning worker.
-    std::atomic<int> mQueued{0};
+    // Queued tasks that no worker has reserved yet, and workers looking for one without the lock.
+    std::atomic<int> mUnreserved{0};
+    std::atomic<int> mLooking{0};
     bool mTerminating = false;
 };

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "foundation/parallel/ThreadPoolRegistry.h"
+#include "foundation/parallel/WorkerPool.h"
+#include "foundation/parallel/NoNewThreads.h"
 
 namespace {
 
@@ -436,6 +438,60 @@ TEST(GenericParallelProcessor, RunFromAPoolWorkerOnTheSamePoolCompletes)
         ASSERT_TRUE(r.isError());
         EXPECT_EQ(splitMessages(r.getMsg()).size(), 3u);
     }
+}
+
+TEST(GenericParallelProcessor, RefusedThreadsAreReportedAndKeepTheOldState)
+{
+    const std::string failures = testsupport::runInChild([]() -> std::string {
+        std::string out;
+        auto check = [&out](bool ok, const std::string& what) {
+            if (!ok) out += what + "\n";
+        };
+        Recorder native;
+        native.setThreadingModel("native");
+        native.setNumThreads(4);
+        Recorder own;
+        own.setThreadingModel("pthread-pool");
+        own.setNumThreads(2);
+        Recorder shared;
+        shared.setThreadingModel("shared-pthread-pool");
+        shared.setThreadGroupId("refused-group");
+        shared.setNumThreads(1);
+        if (!testsupport::forbidNewThreads()) return "cannot install the thread filter";
+
+        const ErrorValue started = native.run();
+        check(started.getMsg().rfind("Failed to start thread 0 of 4", 0) == 0, "native run: " + started.getMsg());
+        check(native.indices.empty(), "native run ran indices");
+
+        check(own.setNumThreads(4).getMsg() == "Failed to create boost thread pool", "own pool replacement");
+        check(own.getNumThreads() == 2, "own pool count changed");
+        check(!own.run().isError() && own.indices.size() == 2u, "old own pool no longer runs");
+
+        check(shared.setNumThreads(3).getMsg() == "Failed to resize boost thread pool to 3 workers.", "shared resize");
+        check(shared.getNumThreads() == 1, "shared count changed");
+
+        Recorder late;
+        late.setNumThreads(2);
+        check(late.setThreadingModel("pthread-pool").getMsg() == "Failed to create boost thread pool", "model 2 pool");
+        check(late.getThreadingModel() == 0, "model changed although its pool failed");
+
+        Recorder fresh;
+        fresh.setThreadingModel("shared-pthread-pool");
+        fresh.setThreadGroupId("refused-new-group");
+        fresh.setNumThreads(2);
+        check(fresh.run().getMsg() == "Error processing, shared threadpool for group 'refused-new-group' is NULL!",
+              "new group without a pool");
+
+        bool threw = false;
+        try {
+            WorkerPool pool(2);
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        check(threw, "a pool without threads was made");
+        return out;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 }  // namespace

@@ -167,4 +167,25 @@ TEST(WorkerPool, ConcurrentSchedulersAndWaiters)
     EXPECT_EQ(count.load(), 800);
 }
 
+TEST(WorkerPool, BurstsAfterLookingAndSleepingWorkersAllRun)
+{
+    // Workers look for tasks for a short while after each one and then sleep: bursts that arrive
+    // while they look, while they fall asleep and long after must all be taken, also while the
+    // pool changes size.
+    WorkerPool pool(4);
+    std::atomic<int> count{0};
+    int expected = 0;
+    const int gapsMicros[] = {0, 20, 45, 60, 200, 2000};
+    for (int round = 0; round < 60; ++round) {
+        const int burst = 1 + round % 9;
+        pool.schedule([&count] { count.fetch_add(1); }, burst);
+        expected += burst;
+        if (round % 7 == 3) pool.resize(1 + round % 5);
+        if (round % 2 == 0) pool.wait();
+        std::this_thread::sleep_for(std::chrono::microseconds(gapsMicros[round % 6]));
+    }
+    pool.wait();
+    EXPECT_EQ(count.load(), expected);
+}
+
 }  // namespace
