@@ -1,12 +1,16 @@
 // Fixed-point Resample of a 2880 x 1620 16-bit plane by 1/2 and 2/3, on one thread and on all cores
-// (rows cut into one stripe per thread), beside OpenCV's cv::resize (INTER_CUBIC, INTER_AREA) on the
+// (rows cut into chunks shared out among the threads), beside OpenCV's cv::resize (INTER_CUBIC, INTER_AREA) on the
 // same plane when OpenCV is installed.
 
 #include <benchmark/benchmark.h>
 
-#include <omp.h>
-
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "imagelib/Resample.h"
@@ -19,6 +23,7 @@
 namespace {
 
 constexpr long kSrcRows = 1620, kSrcCols = 2880;
+constexpr long kChunkRows = 16;
 
 struct Frame {
     Frame() : src(kSrcRows * kSrcCols) {
@@ -40,7 +45,75 @@ const Frame& frame() {
 double scaleOf(int64_t i) { return i == 0 ? 0.5 : 2.0 / 3.0; }
 long dstRows(int64_t i) { return i == 0 ? 810 : 1080; }
 long dstCols(int64_t i) { return i == 0 ? 1440 : 1920; }
-int threadsOf(int64_t t) { return t == 0 ? omp_get_num_procs() : static_cast<int>(t); }
+int threadsOf(int64_t t) {
+    return t == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : static_cast<int>(t);
+}
+
+// Work sharing for the all-cores figures: the caller and threads - 1 workers take chunks from one
+// counter, and a run ends when every chunk is done, not when every thread has checked in, so a worker
+// the system has not scheduled yet (on a shared machine) does not hold up the frame. The job is the
+// same for the whole benchmark, so a worker late from one run that takes chunks of the next does the
+// right work.
+class ChunkPool {
+public:
+    explicit ChunkPool(int threads) {
+        for (int i = 1; i < threads; ++i) mThreads.emplace_back([this] { worker(); });
+    }
+    ~ChunkPool() {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mStop = true;
+        }
+        mWake.notify_all();
+        for (auto& t : mThreads) t.join();
+    }
+    void run(long chunks, const std::function<void(long)>& job) {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mJob = job;
+            mChunks = chunks;
+            mDone.store(0);
+            mNext.store(0);
+            ++mGeneration;
+        }
+        mWake.notify_all();
+        work(job, chunks);
+        while (mDone.load() < chunks) std::this_thread::yield();
+    }
+
+private:
+    void work(const std::function<void(long)>& job, long chunks) {
+        for (long k = mNext.fetch_add(1); k < chunks; k = mNext.fetch_add(1)) {
+            job(k);
+            mDone.fetch_add(1);
+        }
+    }
+    void worker() {
+        uint64_t seen = 0;
+        for (;;) {
+            std::function<void(long)> job;
+            long chunks;
+            {
+                std::unique_lock<std::mutex> lock(mLock);
+                mWake.wait(lock, [&] { return mStop || mGeneration != seen; });
+                if (mStop) return;
+                seen = mGeneration;
+                job = mJob;
+                chunks = mChunks;
+            }
+            work(job, chunks);
+        }
+    }
+    std::vector<std::thread> mThreads;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::function<void(long)> mJob;
+    long mChunks = 0;
+    uint64_t mGeneration = 0;
+    bool mStop = false;
+    std::atomic<long> mNext{0};
+    std::atomic<long> mDone{0};
+};
 
 void BM_Resample(benchmark::State& state) {
     const double scale = scaleOf(state.range(0));
@@ -48,15 +121,16 @@ void BM_Resample(benchmark::State& state) {
     const int threads = threadsOf(state.range(1));
     std::vector<uint16_t> dst(rows * cols);
     const uint16_t* src = frame().src.data();
+    ChunkPool pool(threads);
     for (auto _ : state) {
         Orvik::ResamplePlan plan;
         const ErrorValue e = plan.prepare(kSrcRows, kSrcCols, rows, cols, scale, scale, 0.0, 0.0, 0);
         if (e.isError()) state.SkipWithError(e.getMsg().c_str());
-#pragma omp parallel for num_threads(threads) schedule(static)
-        for (int t = 0; t < threads; ++t) {
-            const long y0 = rows * t / threads, y1 = rows * (t + 1) / threads;
+        const long chunks = (rows + kChunkRows - 1) / kChunkRows;
+        pool.run(chunks, [&](long k) {
+            const long y0 = k * kChunkRows, y1 = std::min(rows, y0 + kChunkRows);
             plan.run(dst.data(), cols * 2, src, kSrcCols * 2, y0, y1);
-        }
+        });
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
