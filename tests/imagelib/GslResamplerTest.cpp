@@ -48,6 +48,20 @@ TEST(GslResampler, ConstantImagesStayConstantEverywhere) {
     }
 }
 
+TEST(GslResampler, PositionsBeyondTheSourceTakeTheEdgeSample) {
+    // A destination as large as the source at scale 0.5 asks for columns and rows up to 22 of 12.
+    auto src = makePlane(12, 12, [](int r, int c) { return static_cast<unsigned short>(100 * r + c); });
+    for (int method = 11; method <= 14; ++method) {
+        gslResampler<unsigned short> r(method);
+        r.scaleX = r.scaleY = 0.5;
+        auto dst = makePlane(12, 12, 0xFFFF);
+        ASSERT_FALSE(r.resample(dst, src).isError()) << method;
+        EXPECT_EQ(dst(11, 11), src(11, 11)) << method;
+        EXPECT_EQ(dst(0, 11), src(0, 11)) << method;
+        EXPECT_EQ(dst(11, 0), src(11, 0)) << method;
+    }
+}
+
 TEST(GslResampler, RampsInterpolateAlongRows) {
     // Every method reproduces a straight line; the border takes the nearest sample.
     auto src = makePlane(10, 10, [](int, int c) { return static_cast<unsigned short>(1000 * c); });
