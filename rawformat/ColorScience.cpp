@@ -8,6 +8,7 @@
 #include "foundation/crypto/Decrypt.h"
 #include "foundation/crypto/Key.h"
 #include "foundation/crypto/KeyStore.h"
+#include "rawformat/StoredNames.h"
 
 namespace Korvane {
 
@@ -72,20 +73,17 @@ void chromaticity(double r, double g, double b, double& cr, double& cb) {
 
 bool positiveFinite(double v) { return std::isfinite(v) && v > 0.0; }
 
-// The key that deciphers the stored names: an IncRot13 store of a 32-digit hexadecimal text.
-// It only hides the names from a casual look at the library; it protects nothing secret, and
-// changing it would make the stored names unreadable, so it stays built in.
+// The key that deciphers the stored names. Its stored form and the names' cipher texts are written
+// by the build from the KORVANE_NAME_KEY setting. The key only hides the names from a casual look at
+// the library; it protects nothing secret.
 const VexaCryptography::KeyStore& nameKeyStore() {
-    static const VexaCryptography::IncRot13KeyStore store(7, 3, "2p4s2w4g9j97u0321k07r1v3g45l9t05", 32);
+    static const VexaCryptography::IncRot13KeyStore store(StoredNameData::kKeyOffset, StoredNameData::kKeyStep,
+                                                          StoredNameData::kKeyStoredText, StoredNameData::kKeyLength);
     return store;
 }
 
-// XXTEA cipher texts of the zero-padded names under that key.
-const unsigned char kWideningName[24] = {0xcd, 0x74, 0x48, 0x2e, 0xa1, 0x39, 0xd6, 0x10, 0x5d, 0x55, 0x37, 0xfa,
-                                         0xfd, 0x66, 0x93, 0x42, 0x98, 0x14, 0x8d, 0x1d, 0x53, 0x51, 0x5f, 0x50};
-const unsigned char kDownscaleCheckName[28] = {0x9a, 0x01, 0xd2, 0x9d, 0x68, 0x1d, 0x5e, 0x9f, 0x24, 0x3a,
-                                               0x44, 0x11, 0xcd, 0x1e, 0xe0, 0x89, 0xb1, 0x27, 0x17, 0x6d,
-                                               0x79, 0xfa, 0xd1, 0x04, 0xd9, 0x4e, 0x3d, 0x6e};
+using StoredNameData::kDownscaleCheckName;
+using StoredNameData::kWideningName;
 
 }  // namespace
 

@@ -1,0 +1,46 @@
+# korvane_stored_names(<output header> KEY <32 hex digits> OFFSET <n> STEP <n>
+#                      NAMES <identifier> <name> [<identifier> <name>...])
+# Writes, at build time, a header in namespace Korvane::StoredNameData that holds the key in its rotated
+# IncRot13KeyStore form (kKeyStoredText, kKeyLength, kKeyOffset, kKeyStep) and, for every pair, an array
+# <identifier> with the XXTEA cipher text of <name> under the key. Call it from the directory of the
+# target that lists the header among its sources. The parameters go to the generator in a file, written
+# at configure time only when they change, so that a new key or name regenerates the header.
+set(KORVANE_NAMECIPHER_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(korvane_stored_names output)
+  cmake_parse_arguments(ARG "" "KEY;OFFSET;STEP" "NAMES" ${ARGN})
+  list(LENGTH ARG_NAMES count)
+  math(EXPR odd "${count} % 2")
+  if(count EQUAL 0 OR odd)
+    message(FATAL_ERROR "korvane_stored_names: NAMES takes pairs of identifier and name")
+  endif()
+  if(NOT TARGET korvane-namecipher)
+    # Built from the crypto sources themselves: the generator needs none of the foundation's other
+    # dependencies.
+    add_executable(korvane-namecipher
+      ${KORVANE_NAMECIPHER_DIR}/korvane-namecipher.cpp
+      ${PROJECT_SOURCE_DIR}/foundation/crypto/Decrypt.cpp
+      ${PROJECT_SOURCE_DIR}/foundation/crypto/Key.cpp
+      ${PROJECT_SOURCE_DIR}/foundation/crypto/KeyStore.cpp
+      ${PROJECT_SOURCE_DIR}/foundation/ErrorValue.cpp)
+    target_include_directories(korvane-namecipher PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
+
+  set(content "key ${ARG_KEY}\noffset ${ARG_OFFSET}\nstep ${ARG_STEP}\n")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET ARG_NAMES ${i} identifier)
+    list(GET ARG_NAMES ${j} name)
+    string(APPEND content "name ${identifier} ${name}\n")
+  endforeach()
+  get_filename_component(name_we ${output} NAME_WE)
+  set(input ${CMAKE_CURRENT_BINARY_DIR}/${name_we}.names)
+  file(CONFIGURE OUTPUT ${input} CONTENT "${content}" @ONLY)
+
+  add_custom_command(OUTPUT ${output}
+    COMMAND korvane-namecipher ${input} ${output}
+    DEPENDS korvane-namecipher ${input}
+    COMMENT "Enciphering the stored names into ${output}"
+    VERBATIM)
+endfunction()
