@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -196,6 +197,8 @@ bool matrix<T>::hasAOI() const {
 
 template <typename T>
 void matrix<T>::initialize(int32_t rows, int32_t cols, ImgAlignment alignment, const Allocator& allocator) {
+    // A temporary record is handed over without the copy that validates it: check it as a copy would.
+    alignment.validate();
     const int64_t s = static_cast<int64_t>(sizeof(T));
     try {
         if (rows < 1 || cols < 1)
@@ -365,10 +368,13 @@ void matrix<T>::fill(T value) {
 
 template <typename T>
 void matrix<T>::multiply(uint16_t factor) {
+    // Integer elements multiply in 64-bit unsigned arithmetic: 16-bit operands would be promoted to int,
+    // whose product of two large values overflows.
+    using Wide = typename std::conditional<std::is_integral<T>::value, uint64_t, T>::type;
     for (int32_t r = 0; r < m_rows; ++r) {
         T* p = row(r);
         for (int32_t c = 0; c < m_cols; ++c)
-            p[c] = static_cast<T>(p[c] * factor);
+            p[c] = static_cast<T>(static_cast<Wide>(p[c]) * static_cast<Wide>(factor));
     }
 }
 

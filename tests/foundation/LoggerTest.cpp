@@ -150,6 +150,39 @@ TEST(Logger, FreeFunctionsNumberTheirLinesAndReturnFalse) {
     EXPECT_EQ(bodies[3], " DBG: [" + std::to_string(n + 4) + "] DBG: fifth\n");
 }
 
+TEST(Logger, FreeFunctionsNumberConcurrentLinesWithoutGapsOrRepeats) {
+    CaptureOutput& capture = testutil::globalCapture();
+    constexpr int kThreads = 6;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                if (i % 2 == 0) {
+                    logWarning("t%d", t);
+                } else {
+                    logError("t%d", t);
+                }
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    const std::vector<std::string> bodies = capture.bodies();
+    ASSERT_EQ(bodies.size(), static_cast<size_t>(kThreads * kLines));
+    std::set<unsigned long> numbers;
+    const std::regex line(R"( (ERR|WAR): \[(\d+)\] \1: t\d\n)");
+    for (const std::string& b : bodies) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(b, m, line)) << b;
+        numbers.insert(std::stoul(m[2]));
+    }
+    // Every call took a number of its own, and together they form one unbroken run.
+    ASSERT_EQ(numbers.size(), bodies.size());
+    EXPECT_EQ(*numbers.rbegin() - *numbers.begin() + 1, bodies.size());
+}
+
 TEST(Logger, FreeFunctionsKeep2047CharactersBeforeTheLineCut) {
     CaptureOutput& capture = testutil::globalCapture();
     const std::string text(3000, 'z');

@@ -128,6 +128,23 @@ TEST(Matrix, InitializeFailuresLeaveTheMatrixEmptyAndAreLogged) {
     }
 }
 
+TEST(Matrix, InitializeRefusesAnInvalidAlignmentHandedOverAsATemporary) {
+    // A temporary record reaches initialize without a copy: it is checked all the same, before anything
+    // is allocated, and the matrix keeps what it held.
+    imgtest::CountingAllocator alloc = imgtest::makeCounting();
+    U16 m(2, 2, ImgAlignment(), alloc);
+    const void* before = m.data();
+    EXPECT_EQ(imgtest::thrownMessage([&] { m.initialize(4, 4, ImgAlignment(64, 0, 0, 8, 1), alloc); }),
+              "invalid alignment ((64,0,0,8,1)): scanlinestart shall _not_ be < 1!");
+    EXPECT_EQ(imgtest::thrownMessage([&] { m.initialize(4, 4, ImgAlignment(-16, -16, 0, 8, 1), alloc); }),
+              "invalid alignment ((-16,-16,0,8,1)): scanlinestart shall _not_ be < 1!");
+    EXPECT_EQ(imgtest::thrownMessage([&] { m.initialize(4, 4, ImgAlignment(0, 16, 0, 8, 1), alloc); }),
+              "invalid alignment ((0,16,0,8,1)): imagestart shall _not_ be < 1!");
+    EXPECT_EQ(alloc.record().allocations, 1);
+    EXPECT_EQ(m.data(), before);
+    EXPECT_EQ(m.rows(), 2);
+}
+
 TEST(Matrix, AllocatorFailureAndOversizedMatricesAreRefused) {
     imgtest::CountingAllocator alloc = imgtest::makeCounting();
     alloc.record().refuse = true;
@@ -336,6 +353,26 @@ TEST(Matrix, MultiplyWrapsTo16Bits) {
     EXPECT_EQ(m(0, 1), 6);
     EXPECT_EQ(m(0, 2), 0);
     EXPECT_EQ(m(0, 3), 65534);
+}
+
+TEST(Matrix, MultiplyOfLargeValuesByLargeFactorsWraps) {
+    // Products beyond the range of int: still taken modulo 65536.
+    const struct {
+        unsigned short value;
+        uint16_t factor;
+        unsigned short product;
+    } cases[] = {
+        {65535, 65535, 1},
+        {50000, 50000, 0xF900},  // 2500000000 mod 65536
+        {65535, 2, 65534},
+        {1, 65535, 65535},
+    };
+    for (const auto& c : cases) {
+        U16 m(1, 1, ImgAlignment(), kHeap);
+        m(0, 0) = c.value;
+        m.multiply(c.factor);
+        EXPECT_EQ(m(0, 0), c.product) << c.value << " * " << c.factor;
+    }
 }
 
 TEST(Matrix, PasteClipsToTheTarget) {
