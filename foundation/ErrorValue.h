@@ -14,7 +14,8 @@
 class ErrorValue {
 public:
     // Error classes. Every value from UserErr upwards is a user class, every negative value unknown.
-    enum ErrorClass {
+    // The fixed underlying type makes every int, negative ones included, a valid class value.
+    enum ErrorClass : int {
         NoErr = 0,
         SysErr = 1,
         DataErr = 2,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -47,6 +48,9 @@ TEST(ErrorValue, ErrorClassMessages) {
         {9, "Failed: error(9) bad T"},
         {-1, "Failed: <UnknErr>  bad T"},
         {-100, "Failed: <UnknErr>  bad T"},
+        // Every int is a class value, far beyond the named ones as well.
+        {INT32_MAX, "Failed: error(2147483647) bad T"},
+        {INT32_MIN, "Failed: <UnknErr>  bad T"},
     };
     for (const Case& c : cases) {
         ErrorValue e(static_cast<ErrorValue::ErrorClass>(c.cls), "bad %c", 'T');
