@@ -1,0 +1,33 @@
+#pragma once
+// Message handling shared by the node base classes.
+
+#include <functional>
+#include <string>
+
+#include "nodegraph/Node.h"
+#include "nodegraph/NodePort.h"
+
+namespace NodeMsgHandlers {
+
+// The platform's readable name of the type the value holds ("void" for an empty value).
+std::string heldTypeName(const boost::any& value);
+
+// Code 1 with "<node id text>: unknown message type '<name>'".
+NodeMsgResponse unknownMessage(const Node& node, const NodeMessage& msg);
+
+// The state the "disable" message works on.
+struct DisableState {
+    bool& disabled;
+    bool canDisable;
+    NodePortIn& inPort;
+    NodePort& outPort;
+    // The node's policy while enabled (its getDataAccessPolicy).
+    std::function<DataAccessPolicy()> enabledPolicy;
+};
+
+// The one-input node bases' handler: "disable" (bool), everything else unknown. Never throws: a
+// value of another type gives code 2 with the invalid-data text, any other failure code 2 with the
+// unknown-data text.
+NodeMsgResponse disableMessage(const Node& node, const NodeMessage& msg, DisableState state);
+
+} // namespace NodeMsgHandlers

@@ -1,0 +1,138 @@
+#include "nodegraph/support/NodeTestSupport.h"
+
+#include "foundation/Logger.h"
+
+namespace nodetest {
+
+void CaptureOutput::write(const char* text) {
+    std::lock_guard<std::mutex> guard(mLock);
+    mCurrent += text;
+    if (!mCurrent.empty() && mCurrent.back() == '\n') {
+        mLines.push_back(mCurrent);
+        mCurrent.clear();
+    }
+}
+
+std::vector<std::string> CaptureOutput::bodies() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    std::vector<std::string> out;
+    for (const std::string& line : mLines)
+        out.push_back(line.size() >= 19 ? line.substr(19) : line);
+    return out;
+}
+
+bool CaptureOutput::has(const char* levelWord, const std::string& text) const {
+    for (const std::string& body : bodies()) {
+        if (body.find(levelWord) != std::string::npos && body.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void CaptureOutput::clear() {
+    std::lock_guard<std::mutex> guard(mLock);
+    mLines.clear();
+    mCurrent.clear();
+}
+
+CaptureOutput& capture() {
+    // Outputs are never taken off a logger, so this one lives as long as the process.
+    static CaptureOutput* output = [] {
+        auto* c = new CaptureOutput;
+        getLogger()->addOutput(c);
+        return c;
+    }();
+    getLogger()->setAllEnabled(true);
+    output->clear();
+    return *output;
+}
+
+Orvik::img<unsigned short> makeImage(int planes, int rows, int cols, unsigned short base) {
+    Orvik::img<unsigned short> image(planes, rows, cols, engineAlignment(), Vexa::Memory::StandardMemAllocator());
+    for (int p = 0; p < planes; ++p)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                image[p](r, c) = static_cast<unsigned short>(base + p * 1000 + r * 100 + c);
+    return image;
+}
+
+unsigned short sampleAt(const Orvik::img<unsigned short>& image, int plane, int row, int col) {
+    return image[plane](row, col);
+}
+
+const unsigned short* planeData(const Orvik::img<unsigned short>& image, int plane) {
+    return image[plane].data();
+}
+
+InvertCpuNode::InvertCpuNode(const std::string& name, bool canDisable, DataAccessPolicy workingPolicy)
+    : NodeImgProcMonadic(nodeId("Invert", name), engineAlignment(), heap()), mWorkingPolicy(workingPolicy) {
+    setCanDisable(canDisable);
+    inPort().setDataAccessPolicy(isDisabled() ? DataAccessPropagate : mWorkingPolicy);
+}
+
+void InvertCpuNode::init() {
+    NodeImgProcMonadic::init();
+    ++mInitCount;
+}
+
+void InvertCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
+    if (isDisabled()) {
+        processIfDisabled();
+        return;
+    }
+    NodeImgProcMonadic::process(port, frameInfo);
+    Orvik::img<unsigned short>& in = inPort().getImage();
+    Orvik::img<unsigned short> out;
+    if (!inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly) {
+        out = in;
+    } else {
+        out.adjust(in.numPlanes(), in.height(), in.width(), getAlignment(), getAllocator());
+    }
+    for (int p = 0; p < in.numPlanes(); ++p)
+        for (int r = 0; r < in.height(); ++r)
+            for (int c = 0; c < in.width(); ++c)
+                out[p](r, c) = static_cast<unsigned short>(65535 - in[p](r, c));
+    outPort().setImage(out);
+    outPort().setMetaData(inPort().getMetaData());
+}
+
+NoPolicyCpuNode::NoPolicyCpuNode(const std::string& name)
+    : NodeImgProcMonadic(nodeId("NoPolicy", name), engineAlignment(), heap()) {
+    setCanDisable(true);
+}
+
+SourceCpuNode::SourceCpuNode(const std::string& name)
+    : NodeImgProcRootMonadic(nodeId("Source", name), engineAlignment(), heap()) {}
+
+void SourceCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
+    NodeImgProcRootMonadic::process(port, frameInfo);
+    getOutPortAt(0)->setImage(mImage);
+}
+
+bool FakeInputSource::hasInput(const ElementIdHashedString& rootId) {
+    return mRegistry.count(rootId.getHash()) != 0;
+}
+
+std::vector<std::string> FakeInputSource::getInput(const ElementIdHashedString& rootId) {
+    std::vector<std::string> names;
+    auto root = mRegistry.find(rootId.getHash());
+    if (root != mRegistry.end())
+        for (const auto& item : root->second)
+            names.push_back(item.first);
+    return names;
+}
+
+std::string FakeInputSource::getPortData(const ElementIdHashedString& rootId, const std::string& item) {
+    auto root = mRegistry.find(rootId.getHash());
+    if (root == mRegistry.end())
+        return "";
+    auto found = root->second.find(item);
+    return found == root->second.end() ? "" : found->second;
+}
+
+const Vexa::Memory::MemAllocator* heap() {
+    static const Vexa::Memory::StandardMemAllocator allocator;
+    return &allocator;
+}
+
+} // namespace nodetest
