@@ -14,8 +14,9 @@ public:
     // Empty: a root has no in port to depend on.
     PortDependencyList getPortDependencies() override;
     // Node::init, then, when the input manager has input registered for this node, stores under
-    // "ImageMetaData" in the metadata of the out port that serves each input item a shared
-    // ImageMetaData(node type, node name, out port name, item name).
+    // "ImageMetaData" in the metadata of the out port that serves each input item a datum holding a
+    // boost::shared_ptr<ImageMetaData>(node type, node name, out port name, item name). An item
+    // naming an unknown out port fails (the port lookup's error is thrown).
     void init() override;
     // Always throws "root nodes do not have input ports", without logging.
     NodePortIn* getInPort(const std::string& name) override;
