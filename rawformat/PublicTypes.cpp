@@ -317,7 +317,7 @@ ErrorValue RgbImageData::map(unsigned short* data, std::uint64_t size, int heigh
         return ErrorValue("Invalid color order %s", printable(colorOrder));
     }
     const std::uint64_t needed = bytesNeeded(height, rowStride, static_cast<std::uint64_t>(width) * 6);
-    if (size != 0 && size * 2 < needed) {
+    if (size != 0 && size < (needed + 1) / 2) {
         return ErrorValue("map: buffer of %llu samples is too small for %d rows of %d pixels with row padding %d "
                           "(needs %llu samples)",
                           static_cast<unsigned long long>(size), height, width, rowPadding,
@@ -341,7 +341,7 @@ ErrorValue RgbImageData::map(unsigned short* red, unsigned short* green, unsigne
         return err;
     }
     const std::uint64_t needed = bytesNeeded(height, rowStride, static_cast<std::uint64_t>(width) * 2);
-    if (size != 0 && size * 2 < needed) {
+    if (size != 0 && size < (needed + 1) / 2) {
         return ErrorValue("map: buffers of %llu samples are too small for %d rows of %d pixels with row padding %d "
                           "(needs %llu samples)",
                           static_cast<unsigned long long>(size), height, width, rowPadding,

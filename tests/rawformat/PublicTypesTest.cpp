@@ -263,14 +263,17 @@ TEST(PublicRgbImageData, MapSizeIsTheBufferLengthInSamples) {
         std::uint64_t size;
         bool ok;
     };
-    const Case interleaved[] = {{0, true}, {20, true}, {19, false}, {1, false}, {1000, true}};
+    // Sizes of 2^63 samples and more are large enough for any layout (doubling them must not wrap).
+    const std::uint64_t huge = std::uint64_t(1) << 63;
+    const Case interleaved[] = {{0, true},    {20, true},       {19, false},         {1, false},
+                                {1000, true}, {huge, true},     {huge + 5, true},    {~std::uint64_t(0), true}};
     for (const Case& k : interleaved) {
         SCOPED_TRACE(k.size);
         RgbImageData img;
         EXPECT_EQ(!img.map(buf.data(), k.size, 2, 3, "RGB", 4).isError(), k.ok);
     }
     // Planar rows of 6 + 2 bytes, the last row needs 6: 3 rows need 8 + 8 + 6 bytes = 11 samples.
-    const Case planar[] = {{0, true}, {11, true}, {10, false}};
+    const Case planar[] = {{0, true}, {11, true}, {10, false}, {huge, true}, {huge + 3, true}};
     for (const Case& k : planar) {
         SCOPED_TRACE(k.size);
         RgbImageData img;
