@@ -13,6 +13,7 @@
 
 #include "foundation/ElementIdHashedString.h"
 #include "foundation/ErrorObject.h"
+#include "nodegraph/RootInputSource.h"
 
 class PerformanceMonitor;
 class PerformanceSensor;
@@ -27,7 +28,7 @@ class PerformanceSensor;
 // The registry is guarded by a recursive lock: a thread that already holds it (an activation signal
 // handler, for example) may call the manager again. Roots are kept and found by their identifier's
 // hash.
-class InputManager : public ErrorObject {
+class InputManager : public ErrorObject, public RootInputSource {
 public:
     // One input item of a root node.
     struct InputItem {
@@ -77,11 +78,11 @@ public:
     InputManager& operator=(const InputManager&) = delete;
 
     // Whether the registry has the root.
-    bool hasInput(const ElementIdHashedString& root) const;
+    bool hasInput(const ElementIdHashedString& root) const override;
     // The root's item names in name order; empty when the root is not registered.
-    std::vector<std::string> getInput(const ElementIdHashedString& root) const;
+    std::vector<std::string> getInput(const ElementIdHashedString& root) const override;
     // The item's port name; empty when the root or the item is missing.
-    std::string getPortData(const ElementIdHashedString& root, const std::string& item) const;
+    std::string getPortData(const ElementIdHashedString& root, const std::string& item) const override;
 
     // Registers an item of a root (the root is added when it is new; a new item starts inactive).
     // Re-registering an item replaces its port name and keeps its active flag. Fires the root-added

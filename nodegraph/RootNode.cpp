@@ -2,8 +2,6 @@
 
 #include "nodegraph/NodeMsgHandlers.h"
 
-RootInputSource::~RootInputSource() {}
-
 RootNode::RootNode() : mInputManager(nullptr), mMode(ModeNone), mModeChanged(true) {}
 
 RootNode::~RootNode() {}

@@ -109,11 +109,11 @@ void SourceCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
     getOutPortAt(0)->setImage(mImage);
 }
 
-bool FakeInputSource::hasInput(const ElementIdHashedString& rootId) {
+bool FakeInputSource::hasInput(const ElementIdHashedString& rootId) const {
     return mRegistry.count(rootId.getHash()) != 0;
 }
 
-std::vector<std::string> FakeInputSource::getInput(const ElementIdHashedString& rootId) {
+std::vector<std::string> FakeInputSource::getInput(const ElementIdHashedString& rootId) const {
     std::vector<std::string> names;
     auto root = mRegistry.find(rootId.getHash());
     if (root != mRegistry.end())
@@ -122,7 +122,7 @@ std::vector<std::string> FakeInputSource::getInput(const ElementIdHashedString& 
     return names;
 }
 
-std::string FakeInputSource::getPortData(const ElementIdHashedString& rootId, const std::string& item) {
+std::string FakeInputSource::getPortData(const ElementIdHashedString& rootId, const std::string& item) const {
     auto root = mRegistry.find(rootId.getHash());
     if (root == mRegistry.end())
         return "";

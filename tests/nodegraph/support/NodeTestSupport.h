@@ -92,9 +92,9 @@ public:
     void add(const ElementIdHashedString& root, const std::string& item, const std::string& port) {
         mRegistry[root.getHash()][item] = port;
     }
-    bool hasInput(const ElementIdHashedString& rootId) override;
-    std::vector<std::string> getInput(const ElementIdHashedString& rootId) override;
-    std::string getPortData(const ElementIdHashedString& rootId, const std::string& item) override;
+    bool hasInput(const ElementIdHashedString& rootId) const override;
+    std::vector<std::string> getInput(const ElementIdHashedString& rootId) const override;
+    std::string getPortData(const ElementIdHashedString& rootId, const std::string& item) const override;
 
 private:
     std::map<uint32_t, std::map<std::string, std::string>> mRegistry;

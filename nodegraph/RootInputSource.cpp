@@ -1,0 +1,3 @@
+#include "nodegraph/RootInputSource.h"
+
+RootInputSource::~RootInputSource() {}
