@@ -1,5 +1,7 @@
 #include "nodegraph/Node.h"
 
+#include <cstdarg>
+
 Node::Node(ElementIdHashedString id)
     : ErrorObject(KindObject, id.toString().c_str()),
       mInitialized(false),
@@ -65,3 +67,13 @@ NodeMsgResponse& NodeMsgResponse::operator=(const NodeMsgResponse& other) {
 }
 
 NodeMsgResponse::~NodeMsgResponse() {}
+
+NodeMsgResponse NodeMsgResponse::set(Node::MsgReturnType code, const char* fmt, ...) {
+    mTypedCode = code;
+    mIsError = true;
+    va_list args;
+    va_start(args, fmt);
+    fmtString(mMsg, fmt, args);
+    va_end(args);
+    return *this;
+}

@@ -95,9 +95,13 @@ public:
     NodeMsgResponse();
     NodeMsgResponse(const NodeMsgResponse& other);
     // Takes code, text and error flag of a typed value; the three flags are cleared.
-    NodeMsgResponse(const ErrorValueTyped<Node::MsgReturnType>& value);
+    explicit NodeMsgResponse(const ErrorValueTyped<Node::MsgReturnType>& value);
     NodeMsgResponse& operator=(const NodeMsgResponse& other);
     ~NodeMsgResponse() override;
+
+    // As ErrorValueTyped::set (stores the code, raises the error flag, formats the text), but the
+    // copy it returns keeps the three flags.
+    NodeMsgResponse set(Node::MsgReturnType code, const char* fmt = nullptr, ...) VEXA_PRINTF_FORMAT(3, 4);
 
     Node::MsgReturnType getResult() const { return getTypedCode(); }
 

@@ -34,6 +34,17 @@ TEST(NodeMsgResponse, SetRaisesTheErrorFlagWhateverTheCode) {
     EXPECT_EQ(reply.getMsg(), "x=3");
 }
 
+TEST(NodeMsgResponse, SetReturnsACopyWithTheFlags) {
+    NodeMsgResponse reply;
+    reply.setDataChanged(true);
+    reply.setPortDependenciesChanged(true);
+    const NodeMsgResponse returned = reply.set(Node::MsgHandled);
+    EXPECT_TRUE(returned.isDataChanged());
+    EXPECT_TRUE(returned.isPortDependenciesChanged());
+    EXPECT_FALSE(returned.isDataAccessPolicyChanged());
+    EXPECT_EQ(returned.getResult(), Node::MsgHandled);
+}
+
 TEST(NodeMsgResponse, CopyAndAssignmentTakeEveryField) {
     NodeMsgResponse reply;
     reply.set(Node::MsgUnknown, "text");
