@@ -75,8 +75,13 @@ ErrorValue BicubicReduceBy2<T>::reduceBy2(matrix<T>& dst, const matrix<T>& src) 
                       taps[2], taps[3], sum);
         const double maxres = std::trunc(65535.0 * taps[1] + 65535.0 * taps[0] + 65535.0 * taps[2] +
                                          65535.0 * taps[3] + 0.5);
-        const long r = std::isfinite(maxres) && std::fabs(maxres) < 1e18 ? static_cast<long>(maxres) : -1;
-        const long rMod = ((r % 65536) + 65536) % 65536;
+        // r modulo 65536, taken on the double (exact for every finite value); taps that are not finite
+        // give -1, which never passes.
+        long rMod = -1;
+        if (std::isfinite(maxres)) {
+            const double m = std::fmod(maxres, 65536.0);
+            rMod = static_cast<long>(m < 0.0 ? m + 65536.0 : m);
+        }
         if (rMod != 65535)
             throw ErrorValue("reduceBy2: filter normalization incorrect or overflow: filter = (%3.8f %3.8f %3.8f "
                              "%3.8f) sum = %3.8f  maxres = %d != %d)",

@@ -65,10 +65,35 @@ TEST(BicubicReduceBy2, RefusesOtherScales) {
 }
 
 TEST(BicubicReduceBy2, FilterNormalisationIsChecked) {
-    auto src = makePlane(8, 8, 1), dst = makePlane(4, 4, 1);
+    // Taps whose scaled sum no longer rounds to 65535: huge (the sum loses all precision, or is far
+    // beyond any integer type) or not finite. None of them may pass as a valid filter.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double b, c;
+    } cases[] = {{1e20, 0.5}, {1e30, 0.5}, {nan, 0.5}, {0.0, inf}, {-inf, 0.5}};
+    for (const auto& c : cases) {
+        auto src = makePlane(8, 8, 1), dst = makePlane(4, 4, 7);
+        BicubicReduceBy2<unsigned short> r;
+        r.B = c.b;
+        r.C = c.c;
+        const ErrorValue e = r.resample(dst, src);
+        EXPECT_NE(e.getMsg().find("reduceBy2: filter normalization incorrect or overflow"), std::string::npos)
+            << c.b << " " << c.c << ": " << e.getMsg();
+        EXPECT_EQ(dst(1, 1), 7) << "nothing written for B=" << c.b << " C=" << c.c;
+    }
+}
+
+TEST(BicubicReduceBy2, IrregularPlaneAgainstAnIndependentTable) {
+    // Expected values worked out apart from this code, from the taps -0.0625, 0.5625, 0.5625, -0.0625
+    // at source rows and columns 2m-1 .. 2m+2 (clamped to the edge), each pass truncated and clamped.
+    auto src = makePlane(8, 8, [](int r, int c) { return static_cast<unsigned short>((r * 7919 + c * 104729) & 0xFFFF); });
+    auto dst = makePlane(4, 4, 0);
     BicubicReduceBy2<unsigned short> r;
-    r.B = 1e20;  // the taps' sum no longer rounds to 65535
-    const ErrorValue e = r.resample(dst, src);
-    EXPECT_NE(e.getMsg().find("reduceBy2: filter normalization incorrect or overflow"), std::string::npos)
-        << e.getMsg();
+    ASSERT_FALSE(r.resample(dst, src).isError());
+    const unsigned short expected[4][4] = {{24706, 38214, 30072, 29244},
+                                           {43343, 12819, 32325, 49929},
+                                           {17709, 35313, 54819, 24295},
+                                           {38394, 37566, 29424, 26548}};
+    for (int m = 0; m < 4; ++m)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(dst(m, k), expected[m][k]) << m << "," << k;
 }

@@ -69,6 +69,27 @@ TEST(GenericResampler, HalfScaleIsTheMeanOfBothPassesPlusAQuarter) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(dst(y, x), ramp(2 * y, 2 * x)) << y << "," << x;
 }
 
+TEST(GenericResampler, IrregularPlaneAgainstAnIndependentTable) {
+    // Scale 0.4 puts every other destination sample at d = -0.5. Expected values worked out apart from
+    // this code from the filter formulas and the two passes (clamped to 0..65535).
+    const struct {
+        int method;
+        unsigned short expected[4][4];
+    } cases[] = {
+        {9, {{0, 52043, 64893, 51400}, {23757, 14763, 22594, 7560}, {39595, 32860, 38952, 25459}, {63352, 49859, 62709, 49216}}},
+        {3, {{0, 52043, 64893, 51400}, {23757, 14870, 21134, 7641}, {39595, 32688, 38952, 25459}, {63352, 49859, 62709, 49216}}},
+    };
+    auto src = makePlane(10, 10, [](int r, int c) { return static_cast<unsigned short>((r * 7919 + c * 104729) & 0xFFFF); });
+    for (const auto& c : cases) {
+        GenericResampler<unsigned short> r(c.method);
+        r.scaleX = r.scaleY = 0.4;
+        auto dst = makePlane(4, 4, 0x5555);
+        ASSERT_FALSE(r.resample(dst, src).isError()) << c.method;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(dst(y, x), c.expected[y][x]) << c.method << " " << y << "," << x;
+    }
+}
+
 TEST(GenericResampler, OvershootIsClampedNotWrapped) {
     // BC-spline (0.25, 0.25) at d = -0.5 weighs the step 65535, 65535, 0 with 0.526, 0.526, -0.026:
     // the horizontal pass gives about 68942; the stored value must be 65535, not 1702. The mirror

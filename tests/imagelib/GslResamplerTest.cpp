@@ -88,6 +88,29 @@ TEST(GslResampler, RampsInterpolateAlongRows) {
     EXPECT_EQ(dst(3, 7), 9000);  // border: nearest column round(8.75) = 9
 }
 
+TEST(GslResampler, IrregularRowsAgainstAnIndependentTable) {
+    // Method 12 (the parabola through columns xi-1, xi, xi+1) at scale 0.75; rows by nearest row.
+    // Expected values worked out apart from this code with Lagrange's formula; the one-pixel border
+    // takes the nearest sample.
+    auto src = makePlane(12, 12, [](int r, int c) { return static_cast<unsigned short>((r * 7919 + c * 104729) & 0xFFFF); });
+    gslResampler<unsigned short> r(12);
+    r.scaleX = r.scaleY = 0.75;
+    auto dst = makePlane(9, 9, 0x5555);
+    ASSERT_FALSE(r.resample(dst, src).isError());
+    const unsigned short expected[9][9] = {
+        {0, 39193, 52043, 25700, 64893, 12207, 51400, 25057, 37907},
+        {7919, 45612, 54179, 33619, 13058, 21625, 59319, 24194, 45826},
+        {23757, 61450, 11763, 49457, 28896, 44744, 9621, 47314, 61664},
+        {31676, 11115, 19682, 57376, 22252, 38100, 17540, 55233, 4047},
+        {39595, 19034, 27601, 65295, 30171, 46019, 25459, 63152, 11966},
+        {55433, 20309, 36157, 15597, 53290, 3603, 41297, 20736, 27804},
+        {63352, 28228, 44076, 23516, 61209, 11522, 49216, 28655, 35723},
+        {5735, 43428, 51995, 31435, 10874, 19441, 57135, 22010, 43642},
+        {21573, 60766, 8080, 47273, 20930, 33780, 7437, 46630, 59480}};
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(dst(y, x), expected[y][x]) << y << "," << x;
+}
+
 TEST(GslResampler, OvershootIsClamped) {
     // The parabola through 65535, 65535, 0 at columns 1, 2, 3 peaks near 73727 at 1.5: stored as 65535.
     auto src = makePlane(6, 6, [](int, int c) { return (c == 1 || c == 2) ? 65535 : 0; });

@@ -56,6 +56,23 @@ TEST(Resample, HalfScaleByHand) {
     EXPECT_EQ(dst.at(1, 1), 1999);
 }
 
+TEST(Resample, FractionalScalesAndOffsetsAgainstAnIndependentTable) {
+    // Expected values worked out apart from this code from the column table, row weights and the
+    // four-product sum (the last column from its own source column; row 0 lies above the source).
+    Plane src(7, 9);
+    for (long y = 0; y < 7; ++y)
+        for (long x = 0; x < 9; ++x) src.at(y, x) = static_cast<uint16_t>((y * 7919 + x * 104729) & 0xFFFF);
+    Plane dst(5, 6, 0xFFFF);
+    ASSERT_FALSE(resample(dst, src, 0.7, 0.66, 0.3, -0.2).isError());
+    const uint16_t expected[5][6] = {{0, 0, 0, 0, 0, 0},
+                                     {26218, 24832, 40535, 10542, 36163, 22273},
+                                     {37531, 36144, 25226, 21854, 47475, 33586},
+                                     {21836, 42691, 36538, 33166, 24233, 44898},
+                                     {33148, 54003, 31698, 42929, 35545, 56210}};
+    for (long y = 0; y < 5; ++y)
+        for (long x = 0; x < 6; ++x) EXPECT_EQ(dst.at(y, x), expected[y][x]) << y << "," << x;
+}
+
 TEST(Resample, OffsetsMovePixelsOutsideToZero) {
     Plane src(10, 10);
     for (long y = 0; y < 10; ++y)

@@ -149,6 +149,7 @@ public:
         indices.push_back(index);
         threads.push_back(std::this_thread::get_id());
         if (failIndices.count(index)) return ErrorValue(10 + index, "index %d failed", index);
+        if (throwIndices.count(index)) throw std::runtime_error("index " + std::to_string(index) + " threw");
         return ErrorValue();
     }
 
@@ -156,6 +157,7 @@ public:
     std::vector<int> indices;
     std::vector<std::thread::id> threads;
     std::set<int> failIndices;
+    std::set<int> throwIndices;
 };
 
 TEST(GenericParallelProcessor, OneThreadRunsIndexZeroOnTheCallerInEveryModel)
@@ -175,6 +177,10 @@ TEST(GenericParallelProcessor, OneThreadRunsIndexZeroOnTheCallerInEveryModel)
             EXPECT_EQ(p.threads[0], std::this_thread::get_id()) << model;
             EXPECT_EQ(r.getMsg(), "index 0 failed");
             EXPECT_EQ(r.getErrorCode(), 10);
+            // An exception on the shortcut becomes the result too; it never leaves run().
+            p.failIndices.clear();
+            p.throwIndices = {0};
+            EXPECT_EQ(p.run().getMsg(), "Exception in thread 0: index 0 threw") << model;
         }
     }
 }
