@@ -17,9 +17,16 @@ std::uint32_t loadOldU32(const std::uint8_t* oldHeader, std::size_t offset) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Two decimal digits in one byte: high nibble * 10 + low nibble. A nibble above 9 is taken as it
-// is (0xFF gives 165): the time code is only carried along, and an odd one must not cost the frame.
-std::uint32_t decodeBcdByte(std::uint32_t byte) { return ((byte >> 4) & 0xF) * 10 + (byte & 0xF); }
+// Two decimal digits in one byte (tens in the high nibble); false when a nibble is above 9.
+bool decodeBcdByte(std::uint32_t byte, std::uint32_t& value) {
+    const std::uint32_t tens = (byte >> 4) & 0xF;
+    const std::uint32_t ones = byte & 0xF;
+    if (tens > 9 || ones > 9) {
+        return false;
+    }
+    value = tens * 10 + ones;
+    return true;
+}
 
 // Settings defaults of a converted header: the old layout carries none of them.
 constexpr std::uint32_t kDefaultExposureIndex = 200;
@@ -59,18 +66,23 @@ Korvane::ErrorValue convertOldHeader(VexaFileHeaderV3& header, const std::uint8_
     header.setFrameRateAndFlag(rateTimes1000 & 0x7FFFFFFFu);
     header.setField436(0);
 
-    const std::uint32_t hh = decodeBcdByte(timeCode >> 24);
-    const std::uint32_t mm = decodeBcdByte((timeCode >> 16) & 0xFF);
-    const std::uint32_t ss = decodeBcdByte((timeCode >> 8) & 0xFF);
-    const std::uint32_t ff = decodeBcdByte(timeCode & 0xFF);
-    header.setTimeCodeFrameCount(((hh * 60u + mm) * 60u + ss) * rate + ff);
+    Korvane::ErrorValue result;
+    std::uint32_t hh = 0, mm = 0, ss = 0, ff = 0;
+    if (decodeBcdByte(timeCode >> 24, hh) && decodeBcdByte((timeCode >> 16) & 0xFF, mm) &&
+        decodeBcdByte((timeCode >> 8) & 0xFF, ss) && decodeBcdByte(timeCode & 0xFF, ff)) {
+        header.setTimeCodeFrameCount(((hh * 60u + mm) * 60u + ss) * rate + ff);
+    } else {
+        result.setError("Error reading meta data: time code 0x%08X of the version %u header is not binary-coded "
+                        "decimal",
+                        static_cast<unsigned>(timeCode), static_cast<unsigned>(loadOldU32(oldHeader, kOldVersionOffset)));
+    }
 
     const double fps = static_cast<double>(header.frameRate()) / 1000.0;
     if (!isStandardFrameRate(fps)) {
         // A standard rate is positive and small, so rounding half away from zero fits 32 bits.
         header.setFrameRate(static_cast<std::uint32_t>(std::round(nearestStandardFrameRate(fps) * 1000.0)));
     }
-    return Korvane::ErrorValue();
+    return result;
 }
 
 Korvane::ErrorValue readFileHeader(VexaFileHeaderV3& header, const void* buffer) {

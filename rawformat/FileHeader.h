@@ -31,8 +31,9 @@ Korvane::ErrorValue readFileHeader(KorvaneMeta::VexaFileHeaderV3& header, const 
 Korvane::ErrorValue readFileHeader(KorvaneMeta::VexaFileHeaderV3& header, std::FILE* file);
 
 // Fills header from the first 512 bytes of an old (version 1 or 2) frame: geometry, data type,
-// the defaults of the settings, and the frame-rate and time-code fields. Both readers use it.
-// Always succeeds.
+// the defaults of the settings, and the frame-rate and time-code fields. Both readers use it. The
+// result is an error when the old time code is not binary-coded decimal (its frame count is then
+// left 0).
 Korvane::ErrorValue convertOldHeader(KorvaneMeta::VexaFileHeaderV3& header, const std::uint8_t* oldHeader);
 
 }  // namespace KorvanePrivate

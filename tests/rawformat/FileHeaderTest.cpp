@@ -197,34 +197,25 @@ TEST(FileHeaderReader, OldHeadersAreConvertedAlikeByBothReaders) {
     }
 }
 
-TEST(FileHeaderReader, OldTimeCodesWithNibblesAbove9AreCountedAsTheyAre) {
-    // Each byte counts as high nibble * 10 + low nibble, whatever the nibbles hold; such a time
-    // code is no reason to refuse the frame.
-    struct Case {
-        std::uint32_t timeCode, frameCount;
-    };
-    const Case cases[] = {
-        {0x0A000000u, 10u * 3600u * 24u},
-        {0x000F0000u, 15u * 60u * 24u},
-        {0x00003A00u, 40u * 24u},
-        {0x0000000Cu, 12u},
-        {0xFFFFFFFFu, ((165u * 60u + 165u) * 60u + 165u) * 24u + 165u},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << k.timeCode);
-        const std::vector<std::uint8_t> frame = frameBytes(oldSpec(1, 24, k.timeCode));
+TEST(FileHeaderReader, OldTimeCodesThatAreNotDecimalAreRefused) {
+    for (std::uint32_t tc : {0x0A000000u, 0x000F0000u, 0x00003A00u, 0x0000000Cu, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(testing::Message() << std::hex << tc);
+        const std::vector<std::uint8_t> frame = frameBytes(oldSpec(1, 24, tc));
+        char expected[160];
+        std::snprintf(expected, sizeof expected,
+                      "Error reading meta data: time code 0x%08X of the version 1 header is not binary-coded decimal",
+                      tc);
         VexaFileHeaderV3 h;
         const Korvane::ErrorValue e1 = readFileHeader(h, frame.data());
-        ASSERT_FALSE(e1.isError()) << e1.getMsg();
-        EXPECT_EQ(h.timeCodeFrameCount(), k.frameCount);
-        EXPECT_EQ(h.timeCode(), k.timeCode);
-        EXPECT_EQ(h.frameRate(), 24000u);
+        ASSERT_TRUE(e1.isError());
+        EXPECT_STREQ(e1.getMsg(), expected);
+        EXPECT_EQ(h.timeCodeFrameCount(), 0u);
+        EXPECT_EQ(h.timeCode(), tc);
 
         FileHandle file(frame);
-        VexaFileHeaderV3 fromStream;
-        const Korvane::ErrorValue e2 = readFileHeader(fromStream, file.f);
-        ASSERT_FALSE(e2.isError()) << e2.getMsg();
-        EXPECT_EQ(std::memcmp(fromStream.bytes(), h.bytes(), 4096), 0);
+        const Korvane::ErrorValue e2 = readFileHeader(h, file.f);
+        ASSERT_TRUE(e2.isError());
+        EXPECT_STREQ(e2.getMsg(), expected);
     }
 }
 
