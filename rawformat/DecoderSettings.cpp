@@ -31,6 +31,15 @@ int32_t crispnessTimes100(double crispness) {
     return static_cast<int32_t>(v);
 }
 
+// The header stores the pixel aspect in single precision, so 1.3 arrives as 1.2999999523. A value
+// that is exactly the single-precision form of an accepted ratio stands for that ratio; any other
+// value is kept as it is for validate() to judge.
+double headerPixelAspect(float v) {
+    for (double accepted : {1.0, 1.3, 2.0})
+        if (v == static_cast<float>(accepted)) return accepted;
+    return v;
+}
+
 // A header's unsigned field as a signed setting; values above the int range saturate.
 int32_t headerInt(uint32_t v) {
     return v > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
@@ -382,7 +391,7 @@ ErrorValue KorvaneDecoderSettings::setFromFileHeader(const RawImageMetadata& met
         }
 
         mISO = headerInt(h.exposureIndex());
-        mPixelAspect = h.pixelAspectRatio();
+        mPixelAspect = headerPixelAspect(h.pixelAspectRatio());
         mCrispness100 = headerInt(h.crispness());
         mCameraType = h.cameraFlag() == 1 ? K31 : ELVON;
         mCCT = static_cast<double>(h.colorTemperature());

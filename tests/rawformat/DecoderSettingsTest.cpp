@@ -595,7 +595,7 @@ TEST(DecoderSettingsFromHeader, FieldsTakenOverAndKept) {
     int c100;
     s.getDownsamplingSetting(fac, asp, c100);
     EXPECT_EQ(fac, 1.4);
-    EXPECT_EQ(asp, double(1.3f));
+    EXPECT_EQ(asp, 1.3);  // the single-precision 1.3 of the header stands for the ratio 1.3
     EXPECT_EQ(c100, 250);
     s.getBurntInWhiteBalance(r, g, b);
     EXPECT_EQ(r, 1.5);
@@ -806,4 +806,26 @@ TEST(DecoderSettingsColour, WhiteBalanceToTemperature) {
     EXPECT_NEAR(cct, 4300.0, 1e-6);
     // Without computing the gains are only stored.
     EXPECT_FALSE(s.setWhiteBalance(0, 0, 0, false).isError());
+}
+
+TEST(DecoderSettingsFromHeader, SinglePrecisionPixelAspectStandsForTheAcceptedRatio) {
+    struct Case {
+        float stored;
+        double taken;
+        bool valid;
+    };
+    const Case cases[] = {{1.0f, 1.0, true}, {1.3f, 1.3, true}, {2.0f, 2.0, true},
+                          {1.29f, double(1.29f), false}, {1.5f, 1.5, false}};
+    for (const Case& c : cases) {
+        KorvaneDecoderSettings s;
+        HeaderFields f;
+        f.aspect = c.stored;
+        f.red = 1.2f, f.green = 1.0f, f.blue = 1.6f;
+        ASSERT_FALSE(s.setFromFileHeader(header(f)).isError());
+        double fac, asp;
+        int c100;
+        s.getDownsamplingSetting(fac, asp, c100);
+        EXPECT_EQ(asp, c.taken) << c.stored;
+        EXPECT_EQ(s.validate().isError(), !c.valid) << c.stored << ": " << s.validate().getMsg();
+    }
 }
