@@ -70,19 +70,20 @@ TEST(GenericResampler, HalfScaleIsTheMeanOfBothPassesPlusAQuarter) {
 }
 
 TEST(GenericResampler, IrregularPlaneAgainstAnIndependentTable) {
-    // Scale 0.4 puts every other destination sample at d = -0.5. Expected values worked out apart from
-    // this code from the filter formulas and the two passes (clamped to 0..65535).
+    // Scale 0.45 puts the samples at fractional distances from their nearest source sample. Expected
+    // values worked out apart from this code from the filter formulas and the two passes, in exact
+    // fractions and in doubles alike (every result lies well away from an integer).
     const struct {
         int method;
         unsigned short expected[4][4];
     } cases[] = {
-        {9, {{0, 52043, 64893, 51400}, {23757, 14763, 22594, 7560}, {39595, 32860, 38952, 25459}, {63352, 49859, 62709, 49216}}},
-        {3, {{0, 52043, 64893, 51400}, {23757, 14870, 21134, 7641}, {39595, 32688, 38952, 25459}, {63352, 49859, 62709, 49216}}},
+        {9, {{0, 12850, 25700, 12207}, {15838, 26562, 36669, 33661}, {31676, 43807, 55013, 39962}, {55433, 15734, 22813, 15162}}},
+        {3, {{0, 12850, 25700, 12207}, {15838, 27525, 36545, 31959}, {31676, 44515, 53534, 40453}, {55433, 12689, 22742, 12987}}},
     };
     auto src = makePlane(10, 10, [](int r, int c) { return static_cast<unsigned short>((r * 7919 + c * 104729) & 0xFFFF); });
     for (const auto& c : cases) {
         GenericResampler<unsigned short> r(c.method);
-        r.scaleX = r.scaleY = 0.4;
+        r.scaleX = r.scaleY = 0.45;
         auto dst = makePlane(4, 4, 0x5555);
         ASSERT_FALSE(r.resample(dst, src).isError()) << c.method;
         for (int y = 0; y < 4; ++y)

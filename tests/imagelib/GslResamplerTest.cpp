@@ -90,23 +90,27 @@ TEST(GslResampler, RampsInterpolateAlongRows) {
 
 TEST(GslResampler, IrregularRowsAgainstAnIndependentTable) {
     // Method 12 (the parabola through columns xi-1, xi, xi+1) at scale 0.75; rows by nearest row.
-    // Expected values worked out apart from this code with Lagrange's formula; the one-pixel border
-    // takes the nearest sample.
-    auto src = makePlane(12, 12, [](int r, int c) { return static_cast<unsigned short>((r * 7919 + c * 104729) & 0xFFFF); });
+    // Expected values worked out apart from this code in exact fractions with Lagrange's formula; the
+    // one-pixel border takes the nearest sample. Samples are 9k + (column mod 9), so that every
+    // interpolated value lies a third away from an integer and its truncation does not depend on how
+    // the polynomial is evaluated.
+    auto src = makePlane(12, 12, [](int r, int c) {
+        return static_cast<unsigned short>(9 * (((r * 7919 + c * 104729) & 0xFFFF) % 7281) + c % 9);
+    });
     gslResampler<unsigned short> r(12);
     r.scaleX = r.scaleY = 0.75;
     auto dst = makePlane(9, 9, 0x5555);
     ASSERT_FALSE(r.resample(dst, src).isError());
     const unsigned short expected[9][9] = {
-        {0, 39193, 52043, 25700, 64893, 12207, 51400, 25057, 37907},
-        {7919, 45612, 54179, 33619, 13058, 21625, 59319, 24194, 45826},
-        {23757, 61450, 11763, 49457, 28896, 44744, 9621, 47314, 61664},
-        {31676, 11115, 19682, 57376, 22252, 38100, 17540, 55233, 4047},
-        {39595, 19034, 27601, 65295, 30171, 46019, 25459, 63152, 11966},
-        {55433, 20309, 36157, 15597, 53290, 3603, 41297, 20736, 27804},
-        {63352, 28228, 44076, 23516, 61209, 11522, 49216, 28655, 35723},
-        {5735, 43428, 51995, 31435, 10874, 19441, 57135, 22010, 43642},
-        {21573, 60766, 8080, 47273, 20930, 33780, 7437, 46630, 59480}};
+        {0, 25093, 9687, 34717, 59810, 44341, 3905, 28926, 13520},
+        {5742, 39185, 21633, 40459, 59284, 49013, 9647, 43010, 19262},
+        {17226, 36107, 18499, 51943, 12520, 60504, 21068, 39939, 30746},
+        {22968, 41793, 24241, 57685, 18248, 7984, 26810, 45681, 36425},
+        {28710, 47535, 29983, 63427, 23990, 13726, 32552, 51423, 42167},
+        {40194, 59005, 48741, 9319, 42762, 25154, 44036, 4603, 53651},
+        {45936, 6499, 54483, 15061, 48504, 30896, 49778, 10345, 59393},
+        {51615, 12248, 60225, 20803, 39628, 22076, 55520, 16073, 65135},
+        {63099, 22663, 7194, 32287, 57317, 41911, 1412, 26496, 11090}};
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x) EXPECT_EQ(dst(y, x), expected[y][x]) << y << "," << x;
 }
