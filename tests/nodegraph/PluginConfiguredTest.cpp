@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/MemoryManager.h"
+#include "nodegraph/NodeImgProcMonadic.h"
 
 namespace {
 
@@ -18,6 +19,17 @@ struct Calls {
     std::vector<std::string> alignments;
     std::vector<Vexa::Memory::MemAllocator*> allocators;
     std::vector<GlContextSource*> contexts;
+};
+
+// The node a test interface creates: a plain one-input CPU node with the id it was made with.
+class MadeCpuNode : public NodeImgProcMonadic {
+public:
+    MadeCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                const Vexa::Memory::MemAllocator* allocator)
+        : NodeImgProcMonadic(id, alignment, allocator) {
+        inPort().setDataAccessPolicy(DataAccessReadOnly);
+    }
+    DataAccessPolicy getDataAccessPolicy() override { return DataAccessReadOnly; }
 };
 
 // A node type described by its fields; counts its destruction and records node requests.
@@ -38,7 +50,7 @@ public:
         mCalls->cpuIds.push_back(id.toString());
         mCalls->alignments.push_back(alignment.toString());
         mCalls->allocators.push_back(allocator);
-        return cpu ? NodeInterfaceConfigured::createCpuNode(id, alignment, allocator) : nullptr;
+        return cpu ? new MadeCpuNode(id, alignment, allocator) : nullptr;
     }
     Node* createGpuNode(ElementIdHashedString id, GlContextSource* source) override {
         mCalls->gpuIds.push_back(id.toString());
@@ -197,12 +209,17 @@ TEST(NodePluginInterfaceConfigured, ForwardsToTheInterfaceOfTheType) {
     plugin.getVersion("Gamma", v[0], v[1], v[2], v[3]);
     EXPECT_EQ(std::vector<int>(v, v + 4), std::vector<int>({1, 2, 3, 4}));
 
-    // Node requests reach the interface of the type with their arguments unchanged; a type with
-    // only a GPU implementation gives no CPU node.
+    // Node requests reach the interface of the type with their arguments unchanged, and its node
+    // comes back to the caller, who owns it; a type with only a GPU implementation gives no CPU node.
     Vexa::Memory::StandardMemAllocator allocator;
     const Orvik::ImgAlignment alignment(32, 8, 4, 2, 1);
     EXPECT_EQ(plugin.createCpuNode("Blur", ElementIdHashedString("Blur", "b1"), alignment, &allocator), nullptr);
-    EXPECT_EQ(plugin.createCpuNode("Gamma", ElementIdHashedString("Gamma", "g1"), alignment, &allocator), nullptr);
+    std::unique_ptr<Node> node(plugin.createCpuNode("Gamma", ElementIdHashedString("Gamma", "g1"), alignment, &allocator));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getId().toString(), "ElementID(Gamma:g1)");
+    auto* made = dynamic_cast<MadeCpuNode*>(node.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getAlignment().toString(), "(32,8,4,2,1)");
     auto* context = reinterpret_cast<GlContextSource*>(&calls);  // only compared, never used
     EXPECT_EQ(plugin.createGpuNode("Blur", ElementIdHashedString("Blur", "b2"), context), nullptr);
     EXPECT_EQ(calls.cpuIds, std::vector<std::string>({"ElementID(Blur:b1)", "ElementID(Gamma:g1)"}));
