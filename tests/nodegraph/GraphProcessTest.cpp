@@ -1,0 +1,407 @@
+#include "nodegraph/Graph.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/nodegraph/GraphTestNodes.h"
+
+using graphtest::Journal;
+using graphtest::logged;
+using graphtest::Nodes;
+using graphtest::TestNode;
+
+namespace {
+
+// Answers true from the given call on (1 = the first question) and counts the questions.
+class AbortAt : public AbortChecker {
+public:
+    explicit AbortAt(int call) : mCall(call) {}
+    bool isAborted() override { return ++mAsked >= mCall; }
+    int mCall;
+    int mAsked = 0;
+};
+
+// r -> a -> t, every port dirty.
+struct Chain {
+    Chain(DataAccessPolicy policy = DataAccessReadOnly)
+        : r(nodes.root("r")), a(nodes.monadic("a", policy)), t(nodes.monadic("t", policy)) {
+        graph.connect(&r, "out", &a, "in");
+        graph.connect(&a, "out", &t, "in");
+    }
+    void run() {
+        nodes.journal.clear();
+        graph.process(&t, "out", &frame, nullptr);
+    }
+    Nodes nodes;
+    TestNode& r;
+    TestNode& a;
+    TestNode& t;
+    Graph graph;
+    FrameInfo frame{7, 0};
+};
+
+}  // namespace
+
+TEST(GraphProcess, ACleanTargetIsNotComputed) {
+    Chain chain;
+    chain.t.setAllClean();
+    testutil::CaptureOutput& capture = testutil::globalCapture();
+    chain.run();
+    EXPECT_TRUE(chain.nodes.journal.empty());
+    EXPECT_EQ(1, chain.graph.getCleanCount());
+    EXPECT_EQ(0, chain.graph.getProcessedCount());
+    EXPECT_TRUE(logged(capture, "MSG: Graph::process: Data of node ElementID(T:t:out) is clean, no processing required."));
+}
+
+TEST(GraphProcess, AnUnconnectedTargetIsComputedDirectly) {
+    Nodes nodes;
+    TestNode& lone = nodes.root("lone");
+    Graph graph;
+    FrameInfo frame(3, 0);
+    testutil::CaptureOutput& capture = testutil::globalCapture();
+    graph.process(&lone, "out", &frame, nullptr);
+    EXPECT_EQ((Journal{"lone.process(out)"}), nodes.journal);
+    EXPECT_EQ(1, graph.getProcessedCount());
+    EXPECT_EQ(0.0, graph.getTotalTime());
+    ASSERT_EQ(1u, graph.getNodeTimes().size());
+    EXPECT_EQ("ElementID(T:lone)", graph.getNodeTimes()[0].node);
+    EXPECT_TRUE(logged(capture, "DBG: Graph::process: calling process for ElementID(T:lone)"));
+    EXPECT_EQ(&frame, lone.mFrames.at(0));
+}
+
+TEST(GraphProcess, BadTargetsAreReported) {
+    Chain chain;
+    FrameInfo frame(0, 0);
+    try {
+        chain.graph.process(nullptr, "out", &frame, nullptr);
+        ADD_FAILURE();
+    } catch (const ErrorValue& e) {
+        EXPECT_EQ("Internal error: Node pointer is NULL", e.getMsg());
+    }
+    // The node's own lookup error passes through.
+    EXPECT_THROW(chain.graph.process(&chain.t, "nope", &frame, nullptr), ErrorValue);
+}
+
+TEST(GraphProcess, AChainRunsRootsFirstAndReleasesDataInReleaseMode) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool freeAnswer;
+        Journal calls;
+        bool rootDirtyAfter;
+    };
+    const Case cases[] = {
+        {"mode 0", 0, true, {"r.process(out)", "a.process(out)", "t.process(out)"}, false},
+        {"mode 1",
+         1,
+         true,
+         {"r.process(out)", "a.process(out)", "free T:r.out", "t.process(out)", "free T:a.out"},
+         true},
+        {"mode 1, data kept",
+         1,
+         false,
+         {"r.process(out)", "a.process(out)", "free T:r.out", "t.process(out)", "free T:a.out"},
+         false},
+    };
+    for (const Case& c : cases) {
+        Chain chain;
+        chain.graph.setDataReleaseMode(c.mode);
+        chain.r.outPort()->mFreeAnswer = c.freeAnswer;
+        chain.a.outPort()->mFreeAnswer = c.freeAnswer;
+        testutil::CaptureOutput& capture = testutil::globalCapture();
+        chain.run();
+        EXPECT_EQ(c.calls, chain.nodes.journal) << c.what;
+        EXPECT_EQ(c.rootDirtyAfter, chain.r.outPort()->isDirty()) << c.what;
+        EXPECT_EQ(c.rootDirtyAfter, chain.a.outPort()->isDirty()) << c.what;
+        // The target keeps its data.
+        EXPECT_FALSE(chain.t.outPort()->isDirty()) << c.what;
+        EXPECT_EQ(1, chain.t.outPort()->mValue) << c.what;
+        EXPECT_EQ(3, chain.graph.getProcessedCount()) << c.what;
+        EXPECT_GE(chain.graph.getTotalTime(), 0.0) << c.what;
+        EXPECT_EQ(0.0, chain.graph.getSetupTime()) << c.what;
+        ASSERT_EQ(3u, chain.graph.getNodeTimes().size()) << c.what;
+        EXPECT_EQ("ElementID(T:r)", chain.graph.getNodeTimes()[0].node) << c.what;
+        EXPECT_EQ("ElementID(T:t)", chain.graph.getNodeTimes()[2].node) << c.what;
+        EXPECT_EQ(c.mode == 1, logged(capture, "DBG: Graph::process: Freeing memory of node outport 'ElementID(T:r:out)'"))
+            << c.what;
+        EXPECT_EQ(c.mode == 1, logged(capture, "DBG: Graph::process: Adding outport 'ElementID(T:a:out)' to "
+                                               "dependencies for freeing data of outport 'ElementID(T:r:out)'"))
+            << c.what;
+        EXPECT_TRUE(logged(capture, "DBG: Graph::process: calling process for root node ElementID(T:r)")) << c.what;
+        for (TestNode* n : {&chain.r, &chain.a, &chain.t}) {
+            EXPECT_EQ(&chain.frame, n->mFrames.at(0)) << c.what;
+        }
+    }
+}
+
+TEST(GraphProcess, ReleasedDataIsComputedAgainWhenATargetNeedsIt) {
+    Chain chain;
+    chain.graph.setDataReleaseMode(1);
+    chain.run();
+    // Nothing changed: the target is clean and nothing runs.
+    chain.run();
+    EXPECT_TRUE(chain.nodes.journal.empty());
+    // A change at the target: its released inputs are computed again before it.
+    chain.graph.setGraphDirty(&chain.t);
+    chain.run();
+    EXPECT_EQ((Journal{"r.process(out)", "a.process(out)", "free T:r.out", "t.process(out)", "free T:a.out"}),
+              chain.nodes.journal);
+}
+
+TEST(GraphProcess, ARootWhoseChainHoldsCleanDataIsSkipped) {
+    // r -> a -> b -> t with b clean: r and a are skipped, t uses b's data.
+    Nodes nodes;
+    TestNode& r = nodes.root("r");
+    TestNode& a = nodes.monadic("a");
+    TestNode& b = nodes.monadic("b");
+    TestNode& t = nodes.monadic("t");
+    Graph graph;
+    graph.connect(&r, "out", &a, "in");
+    graph.connect(&a, "out", &b, "in");
+    graph.connect(&b, "out", &t, "in");
+    b.setAllClean();
+    testutil::CaptureOutput& capture = testutil::globalCapture();
+    FrameInfo frame(0, 0);
+    graph.process(&t, "out", &frame, nullptr);
+    EXPECT_EQ((Journal{"t.process(out)"}), nodes.journal);
+    EXPECT_EQ(2, graph.getSkippedCount());
+    EXPECT_EQ(1, graph.getCleanCount());
+    EXPECT_EQ(1, graph.getProcessedCount());
+    EXPECT_TRUE(logged(capture, "DBG: Graph::process: Skipping node port ElementID(T:r:out)"));
+    EXPECT_TRUE(logged(capture, "DBG: Graph::process: Skipping node port ElementID(T:a:out)"));
+    EXPECT_TRUE(logged(capture, "MSG: Graph::process: Data of node ElementID(T:b), port ElementID(T:b:out) is clean, "
+                                "nothing to do."));
+}
+
+TEST(GraphProcess, CleanRootsAndNodesAreReused) {
+    Chain chain;
+    chain.run();
+    chain.t.outPort()->setDirty(true);
+    testutil::CaptureOutput& capture = testutil::globalCapture();
+    chain.run();
+    EXPECT_EQ((Journal{"t.process(out)"}), chain.nodes.journal);
+    EXPECT_EQ(2, chain.graph.getCleanCount());
+    EXPECT_TRUE(logged(capture, "MSG: Graph::process: Data of node T:r, port out is clean, nothing to do."));
+}
+
+TEST(GraphProcess, AnAbortCheckerStopsTheRunBeforeANodeCall) {
+    struct Case {
+        int abortAt;
+        Journal calls;
+    };
+    const Case cases[] = {{1, {}}, {2, {"r.process(out)"}}, {3, {"r.process(out)", "a.process(out)"}}};
+    for (const Case& c : cases) {
+        Chain chain;
+        AbortAt checker(c.abortAt);
+        testutil::CaptureOutput& capture = testutil::globalCapture();
+        chain.nodes.journal.clear();
+        EXPECT_THROW(chain.graph.process(&chain.t, "out", &chain.frame, &checker), AbortChecker::UserAbortException);
+        EXPECT_EQ(c.calls, chain.nodes.journal) << c.abortAt;
+        EXPECT_EQ(c.abortAt, checker.mAsked);
+        EXPECT_TRUE(logged(capture, "DBG: Graph::process: user abort"));
+        EXPECT_EQ(0.0, chain.graph.getTotalTime());
+    }
+}
+
+TEST(GraphProcess, ANodeErrorEndsTheRunUnchanged) {
+    Chain chain;
+    chain.a.mThrow = ErrorValue(5, "boom");
+    try {
+        chain.run();
+        ADD_FAILURE();
+    } catch (const ErrorValue& e) {
+        EXPECT_EQ("boom", e.getMsg());
+        EXPECT_EQ(5, e.getErrorCode());
+    }
+    EXPECT_EQ(2, chain.graph.getProcessedCount());
+    EXPECT_EQ(0.0, chain.graph.getTotalTime());
+    EXPECT_FALSE(chain.r.outPort()->isDirty());
+}
+
+TEST(GraphProcess, NewDataMakesAConsumerComputeUnlessItKeepsItsOwnCopy) {
+    // r feeds c (-> t) and d; a run for d computes r again, and then c, clean itself, sees new data
+    // when the run for t reaches it.
+    struct Case {
+        DataAccessPolicy policy;
+        Journal calls;
+    };
+    const Case cases[] = {
+        {DataAccessReadOnly, {"t.process(out)"}},
+        {DataAccessCopyOnWrite, {"c.process(out)", "t.process(out)"}},
+        {DataAccessPropagate, {"c.process(out)", "t.process(out)"}},
+    };
+    for (const Case& c : cases) {
+        Nodes nodes;
+        TestNode& r = nodes.root("r");
+        TestNode& cn = nodes.monadic("c", c.policy);
+        TestNode& t = nodes.monadic("t");
+        TestNode& d = nodes.monadic("d");
+        Graph graph;
+        graph.connect(&r, "out", &cn, "in");
+        graph.connect(&cn, "out", &t, "in");
+        graph.connect(&r, "out", &d, "in");
+        cn.setAllClean();
+        FrameInfo frame(0, 0);
+        nodes.journal.clear();
+        graph.process(&d, "out", &frame, nullptr);
+        EXPECT_EQ((Journal{"r.process(out)", "d.process(out)"}), nodes.journal);
+        EXPECT_TRUE(cn.inPort("in")->hasNewData());
+        nodes.journal.clear();
+        graph.process(&t, "out", &frame, nullptr);
+        EXPECT_EQ(c.calls, nodes.journal) << c.policy;
+    }
+}
+
+TEST(GraphProcess, AnInPlaceWriterSpoilsItsProducersData) {
+    struct Case {
+        const char* what;
+        bool shared;  // a second consumer makes the writer copy
+        bool producerDirty;
+    };
+    const Case cases[] = {{"single consumer", false, true}, {"shared, copied", true, false}};
+    for (const Case& c : cases) {
+        Nodes nodes;
+        TestNode& r = nodes.root("r");
+        TestNode& w = nodes.monadic("w", DataAccessCopyOnWrite);
+        TestNode& other = nodes.monadic("other");
+        Graph graph;
+        graph.connect(&r, "out", &w, "in");
+        if (c.shared) {
+            graph.connect(&r, "out", &other, "in");
+        }
+        FrameInfo frame(0, 0);
+        graph.process(&w, "out", &frame, nullptr);
+        EXPECT_EQ(c.producerDirty, r.outPort()->isDirty()) << c.what;
+        EXPECT_FALSE(w.outPort()->isDirty()) << c.what;
+    }
+}
+
+TEST(GraphProcess, AWriterBehindAPassThroughSpoilsTheOriginalData) {
+    Nodes nodes;
+    TestNode& r = nodes.root("r");
+    TestNode& p = nodes.monadic("p", DataAccessPropagate);
+    TestNode& w = nodes.monadic("w", DataAccessCopyOnWrite);
+    Graph graph;
+    graph.connect(&r, "out", &p, "in");
+    graph.connect(&p, "out", &w, "in");
+    FrameInfo frame(0, 0);
+    graph.process(&w, "out", &frame, nullptr);
+    EXPECT_EQ((Journal{"r.process(out)", "p.process(out)", "w.process(out)"}), nodes.journal);
+    EXPECT_TRUE(r.outPort()->isDirty());
+    EXPECT_TRUE(p.outPort()->isDirty());
+    EXPECT_FALSE(w.outPort()->isDirty());
+}
+
+TEST(GraphProcess, ANodeWithTwoOutputsIsCalledOnce) {
+    Nodes nodes;
+    TestNode& k = nodes.add("k").out("out0").out("out1");
+    TestNode& d = nodes.dyadic("d");
+    Graph graph;
+    graph.connect(&k, "out0", &d, "in0");
+    graph.connect(&k, "out1", &d, "in1");
+    FrameInfo frame(0, 0);
+    graph.process(&d, "out", &frame, nullptr);
+    ASSERT_EQ(2u, nodes.journal.size());
+    EXPECT_EQ(0u, nodes.journal[0].find("k.process(out"));
+    EXPECT_EQ("d.process(out)", nodes.journal[1]);
+    EXPECT_EQ(1, graph.getCleanCount());
+}
+
+TEST(GraphOrder, ProcessOrderAndRootNodes) {
+    Nodes nodes;
+    TestNode& r1 = nodes.root("r1");
+    TestNode& r2 = nodes.root("r2");
+    TestNode& d = nodes.dyadic("d");
+    TestNode& t = nodes.monadic("t");
+    TestNode& unrelated = nodes.monadic("unrelated");
+    Graph graph;
+    graph.connect(&d, "out", &t, "in");
+    graph.connect(&r1, "out", &d, "in0");
+    graph.connect(&r2, "out", &d, "in1");
+    graph.connect(&r1, "out", &unrelated, "in");
+
+    const std::vector<Node*> order = graph.getProcessOrder(&t, "out");
+    ASSERT_EQ(4u, order.size());
+    auto at = [&order](Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+    EXPECT_LT(at(&r1), at(&d));
+    EXPECT_LT(at(&r2), at(&d));
+    EXPECT_EQ(2, at(&d));
+    EXPECT_EQ(3, at(&t));
+    std::vector<Node*> roots = graph.getRootNodes(&t, "out");
+    std::sort(roots.begin(), roots.end());
+    std::vector<Node*> expectedRoots = {&r1, &r2};
+    std::sort(expectedRoots.begin(), expectedRoots.end());
+    EXPECT_EQ(expectedRoots, roots);
+
+    // A node outside the graph stands alone.
+    TestNode& lone = nodes.root("lone");
+    EXPECT_EQ((std::vector<Node*>{&lone}), graph.getProcessOrder(&lone, "out"));
+    EXPECT_EQ((std::vector<Node*>{&lone}), graph.getRootNodes(&lone, "out"));
+}
+
+TEST(GraphOrder, ARootIsListedOncePerOutPortThatFeedsTheTarget) {
+    Nodes nodes;
+    TestNode& two = nodes.add("two").out("out0").out("out1");
+    TestNode& d = nodes.dyadic("d");
+    Graph graph;
+    graph.connect(&two, "out0", &d, "in0");
+    graph.connect(&two, "out1", &d, "in1");
+    EXPECT_EQ((std::vector<Node*>{&two, &two}), graph.getRootNodes(&d, "out"));
+    EXPECT_EQ((std::vector<Node*>{&two, &d}), graph.getProcessOrder(&d, "out"));
+}
+
+TEST(GraphOrder, OrderedVerticesAreTopologicalOverTheUpstreamSet) {
+    // A diamond r -> a, r -> b, a and b -> d, plus a branch the target does not need.
+    Nodes nodes;
+    TestNode& r = nodes.root("r");
+    TestNode& a = nodes.monadic("a");
+    TestNode& b = nodes.monadic("b");
+    TestNode& d = nodes.dyadic("d");
+    TestNode& side = nodes.monadic("side");
+    Graph graph;
+    graph.connect(&r, "out", &a, "in");
+    graph.connect(&r, "out", &b, "in");
+    graph.connect(&a, "out", &d, "in0");
+    graph.connect(&b, "out", &d, "in1");
+    graph.connect(&a, "out", &side, "in");
+    std::list<int32_t> list;
+    const int32_t target = graph.vertexIndex(d.outPort());
+    graph.getOrderedVertices(list, target);
+    const std::vector<int32_t> order(list.rbegin(), list.rend());
+    EXPECT_EQ(8u, order.size());  // every vertex but side's two
+    EXPECT_EQ(target, order.back());
+    for (int32_t side_v : {graph.vertexIndex(side.inPort("in")), graph.vertexIndex(side.outPort())}) {
+        EXPECT_EQ(order.end(), std::find(order.begin(), order.end(), side_v));
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            EXPECT_FALSE(graph.hasEdge(order[j], order[i])) << order[j] << " -> " << order[i];
+        }
+    }
+    // The cache answers the same list.
+    std::list<int32_t> again;
+    graph.getOrderedVertices(again, target);
+    EXPECT_EQ(list, again);
+}
+
+TEST(GraphOrder, SetGraphDirty) {
+    Nodes nodes;
+    TestNode& r = nodes.root("r");
+    TestNode& a = nodes.monadic("a");
+    TestNode& lone = nodes.root("lone");
+    Graph graph;
+    graph.connect(&r, "out", &a, "in");
+    r.setAllClean();
+    a.setAllClean();
+    lone.setAllClean();
+    nodes.journal.clear();
+
+    graph.setGraphDirty(&lone);
+    EXPECT_EQ((Journal{"lone.setDirty"}), nodes.journal);
+    EXPECT_TRUE(lone.outPort()->isDirty());
+
+    nodes.journal.clear();
+    graph.setGraphDirty(&r);
+    EXPECT_TRUE(nodes.journal.empty());
+    EXPECT_TRUE(r.outPort()->isDirty());
+    EXPECT_TRUE(a.outPort()->isDirty());
+}
