@@ -535,16 +535,20 @@ void Graph::detachVertex(int32_t v) {
     if (!hasVertex(v)) {
         return;
     }
+    const uint32_t hash = mVertexIds[static_cast<size_t>(v)].getHash();
     for (int32_t c : outEdgeTargets(v)) {
-        NodePortIn* consumer = getInPort(c);
-        if (consumer != nullptr) {
+        NodePortIn* consumer = isOutPortVertex(v) ? getInPort(c) : nullptr;
+        if (consumer != nullptr && consumer->getConnectedPort() != nullptr &&
+            consumer->getConnectedPort()->getId().getHash() == hash) {
             consumer->connect(nullptr);
         }
-        for (int32_t o : outEdgeTargets(c)) {
-            markDirtyDownstream(o);
+        if (isOutPortVertex(v)) {
+            for (int32_t o : outEdgeTargets(c)) {
+                markDirtyDownstream(o);
+            }
         }
     }
-    if (hasInEdges(v)) {
+    if (!isOutPortVertex(v) && hasInEdges(v)) {
         NodePortIn* own = getInPort(v);
         if (own != nullptr) {
             own->connect(nullptr);
