@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nodegraph/support/NodeTestSupport.h"
 #include "tests/nodegraph/GraphTestNodes.h"
 
 using graphtest::Journal;
@@ -404,4 +405,53 @@ TEST(GraphOrder, SetGraphDirty) {
     EXPECT_TRUE(nodes.journal.empty());
     EXPECT_TRUE(r.outPort()->isDirty());
     EXPECT_TRUE(a.outPort()->isDirty());
+}
+
+TEST(GraphProcessImages, ReleasedImagesAreGoneAndTheTargetKeepsItsImage) {
+    nodetest::SourceCpuNode source("src");
+    nodetest::InvertCpuNode a("a", false, DataAccessReadOnly);
+    nodetest::InvertCpuNode t("t", false, DataAccessReadOnly);
+    source.setSourceImage(nodetest::makeImage(1, 2, 3, 10));
+    Graph graph;
+    graph.setDataReleaseMode(1);
+    graph.connect(&source, "out", &a, "in");
+    graph.connect(&a, "out", &t, "in");
+    FrameInfo frame(0, 0);
+    graph.process(&t, "out", &frame, nullptr);
+
+    EXPECT_EQ(0, source.getOutPortAt(0)->getImage().numPlanes());
+    EXPECT_TRUE(source.getOutPortAt(0)->isDirty());
+    EXPECT_EQ(0, a.outPort().getImage().numPlanes());
+    EXPECT_TRUE(a.outPort().isDirty());
+    const Orvik::img<unsigned short>& result = t.outPort().getImage();
+    ASSERT_EQ(1, result.numPlanes());
+    EXPECT_FALSE(t.outPort().isDirty());
+    // Inverted twice: the source's samples.
+    EXPECT_EQ(nodetest::sampleAt(nodetest::makeImage(1, 2, 3, 10), 0, 1, 2), nodetest::sampleAt(result, 0, 1, 2));
+}
+
+TEST(GraphProcessImages, InPlaceWritersOfSharedDataWorkOnCopies) {
+    // The source feeds two in-place writers: each must see the source's samples, not the other's result.
+    nodetest::SourceCpuNode source("src");
+    nodetest::InvertCpuNode a("a", false, DataAccessCopyOnWrite);
+    nodetest::InvertCpuNode b("b", false, DataAccessCopyOnWrite);
+    const Orvik::img<unsigned short> original = nodetest::makeImage(1, 2, 3, 10);
+    source.setSourceImage(nodetest::makeImage(1, 2, 3, 10));
+    Graph graph;
+    graph.connect(&source, "out", &a, "in");
+    graph.connect(&source, "out", &b, "in");
+    ASSERT_TRUE(a.inPort().getCopyMark());
+    ASSERT_TRUE(b.inPort().getCopyMark());
+    FrameInfo frame(0, 0);
+    graph.process(&a, "out", &frame, nullptr);
+    graph.process(&b, "out", &frame, nullptr);
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const unsigned short inverted = static_cast<unsigned short>(65535 - nodetest::sampleAt(original, 0, row, col));
+            EXPECT_EQ(inverted, nodetest::sampleAt(a.outPort().getImage(), 0, row, col));
+            EXPECT_EQ(inverted, nodetest::sampleAt(b.outPort().getImage(), 0, row, col));
+            EXPECT_EQ(nodetest::sampleAt(original, 0, row, col),
+                      nodetest::sampleAt(source.getOutPortAt(0)->getImage(), 0, row, col));
+        }
+    }
 }
