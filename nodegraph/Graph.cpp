@@ -41,11 +41,6 @@ AbortChecker::~AbortChecker() {}
 
 Graph::Graph()
     : ErrorObject(0, "Graph"),
-      mProcessedCount(0),
-      mSkippedCount(0),
-      mCleanCount(0),
-      mSetupTime(0.0),
-      mTotalTime(0.0),
       mCopyOnConnect(false),
       mDataReleaseMode(0),
       mOrderCacheValid(false),

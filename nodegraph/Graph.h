@@ -46,10 +46,19 @@ public:
 // grows only when an edge first touches a vertex. Such a vertex has no edges and is not an out port.
 class Graph : public ErrorObject {
 public:
-    // Time of one node call of the last run.
+    // Time of one node call of a run.
     struct NodeTime {
         std::string node;  // text form of the node's id
         double time;       // seconds
+    };
+    // What process writes about a run, for the processor's timing report.
+    struct Statistics {
+        int32_t processed = 0;  // calls of a node's process
+        int32_t skipped = 0;    // out ports skipped
+        int32_t clean = 0;      // out ports found clean
+        double setupTime = 0.0;  // seconds; no step of the run sets it otherwise
+        double totalTime = 0.0;  // seconds; stays 0 when the run ends early or fails
+        std::vector<NodeTime> nodeTimes;
     };
 
     Graph();
@@ -116,12 +125,13 @@ public:
     int32_t getDataReleaseMode() const { return mDataReleaseMode; }
 
     // Statistics of the last run of process.
-    int32_t getProcessedCount() const { return mProcessedCount; }
-    int32_t getSkippedCount() const { return mSkippedCount; }
-    int32_t getCleanCount() const { return mCleanCount; }
-    double getSetupTime() const { return mSetupTime; }
-    double getTotalTime() const { return mTotalTime; }
-    const std::vector<NodeTime>& getNodeTimes() const { return mNodeTimes; }
+    const Statistics& getStatistics() const { return mStatistics; }
+    int32_t getProcessedCount() const { return mStatistics.processed; }
+    int32_t getSkippedCount() const { return mStatistics.skipped; }
+    int32_t getCleanCount() const { return mStatistics.clean; }
+    double getSetupTime() const { return mStatistics.setupTime; }
+    double getTotalTime() const { return mStatistics.totalTime; }
+    const std::vector<NodeTime>& getNodeTimes() const { return mStatistics.nodeTimes; }
 
     // Number of vertices the port graph holds (vertex numbers in use may be more, see above).
     int32_t getNumVertices() const;
@@ -173,13 +183,7 @@ private:
     void rebuildInternalEdges(Node* node, const NodeMessage& msg);
     std::vector<Node*> collectNodes(Node* node, const std::string& portName, const char* op, bool rootsOnly);
 
-    // Run statistics.
-    int32_t mProcessedCount;
-    int32_t mSkippedCount;
-    int32_t mCleanCount;
-    double mSetupTime;
-    double mTotalTime;
-    std::vector<NodeTime> mNodeTimes;
+    Statistics mStatistics;
     // The port graph and its indexes.
     PortGraph mGraph;
     std::vector<ElementIdHashedString> mVertexIds;

@@ -169,12 +169,7 @@ typedef std::map<NodePortOut*, std::vector<NodePortOut*>> ReleaseTable;
 void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, AbortChecker* abortChecker) {
     Vexa::HighPerfTimer runTimer;
     runTimer.start();
-    mProcessedCount = 0;
-    mSkippedCount = 0;
-    mCleanCount = 0;
-    mSetupTime = 0.0;
-    mTotalTime = 0.0;
-    mNodeTimes.clear();
+    mStatistics = Statistics();
 
     if (node == nullptr) {
         logError("process: Internal error: Node pointer is NULL");
@@ -190,18 +185,18 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
         Vexa::HighPerfTimer timer;
         timer.start();
         owner->process(port, frameInfo);
-        mNodeTimes.push_back(NodeTime{nodeText(owner), timer.stop()});
+        mStatistics.nodeTimes.push_back(NodeTime{nodeText(owner), timer.stop()});
     };
 
     if (!target->isDirty()) {
         logMessage("process: Data of node %s is clean, no processing required.", target->getId().toString().c_str());
-        ++mCleanCount;
+        ++mStatistics.clean;
         return;
     }
     const int32_t targetVertex = findVertex(target->getId());
     if (targetVertex < 0) {
         logDebug("process: calling process for %s", nodeText(node).c_str());
-        ++mProcessedCount;
+        ++mStatistics.processed;
         timedCall(node, target);
         return;
     }
@@ -271,7 +266,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
             // Root step: the out port of a node that needs no input.
             NodePortOut* p = outPortOf(x);
             if (!p->isDirty()) {
-                ++mCleanCount;
+                ++mStatistics.clean;
                 logMessage("process: Data of node %s, port %s is clean, nothing to do.",
                            mVertexIds[static_cast<size_t>(x)].getPrefix().c_str(),
                            mVertexIds[static_cast<size_t>(x)].getName().c_str());
@@ -296,7 +291,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
                 }
             }
             if (cleanFound) {
-                ++mSkippedCount;
+                ++mStatistics.skipped;
                 logDebug("process: Skipping node port %s", vertexText(x).c_str());
                 continue;
             }
@@ -306,7 +301,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
             }
             Node* owner = p->getOwner();
             logDebug("process: calling process for root node %s", nodeText(owner).c_str());
-            ++mProcessedCount;
+            ++mStatistics.processed;
             timedCall(owner, p);
             deliver(x, p, current);
             skipMarks.clear();
@@ -323,14 +318,14 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
             }
         }
         if (!p->isDirty()) {
-            ++mCleanCount;
+            ++mStatistics.clean;
             logMessage("process: Data of node %s, port %s is clean, nothing to do.", nodeText(owner).c_str(),
                        p->getId().toString().c_str());
             continue;
         }
         const std::map<int32_t, bool>::const_iterator mark = skipMarks.find(x);
         if (mark != skipMarks.end() && mark->second) {
-            ++mSkippedCount;
+            ++mStatistics.skipped;
             logDebug("process: Skipping node port %s", vertexText(x).c_str());
             continue;
         }
@@ -350,7 +345,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
             release[p];
         }
         logDebug("process: calling process for %s", nodeText(owner).c_str());
-        ++mProcessedCount;
+        ++mStatistics.processed;
         timedCall(owner, p);
 
         if (releaseMode) {
@@ -419,5 +414,5 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
         }
     }
 
-    mTotalTime = runTimer.stop();
+    mStatistics.totalTime = runTimer.stop();
 }

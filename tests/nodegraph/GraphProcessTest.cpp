@@ -180,7 +180,10 @@ TEST(GraphProcess, CleanRootsAndNodesAreReused) {
     testutil::CaptureOutput& capture = testutil::globalCapture();
     chain.run();
     EXPECT_EQ((Journal{"t.process(out)"}), chain.nodes.journal);
+    // The statistics are those of this run alone.
     EXPECT_EQ(2, chain.graph.getCleanCount());
+    EXPECT_EQ(1, chain.graph.getStatistics().processed);
+    EXPECT_EQ(1u, chain.graph.getStatistics().nodeTimes.size());
     EXPECT_TRUE(logged(capture, "MSG: Graph::process: Data of node T:r, port out is clean, nothing to do."));
 }
 

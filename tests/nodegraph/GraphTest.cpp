@@ -315,7 +315,8 @@ TEST(GraphDataAccessPolicy, AnUnsetPolicyIsAnError) {
     EXPECT_EQ("Connecting ElementID(T:r)out with ElementID(T:u)in failed\n  - Dear hacker, please specify a "
               "DataAccessPolicy for your node ElementID(T:u:in)",
               thrownMessage([&] { graph.connect(&r, "out", &u, "in"); }));
-    EXPECT_THROW(graph.checkDataAccessPolicy(graph.vertexIndex(r.outPort())), ErrorValue);
+    EXPECT_EQ("internal error: policy check starting at wrong node (not an in port)",
+              thrownMessage([&] { graph.checkDataAccessPolicy(graph.vertexIndex(r.outPort())); }));
 }
 
 TEST(GraphDeleteNode, ForgetsTheNodeAndDetachesItsNeighbours) {
