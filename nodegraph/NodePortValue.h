@@ -35,9 +35,11 @@ struct ValuePortTraits<PairVector> {
 template <>
 struct ValuePortTraits<VariantValueTableData> {
     static constexpr uint32_t valueType = DataType::DataTable;
+    // Emptied: the port must report the data gone, or the graph would keep it clean and a later
+    // consumer would read the empty table as the frame's result.
     static bool free(VariantValueTableData& value) {
         value.clear();
-        return false;
+        return true;
     }
 };
 

@@ -72,7 +72,7 @@ TEST(NodePortValue, FreeDataPerValueType) {
     table.addColumn("c", std::vector<int>{1});
     node.table.setValue(table);
     EXPECT_EQ(node.table.getValue().getNumColumns(), 1);
-    EXPECT_FALSE(node.table.freeData());
+    EXPECT_TRUE(node.table.freeData());  // emptied, so the data is gone and the port must be recomputed
     EXPECT_EQ(node.table.getValue().getNumColumns(), 0);
     EXPECT_EQ(node.table.getValue().getTitle(), "");
 }
