@@ -1,0 +1,5 @@
+#include "engine/DataSource.h"
+
+DataSource::~DataSource() {}
+
+DataSourcePluginInterface::~DataSourcePluginInterface() {}

@@ -1,0 +1,5 @@
+#include "engine/NodeComHub.h"
+
+NodeComHub::NodeComHub(NodeComStorage* storage) : mStorage(storage) {}
+
+NodeComHub::~NodeComHub() {}
