@@ -21,6 +21,12 @@ public:
     ElementIdHashedString getId() const { return mId; }
     // The port name: the name part of the id.
     const std::string& getName() const { return mName; }
+    // Gives the port another name: the id keeps its scope and takes the new name (and its hash).
+    // Used by the node factory to make a node's ports agree with the names its plug-in declares.
+    void rename(const std::string& name) {
+        mName = name;
+        mId = ElementIdHashedString(mId.getPrefix(), name);
+    }
 
     Node* getOwner() const { return mOwner; }
     void setOwner(Node* owner) { mOwner = owner; }
