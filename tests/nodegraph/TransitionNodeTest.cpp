@@ -7,6 +7,7 @@
 
 #include "gl/GlHeaders.h"
 #include "gl/PixelTransfer.h"
+#include "nodegraph/Graph.h"
 #include "nodegraph/MetaNode.h"
 #include "nodegraph/TransitionNode.h"
 #include "nodegraph/support/GpuTestContext.h"
@@ -449,6 +450,64 @@ TEST(TransitionNode, ReadBackOfAThreePlaneTextureFails) {
     EXPECT_EQ(thrownText([&] { link.transition->process(nullptr, nullptr); }),
               "Error in transition from GPU to CPU\n  - Unsupported number of color channels 3");
     EXPECT_TRUE(transferLockIsFree());
+}
+
+// The graph sees one "in" and one "out" per transition whatever side is presented, so a render-mode
+// change reroutes a run without any new connection.
+TEST(TransitionNode, GraphRunsThroughTransitionsOnEitherSide) {
+    NODETEST_REQUIRE_GL();
+    nodetest::CaptureOutput& log = nodetest::capture();
+    GlContextSource* gpu = nodetest::gpuSource();
+    const Orvik::ImgAlignment align = nodetest::engineAlignment();
+    auto* sourceCpu = new nodetest::SourceCpuNode("p");
+    MetaNode source(ElementIdHashedString("Source", "p"), sourceCpu, nullptr);
+    // The middle node hands its input on, on either side (disabled on the CPU).
+    auto* passCpu = new nodetest::InvertCpuNode("c", true, DataAccessReadOnly);
+    passCpu->receiveMsg(NodeMessage("disable", boost::any(true)));
+    MetaNode pass(ElementIdHashedString("Invert", "c"), passCpu, new metatest::PassGpuNode("Invert", "c", gpu));
+    MetaNode sink(ElementIdHashedString("Invert", "d"), new nodetest::InvertCpuNode("d", false, DataAccessReadOnly),
+                  nullptr);
+    TransitionNode t1(ElementIdHashedString("Transition", "Invert_c_in"), gpu, &pass, &source, align,
+                      nodetest::heap());
+    TransitionNode t2(ElementIdHashedString("Transition", "Invert_d_in"), gpu, &sink, &pass, align, nodetest::heap());
+    Graph graph;
+    graph.connect(&source, "out", &t1, "in");
+    graph.connect(&t1, "out", &pass, "in");
+    graph.connect(&pass, "out", &t2, "in");
+    graph.connect(&t2, "out", &sink, "in");
+    linkThrough(t1, source, pass);
+    linkThrough(t2, pass, sink);
+    graph.sendMsg(ElementIdHashedString("Invert", "c"), NodeMessage("rendermode", boost::any(std::string("gpu"))),
+                  nullptr);
+    ASSERT_TRUE(pass.isRenderingOnGpu());
+
+    FrameInfo frameInfo(0, 0);
+    for (const char* side : {"gpu", "cpu"}) {
+        SCOPED_TRACE(side);
+        log.clear();
+        graph.sendMsg(ElementIdHashedString("Invert", "c"), NodeMessage("rendermode", boost::any(std::string(side))),
+                      nullptr);
+        const Image frame = imageWith(3, 5, 37, align, side[0]);
+        sourceCpu->setSourceImage(frame);
+        graph.setGraphDirty(&source);
+        graph.process(&sink, "out", &frameInfo, nullptr);
+
+        auto* out = dynamic_cast<NodePortOutImg*>(sink.getOutPort("out"));
+        ASSERT_NE(out, nullptr);
+        const Image& result = out->getImage();
+        ASSERT_EQ(result.numPlanes(), 3);
+        ASSERT_EQ(result.width(), 37);
+        size_t wrong = 0;
+        for (int p = 0; p < 3; ++p)
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 37; ++c)
+                    wrong += result[p](r, c) != 65535 - frame[p](r, c);
+        EXPECT_EQ(wrong, 0u);
+        const bool onGpu = side[0] == 'g';
+        EXPECT_EQ(log.has(" DBG: ", "ElementID(Transition:Invert_c_in)::process: BENCH CPU -> GPU"), onGpu);
+        EXPECT_EQ(log.has(" DBG: ", "ElementID(Transition:Invert_d_in)::transitionGpuCpu: BENCH GPU -> CPU"), onGpu);
+        EXPECT_EQ(log.has(" DBG: ", "ElementID(Transition:Invert_d_in)::process: CPU -> CPU"), !onGpu);
+    }
 }
 
 } // namespace
