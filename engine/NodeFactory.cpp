@@ -1,8 +1,10 @@
 #include "engine/NodeFactory.h"
 
 #include <exception>
+#include <memory>
 
 #include "foundation/MemoryManager.h"
+#include "nodegraph/MetaNode.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePort.h"
 #include "nodegraph/PluginManager.h"
@@ -92,6 +94,42 @@ ErrorValue NodeFactory::createNode(const std::string& type, const std::string& n
         }
     }
     registerDescriptors(type, plugin, false);
+    return ErrorValue();
+}
+
+ErrorValue NodeFactory::createNode(const std::string& type, const std::string& name, GlContextSource* contextSource,
+                                   Orvik::ImgAlignment alignment, Vexa::Memory::MemAllocator* allocator, Node*& node) {
+    node = nullptr;
+    // Whatever is made on the way belongs to this call until the MetaNode takes it.
+    Node* cpuRaw = nullptr;
+    ErrorValue err = createNode(type, name, alignment, allocator, cpuRaw);
+    std::unique_ptr<Node> cpuNode(cpuRaw);
+    if (err.isError()) {
+        return err;
+    }
+    NodePluginInterface* plugin = mPluginManager->getPlugin(type);
+    if (plugin == nullptr) {
+        return ErrorValue("No plugin for node type '%s' found", type.c_str());
+    }
+    std::unique_ptr<Node> gpuNode;
+    if (mUseGpu && plugin->hasGpuImplementation(type)) {
+        gpuNode.reset(plugin->createGpuNode(type, ElementIdHashedString(type, name), contextSource));
+        if (!gpuNode) {
+            return ErrorValue("Unknown node type '%s'", type.c_str());
+        }
+        err = fixNodePortNames(type, plugin, gpuNode.get());
+        if (err.isError()) {
+            err.prependMsg("GPU implementation:");
+            return err;
+        }
+    }
+    registerDescriptors(type, plugin, true);
+    if (!cpuNode && !gpuNode) {
+        return ErrorValue("Plugin for node type '%s' has neither a CPU nor a GPU implementation", type.c_str());
+    }
+    node = new MetaNode(ElementIdHashedString(type, name), cpuNode.get(), gpuNode.get());
+    cpuNode.release();
+    gpuNode.release();
     return ErrorValue();
 }
 

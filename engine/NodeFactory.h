@@ -13,6 +13,7 @@
 #include "imagelib/ImgAlignment.h"
 #include "nodegraph/PluginInterface.h"
 
+class GlContextSource;
 class Node;
 class PluginManager;
 
@@ -66,6 +67,11 @@ public:
     // error is returned and the node is left in `node` for the caller to delete.
     ErrorValue createNode(const std::string& type, const std::string& name, Orvik::ImgAlignment alignment,
                           Vexa::Memory::MemAllocator* allocator, Node*& node);
+
+    // A MetaNode holding the type's CPU node and, while the GPU is in use, its GPU node. On any error
+    // `node` is null and nothing created on the way is left over.
+    ErrorValue createNode(const std::string& type, const std::string& name, GlContextSource* contextSource,
+                          Orvik::ImgAlignment alignment, Vexa::Memory::MemAllocator* allocator, Node*& node);
 
     NodeTypeInfo getNodeInfo(const std::string& type);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/MemoryManager.h"
+#include "nodegraph/MetaNode.h"
 #include "nodegraph/PluginManager.h"
 #include "support/FactoryTestSupport.h"
 
@@ -32,6 +33,13 @@ protected:
     ErrorValue create(const std::string& type, const std::string& name, std::unique_ptr<Node>& out) {
         Node* node = reinterpret_cast<Node*>(0x1);  // must be reset by the factory
         ErrorValue err = factory.createNode(type, name, Orvik::ImgAlignment(), &allocator, node);
+        out.reset(node);
+        return err;
+    }
+
+    ErrorValue createMeta(const std::string& type, const std::string& name, std::unique_ptr<Node>& out) {
+        Node* node = reinterpret_cast<Node*>(0x1);  // must be reset by the factory
+        ErrorValue err = factory.createNode(type, name, nullptr, Orvik::ImgAlignment(), &allocator, node);
         out.reset(node);
         return err;
     }
@@ -364,6 +372,110 @@ TEST_F(NodeFactoryTest, DisableGpuClearsFlagForGood) {
     EXPECT_FALSE(factory.isGpuEnabled());
     factory.disableGpu();
     EXPECT_FALSE(factory.isGpuEnabled());
+}
+
+TEST_F(NodeFactoryTest, MetaFormHoldsTheImplementationsTheGpuSettingAllows) {
+    struct Case {
+        const char* type;
+        bool cpu, gpu, gpuEnabled;
+        bool expectCpu, expectGpu;
+    };
+    const Case cases[] = {
+        {"Both", true, true, true, true, true},
+        {"CpuOnly", true, false, true, true, false},
+        {"GpuOnly", false, true, true, false, true},
+        {"Both", true, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        PluginManager manager;
+        NodeFactory localFactory(&manager);
+        auto* plugin = new SpecPlugin(7);
+        TypeSpec& spec = plugin->type(c.type);
+        spec.cpu = c.cpu;
+        spec.gpu = c.gpu;
+        spec.typeFlag = true;
+        spec.descriptors["gain"] = MessageDescriptor("setGain", MsgValueDouble);
+        ASSERT_FALSE(manager.loadPlugins(plugin).isError());
+        if (!c.gpuEnabled) localFactory.disableGpu();
+
+        Node* raw = nullptr;
+        ASSERT_FALSE(localFactory.createNode(c.type, "m", nullptr, Orvik::ImgAlignment(), &allocator, raw).isError());
+        std::unique_ptr<Node> node(raw);
+        auto* meta = dynamic_cast<MetaNode*>(node.get());
+        ASSERT_NE(meta, nullptr) << c.type;
+        EXPECT_EQ(meta->getId().getPrefix(), c.type);
+        EXPECT_EQ(meta->getId().getName(), "m");
+        EXPECT_EQ(meta->hasCpuImplementation(), c.expectCpu) << c.type;
+        EXPECT_EQ(meta->hasGpuImplementation(), c.expectGpu) << c.type;
+        EXPECT_EQ(plugin->gpuCreated, c.expectGpu ? 1 : 0) << c.type;
+        if (c.expectGpu) {
+            EXPECT_EQ(meta->getGpuImplementation()->getId().getName(), "m");
+        }
+
+        const auto descriptors = localFactory.getParameterDescriptors(c.type);
+        ASSERT_TRUE(descriptors);
+        EXPECT_EQ(descriptors->at("gain"), MessageDescriptor("setGain", MsgValueDouble));
+        EXPECT_EQ(descriptors->at("rendermode"), MessageDescriptor("rendermode", MsgValueString));
+        EXPECT_EQ(descriptors->at("disable"), MessageDescriptor("disable", MsgValueBool));
+    }
+}
+
+TEST_F(NodeFactoryTest, MetaFormFailuresLeaveNoNode) {
+    SpecPlugin* plugin = addPlugin();
+    TypeSpec& gpuOnly = plugin->type("GpuOnly");
+    gpuOnly.cpu = false;
+    gpuOnly.gpu = true;
+    TypeSpec& gpuNull = plugin->type("GpuNull");
+    gpuNull.gpu = true;
+    gpuNull.gpuNull = true;
+    TypeSpec& cpuMismatch = plugin->type("CpuMismatch");
+    cpuMismatch.gpu = true;
+    cpuMismatch.declaredIn = {"src"};
+    cpuMismatch.nodeIn = {"input"};
+    TypeSpec& neither = plugin->type("Neither");
+    neither.cpu = false;
+    registerPlugins();
+
+    struct Case {
+        const char* type;
+        bool disableGpuFirst;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Nowhere", false, "No plugin for node type 'Nowhere' found"},
+        {"Neither", false, "Plugin for node type 'Neither' has neither a CPU nor a GPU implementation"},
+        // The CPU node made before the GPU side fails is not left over (the leak check would see it).
+        {"GpuNull", false, "Unknown node type 'GpuNull'"},
+        {"CpuMismatch", false,
+         "CPU implementation:\n  - Error in implementation of node plugin 'CpuMismatch': in port name mismatch "
+         "between plugin and node. Plugin returns 'src', node says 'In port 'in' not found'"},
+        {"GpuOnly", true, "Plugin for node type 'GpuOnly' has neither a CPU nor a GPU implementation"},
+    };
+    for (const Case& c : cases) {
+        if (c.disableGpuFirst) factory.disableGpu();
+        std::unique_ptr<Node> node;
+        const ErrorValue err = createMeta(c.type, "m", node);
+        EXPECT_TRUE(err.isError()) << c.type;
+        EXPECT_EQ(err.getMsg(), c.message);
+        EXPECT_EQ(node, nullptr) << c.type;
+    }
+}
+
+TEST_F(NodeFactoryTest, MetaFormGpuPortMismatchFailsBehindGpuImplementation) {
+    SpecPlugin* plugin = addPlugin();
+    TypeSpec& spec = plugin->type("GpuMismatch");
+    spec.cpu = false;
+    spec.gpu = true;
+    spec.declaredOut = {"a", "b"};
+    spec.nodeOut = {"out0"};
+    registerPlugins();
+    std::unique_ptr<Node> node;
+    const ErrorValue err = createMeta("GpuMismatch", "m", node);
+    EXPECT_EQ(err.getMsg(),
+              "GPU implementation:\n  - Error in implementation of node plugin 'GpuMismatch': out port name mismatch "
+              "between plugin and node. Plugin returns 'b', node says 'Out port 'out1' not found'");
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(plugin->gpuCreated, 1);
 }
 
 }  // namespace
