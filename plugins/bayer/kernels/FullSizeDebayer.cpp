@@ -203,6 +203,36 @@ void interpolateGreenNearestRelFast(const PlaneView& g, int threshold) {
     }
 }
 
+namespace {
+// The NearestRel rule limited to `limit`, branch-free, with the ratio in double precision (see
+// nearestRelVerticalRow in the header for why this is exact).
+inline uint16_t nearestRelDouble(int limit, double cap, int cA, int cB, int ga, int gb, int gc) {
+    const int dA = ga > gc ? ga - gc : gc - ga;
+    const int dB = gb > gc ? gb - gc : gc - gb;
+    const bool first = dA < dB;
+    const int c = first ? cA : cB;
+    const int gn = first ? ga : gb;
+    double q = (static_cast<double>(gc + 1) * static_cast<double>(c)) / static_cast<double>(gn + 1);
+    q = q < cap ? q : cap;
+    const int v = (((cA + cB) >> 1) + static_cast<int>(q)) >> 1;
+    return static_cast<uint16_t>(v > limit ? limit : v);
+}
+} // namespace
+
+void nearestRelHorizontalRow(int limit, uint16_t* row, const uint16_t* g, int first, int n) {
+    const double cap = 2.0 * limit + 1.0;
+    for (int x = first; x < n - 1; x += 2)
+        row[x] = nearestRelDouble(limit, cap, row[x - 1], row[x + 1], g[x - 1], g[x + 1], g[x]);
+}
+
+void nearestRelVerticalRow(int limit, uint16_t* __restrict out, const uint16_t* __restrict above,
+                           const uint16_t* __restrict below, const uint16_t* __restrict gA,
+                           const uint16_t* __restrict gB, const uint16_t* __restrict g, int n) {
+    const double cap = 2.0 * limit + 1.0;
+    for (int x = 0; x < n; ++x)
+        out[x] = nearestRelDouble(limit, cap, above[x], below[x], gA[x], gB[x], g[x]);
+}
+
 void debayerK30(const RgbViews& planes, int threshold) {
     interpolateGreenK30(planes.g, threshold);
     interpolateRedBlue(planes.r, asConst(planes.g), planes.b, K30Rule());

@@ -54,31 +54,76 @@ struct K30Rule {
     }
 };
 
+// The ratio part of the NearestRel rules: ((g + 1) * c) / (gN + 1) from the neighbour whose green is
+// nearer the centre's (a tie takes the second). With 16-bit operands the product is below 2^32, so the
+// unsigned 32-bit quotient is the exact (truncated) one.
+inline uint32_t nearestRelRatio(int cA, int cB, int gA, int gB, int g) {
+    const int dA = gA > g ? gA - g : g - gA;
+    const int dB = gB > g ? gB - g : g - gB;
+    const bool first = dA < dB;
+    const uint32_t c = static_cast<uint32_t>(first ? cA : cB);
+    const uint32_t gn = static_cast<uint32_t>(first ? gA : gB);
+    return (static_cast<uint32_t>(g + 1) * c) / (gn + 1);
+}
+
 struct NearestRelRule {
-    // The ratio taken from the neighbour whose green is nearer the centre's (a tie takes the second).
     uint16_t operator()(int cA, int cB, int gA, int gB, int g) const {
-        const int dA = gA > g ? gA - g : g - gA;
-        const int dB = gB > g ? gB - g : g - gB;
-        const int64_t e = dA < dB ? (static_cast<int64_t>(g + 1) * cA) / (gA + 1)
-                                  : (static_cast<int64_t>(g + 1) * cB) / (gB + 1);
-        const int cS = cA + cB;
-        const int64_t v = ((cS >> 1) + e) >> 1;
+        const uint64_t v = ((static_cast<uint64_t>(cA + cB) >> 1) + nearestRelRatio(cA, cB, gA, gB, g)) >> 1;
         return static_cast<uint16_t>(v > 65535 ? 65535 : v);
     }
 };
 
-// The NearestRel rule for 12-bit samples: results limited to 0..4095. The product is taken in 64 bits,
-// so samples beyond 12 bits give a defined (clamped) result instead of an overflow.
+// The NearestRel rule for 12-bit samples: results limited to 0..4095. Samples beyond 12 bits give a
+// defined (clamped) result: the ratio is exact for any 16-bit operands.
 struct NearestRel12BitRule {
     uint16_t operator()(int cA, int cB, int gA, int gB, int g) const {
-        const int dA = gA > g ? gA - g : g - gA;
-        const int dB = gB > g ? gB - g : g - gB;
-        const int64_t e = dA < dB ? (static_cast<int64_t>(g + 1) * cA) / (gA + 1)
-                                  : (static_cast<int64_t>(g + 1) * cB) / (gB + 1);
-        const int cS = cA + cB;
-        return clamp12(((cS >> 1) + e) >> 1);
+        const uint64_t v = ((static_cast<uint64_t>(cA + cB) >> 1) + nearestRelRatio(cA, cB, gA, gB, g)) >> 1;
+        return static_cast<uint16_t>(v > 4095 ? 4095 : v);
     }
 };
+
+// One row of the vertical pass: out[x] = rule(above[x], below[x], gA[x], gB[x], g[x]) for x < n.
+template <typename Rule>
+inline void verticalRow(const Rule& rule, uint16_t* out, const uint16_t* above, const uint16_t* below,
+                        const uint16_t* gA, const uint16_t* gB, const uint16_t* g, int n) {
+    for (int x = 0; x < n; ++x)
+        out[x] = rule(above[x], below[x], gA[x], gB[x], g[x]);
+}
+
+// The NearestRel rules' vertical row, written so the compiler vectorises it: the neighbour is selected
+// without a branch and the ratio is taken in double precision. Bit-identical to the integer rule: the
+// product (g + 1) * c is below 2^32, exact in a double, and its correctly rounded quotient by a divisor
+// of at most 65536 lies less than half an ulp (2^-22) from the exact one, while a non-integer quotient
+// is at least 1/65536 below the next integer, so truncation gives the integer quotient. The quotient is
+// capped at 2 * limit + 1 before the conversion, which leaves the limited result unchanged.
+void nearestRelVerticalRow(int limit, uint16_t* out, const uint16_t* above, const uint16_t* below,
+                           const uint16_t* gA, const uint16_t* gB, const uint16_t* g, int n);
+
+// One row of the horizontal pass: row[x] = rule(row[x - 1], row[x + 1], g[x - 1], g[x + 1], g[x]) for
+// x = first, first + 2, ... while x < n - 1.
+template <typename Rule>
+inline void horizontalRow(const Rule& rule, uint16_t* row, const uint16_t* g, int first, int n) {
+    for (int x = first; x < n - 1; x += 2)
+        row[x] = rule(row[x - 1], row[x + 1], g[x - 1], g[x + 1], g[x]);
+}
+
+void nearestRelHorizontalRow(int limit, uint16_t* row, const uint16_t* g, int first, int n);
+
+inline void horizontalRow(const NearestRelRule&, uint16_t* row, const uint16_t* g, int first, int n) {
+    nearestRelHorizontalRow(65535, row, g, first, n);
+}
+inline void horizontalRow(const NearestRel12BitRule&, uint16_t* row, const uint16_t* g, int first, int n) {
+    nearestRelHorizontalRow(4095, row, g, first, n);
+}
+
+inline void verticalRow(const NearestRelRule&, uint16_t* out, const uint16_t* above, const uint16_t* below,
+                        const uint16_t* gA, const uint16_t* gB, const uint16_t* g, int n) {
+    nearestRelVerticalRow(65535, out, above, below, gA, gB, g, n);
+}
+inline void verticalRow(const NearestRel12BitRule&, uint16_t* out, const uint16_t* above, const uint16_t* below,
+                        const uint16_t* gA, const uint16_t* gB, const uint16_t* g, int n) {
+    nearestRelVerticalRow(4095, out, above, below, gA, gB, g, n);
+}
 
 // The red/blue step: horizontal pass (red on red rows, blue on blue rows), blue row 0 copied from row 1,
 // vertical pass (red on blue rows, blue on red rows), red row H-1 copied from row H-2.
@@ -89,27 +134,18 @@ void interpolateRedBlue(const PlaneView& r, const ConstPlaneView& g, const Plane
         const uint16_t* gy = g.row(y);
         if ((y & 1) == 0) {
             uint16_t* ry = r.row(y);
-            for (int x = 2; x < W - 1; x += 2)
-                ry[x] = rule(ry[x - 1], ry[x + 1], gy[x - 1], gy[x + 1], gy[x]);
+            horizontalRow(rule, ry, gy, 2, W);
             ry[0] = ry[1];
         } else {
             uint16_t* by = b.row(y);
-            for (int x = 1; x < W - 1; x += 2)
-                by[x] = rule(by[x - 1], by[x + 1], gy[x - 1], gy[x + 1], gy[x]);
+            horizontalRow(rule, by, gy, 1, W);
             by[W - 1] = by[W - 2];
         }
     }
     std::memmove(b.row(0), b.row(1), sizeof(uint16_t) * static_cast<size_t>(W));
     for (int y = 1; y <= H - 2; ++y) {
         const PlaneView& p = (y & 1) ? r : b;
-        const uint16_t* above = p.row(y - 1);
-        const uint16_t* below = p.row(y + 1);
-        uint16_t* out = p.row(y);
-        const uint16_t* gA = g.row(y - 1);
-        const uint16_t* gB = g.row(y + 1);
-        const uint16_t* g0 = g.row(y);
-        for (int x = 0; x < W; ++x)
-            out[x] = rule(above[x], below[x], gA[x], gB[x], g0[x]);
+        verticalRow(rule, p.row(y), p.row(y - 1), p.row(y + 1), g.row(y - 1), g.row(y + 1), g.row(y), W);
     }
     std::memmove(r.row(H - 1), r.row(H - 2), sizeof(uint16_t) * static_cast<size_t>(W));
 }

@@ -292,3 +292,62 @@ TEST(NearestRelFast, BufferedDifferencesEqualTheDirectOnesOnWideImages) {
         EXPECT_EQ(fromImage(im).p[1], expected.p[1]) << threshold;
     }
 }
+
+// The vectorised NearestRel rows against the scalar integer rule, element by element: extreme operands in
+// every combination, quotients just below and at integers, and noise.
+TEST(NearestRelRows, VectorisedRowsEqualTheIntegerRule) {
+    std::vector<int> cA, cB, gA, gB, g;
+    auto add = [&](int a, int b, int ga, int gb, int gc) {
+        cA.push_back(a), cB.push_back(b), gA.push_back(ga), gB.push_back(gb), g.push_back(gc);
+    };
+    const int extremes[] = {0, 1, 2, 4094, 4095, 4096, 32767, 65534, 65535};
+    for (int a : extremes)
+        for (int b : extremes)
+            for (int ga : extremes)
+                for (int gb : extremes)
+                    for (int gc : extremes) add(a, b, ga, gb, gc);
+    // (g + 1) * c one below and at a multiple of (gn + 1): 65535 * 65535 = 65534 * 65536 + 1.
+    for (int d = 1; d <= 65536; d += 97)
+        for (int c : {65535, 65534, 40000, 1}) add(c, c, d - 1, 65535, 65535), add(c, c, 0, d - 1, 65535);
+    Noise n(99);
+    for (int i = 0; i < 200000; ++i) add(n.next(65535), n.next(65535), n.next(65535), n.next(65535), n.next(65535));
+    const int count = static_cast<int>(cA.size());
+    auto u16 = [](const std::vector<int>& v) { return std::vector<uint16_t>(v.begin(), v.end()); };
+    const std::vector<uint16_t> a = u16(cA), b = u16(cB), ga = u16(gA), gb = u16(gB), gc = u16(g);
+
+    for (int limit : {65535, 4095}) {
+        std::vector<uint16_t> fast(static_cast<size_t>(count)), scalar(static_cast<size_t>(count));
+        if (limit == 65535) {
+            bk::verticalRow(bk::NearestRelRule(), fast.data(), a.data(), b.data(), ga.data(), gb.data(), gc.data(), count);
+            bk::verticalRow<bk::NearestRelRule>(bk::NearestRelRule(), scalar.data(), a.data(), b.data(), ga.data(),
+                                                gb.data(), gc.data(), count);
+        } else {
+            bk::verticalRow(bk::NearestRel12BitRule(), fast.data(), a.data(), b.data(), ga.data(), gb.data(), gc.data(), count);
+            bk::verticalRow<bk::NearestRel12BitRule>(bk::NearestRel12BitRule(), scalar.data(), a.data(), b.data(),
+                                                     ga.data(), gb.data(), gc.data(), count);
+        }
+        for (int i = 0; i < count; ++i) {
+            const int model = limit == 65535 ? ref::nearestRelRule(cA[i], cB[i], gA[i], gB[i], g[i])
+                                             : ref::nearestRel12Rule(cA[i], cB[i], gA[i], gB[i], g[i]);
+            ASSERT_EQ(scalar[i], model) << limit << " case " << i;
+            ASSERT_EQ(fast[i], scalar[i]) << limit << " case " << i << ": " << cA[i] << "," << cB[i] << "," << gA[i]
+                                          << "," << gB[i] << "," << g[i];
+        }
+        // The horizontal rows on interleaved samples: colour at odd positions, the sites at even ones.
+        const int W = 2 * 4096 + 1;
+        std::vector<uint16_t> rowFast(static_cast<size_t>(W)), rowScalar, greens(static_cast<size_t>(W));
+        for (int x = 0; x < W; ++x) {
+            rowFast[static_cast<size_t>(x)] = static_cast<uint16_t>(n.next(65535));
+            greens[static_cast<size_t>(x)] = static_cast<uint16_t>(x % 3 == 0 ? n.next(65535) : n.next(300));
+        }
+        rowScalar = rowFast;
+        if (limit == 65535) {
+            bk::horizontalRow(bk::NearestRelRule(), rowFast.data(), greens.data(), 2, W);
+            bk::horizontalRow<bk::NearestRelRule>(bk::NearestRelRule(), rowScalar.data(), greens.data(), 2, W);
+        } else {
+            bk::horizontalRow(bk::NearestRel12BitRule(), rowFast.data(), greens.data(), 1, W);
+            bk::horizontalRow<bk::NearestRel12BitRule>(bk::NearestRel12BitRule(), rowScalar.data(), greens.data(), 1, W);
+        }
+        EXPECT_EQ(rowFast, rowScalar) << limit;
+    }
+}
