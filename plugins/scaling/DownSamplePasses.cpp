@@ -1,0 +1,250 @@
+#include "plugins/scaling/DownSamplePasses.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+template <int N>
+inline int limitWindow(int r, const uint16_t* win)
+{
+    constexpr int H = N / 2;
+    int mn = 65535;
+    int mx = 0;
+    for (int t = 0; t < N; ++t) {
+        mn = std::min(mn, static_cast<int>(win[t]));
+        mx = std::max(mx, static_cast<int>(win[t]));
+    }
+    int a;
+    int e;
+    if (r < mn) {
+        a = std::max(r, (7 * mn) / 8);
+        e = mn;
+    } else if (r > mx) {
+        a = std::min(r, (9 * mx) / 8);
+        e = mx;
+    } else {
+        return r;
+    }
+    int lsum = 0;
+    int rsum = 0;
+    for (int t = 0; t < H; ++t) lsum += win[t];
+    for (int t = H + 1; t < N; ++t) rsum += win[t];
+    const int g = std::min(std::abs(lsum - rsum) / 4, 1023);
+    return ((1023 - g) * a + g * e) / 1023;
+}
+
+template <typename Acc>
+inline uint16_t shiftClamp(Acc acc)
+{
+    const Acc r = acc >> 12;
+    return static_cast<uint16_t>(r < 0 ? 0 : (r > 65535 ? 65535 : r));
+}
+
+// Sum of |tap| of the largest row: with 16-bit samples a 32-bit accumulator cannot overflow while
+// this times 65535 stays within the int range. Sharp kernels of some ratios exceed it.
+bool needsWideAccumulator(const FilterKernel& kernel)
+{
+    long long worst = 0;
+    for (int p = 0; p < kernel.getNumPhases(); ++p) {
+        long long s = 0;
+        const int* w = kernel.getRow(p);
+        for (int t = 0; t < kernel.getNumTaps(); ++t) s += std::llabs(static_cast<long long>(w[t]));
+        worst = std::max(worst, s);
+    }
+    return worst * 65535 > std::numeric_limits<int32_t>::max();
+}
+
+template <int N, bool Limit, typename Acc>
+void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
+                  int X, int Y, int c0, int c1)
+{
+    constexpr int H = N / 2;
+    const int L = in.rows();
+    const int outRows = out.rows();
+    const uint16_t* src[N];
+    for (int j = 0; j < outRows; ++j) {
+        const long long s = (static_cast<long long>(X) * j) / Y;
+        const int* w = kernel.getRow(j % Y);
+        for (int t = 0; t < N; ++t) {
+            long long idx = s - H + t;
+            idx = idx < 0 ? 0 : (idx > L - 1 ? L - 1 : idx);
+            src[t] = in.row(static_cast<int32_t>(idx));
+        }
+        uint16_t* o = out.row(j);
+        const bool interior = H <= s && s < L - H;
+        if (Limit && interior) {
+            uint16_t win[N];
+            for (int c = c0; c < c1; ++c) {
+                Acc acc = 0;
+                for (int t = 0; t < N; ++t) {
+                    win[t] = src[t][c];
+                    acc += static_cast<Acc>(w[t]) * win[t];
+                }
+                o[c] = static_cast<uint16_t>(limitWindow<N>(shiftClamp(acc), win));
+            }
+        } else {
+            // The border form reads clamped rows, which is what src holds; without the limiter the
+            // interior form is the same sum.
+            for (int c = c0; c < c1; ++c) {
+                Acc acc = 0;
+                for (int t = 0; t < N; ++t) acc += static_cast<Acc>(w[t]) * src[t][c];
+                o[c] = shiftClamp(acc);
+            }
+        }
+    }
+}
+
+template <int N, typename Acc>
+inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
+{
+    constexpr int H = N / 2;
+    Acc acc = 0;
+    for (int t = 0; t < N; ++t) {
+        int idx = s - H + t;
+        idx = idx < 0 ? 0 : (idx > L - 1 ? L - 1 : idx);
+        acc += static_cast<Acc>(w[t]) * x[idx];
+    }
+    return shiftClamp(acc);
+}
+
+template <int N, bool Limit, typename Acc>
+void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
+                    int Y, int r0, int r1)
+{
+    constexpr int H = N / 2;
+    const int L = in.cols();
+    const int outCols = out.cols();
+    const int* steps = kernel.getSteps();
+    for (int r = r0; r < r1; ++r) {
+        const uint16_t* x = in.row(r);
+        uint16_t* o = out.row(r);
+        int j = 0;
+        long long s = 0;
+        int p = 0;
+        // The zones end by the source position; the output width bounds them as well, which matters
+        // only for lines shorter than the filter.
+        for (; s < H && j < outCols; ++j) {
+            o[j] = borderSample<N, Acc>(x, L, static_cast<int>(s), kernel.getRow(p));
+            s += steps[p];
+            p = p + 1 == Y ? 0 : p + 1;
+        }
+        for (; s < L - H - 1 && j < outCols; ++j) {
+            const int* w = kernel.getRow(p);
+            const uint16_t* win = x + (s - H);
+            Acc acc = 0;
+            for (int t = 0; t < N; ++t) acc += static_cast<Acc>(w[t]) * win[t];
+            const uint16_t v = shiftClamp(acc);
+            o[j] = Limit ? static_cast<uint16_t>(limitWindow<N>(v, win)) : v;
+            s += steps[p];
+            p = p + 1 == Y ? 0 : p + 1;
+        }
+        for (; j < outCols; ++j) {
+            o[j] = borderSample<N, Acc>(x, L, static_cast<int>(s), kernel.getRow(p));
+            s += steps[p];
+            p = p + 1 == Y ? 0 : p + 1;
+        }
+    }
+}
+
+ErrorValue checkKernel(const FilterKernel& kernel, const DownSamplePassParams& params)
+{
+    if (params.filterSize != 7 && params.filterSize != 9)
+        return ErrorValue("unsupported filter size %d (7 or 9 taps)", params.filterSize);
+    if (params.x < 1 || params.y < 1) return ErrorValue("invalid downsampling ratio %d:%d", params.x, params.y);
+    if (kernel.getNumTaps() != params.filterSize || kernel.getNumPhases() != params.y)
+        return ErrorValue("filter kernel of %d taps and %d phases does not fit a %d-tap %d:%d pass",
+                          kernel.getNumTaps(), kernel.getNumPhases(), params.filterSize, params.x, params.y);
+    return ErrorValue();
+}
+
+long long scaledLength(int n, const DownSamplePassParams& params)
+{
+    return (static_cast<long long>(n) * params.y) / params.x;
+}
+
+template <bool Limit, typename Acc>
+void verticalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
+                    const DownSamplePassParams& p, int c0, int c1)
+{
+    if (p.filterSize == 7)
+        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1);
+    else
+        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1);
+}
+
+template <bool Limit, typename Acc>
+void horizontalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in,
+                      const FilterKernel& kernel, const DownSamplePassParams& p, int r0, int r1)
+{
+    if (p.filterSize == 7)
+        horizontalPass<7, Limit, Acc>(out, in, kernel, p.y, r0, r1);
+    else
+        horizontalPass<9, Limit, Acc>(out, in, kernel, p.y, r0, r1);
+}
+
+}  // namespace
+
+int limitOvershoot(int r, const uint16_t* window, int numTaps)
+{
+    if (numTaps == 7) return limitWindow<7>(r, window);
+    if (numTaps == 9) return limitWindow<9>(r, window);
+    return r;
+}
+
+ErrorValue downsampleVerticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in,
+                                  const FilterKernel& kernel, const DownSamplePassParams& params, int firstCol,
+                                  int numCols)
+{
+    ErrorValue err = checkKernel(kernel, params);
+    if (err.isError()) return err;
+    if (out.cols() != in.cols() || out.rows() != scaledLength(in.rows(), params))
+        return ErrorValue("output plane %dx%d does not fit the %d:%d vertical pass of a %dx%d plane", out.cols(),
+                          out.rows(), params.x, params.y, in.cols(), in.rows());
+    if (firstCol < 0 || numCols < 0 || static_cast<long long>(firstCol) + numCols > in.cols())
+        return ErrorValue("columns %d+%d outside a plane of %d columns", firstCol, numCols, in.cols());
+    const int c1 = firstCol + numCols;
+    const bool limit = params.sharpness >= params.sharpnessLimit;
+    const bool wide = needsWideAccumulator(kernel);
+    if (limit) {
+        if (wide)
+            verticalBySize<true, int64_t>(out, in, kernel, params, firstCol, c1);
+        else
+            verticalBySize<true, int32_t>(out, in, kernel, params, firstCol, c1);
+    } else {
+        if (wide)
+            verticalBySize<false, int64_t>(out, in, kernel, params, firstCol, c1);
+        else
+            verticalBySize<false, int32_t>(out, in, kernel, params, firstCol, c1);
+    }
+    return ErrorValue();
+}
+
+ErrorValue downsampleHorizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in,
+                                    const FilterKernel& kernel, const DownSamplePassParams& params, int firstRow,
+                                    int numRows)
+{
+    ErrorValue err = checkKernel(kernel, params);
+    if (err.isError()) return err;
+    if (out.rows() != in.rows() || out.cols() != scaledLength(in.cols(), params))
+        return ErrorValue("output plane %dx%d does not fit the %d:%d horizontal pass of a %dx%d plane", out.cols(),
+                          out.rows(), params.x, params.y, in.cols(), in.rows());
+    if (firstRow < 0 || numRows < 0 || static_cast<long long>(firstRow) + numRows > in.rows())
+        return ErrorValue("rows %d+%d outside a plane of %d rows", firstRow, numRows, in.rows());
+    const int r1 = firstRow + numRows;
+    const bool limit = params.sharpness >= params.sharpnessLimit;
+    const bool wide = needsWideAccumulator(kernel);
+    if (limit) {
+        if (wide)
+            horizontalBySize<true, int64_t>(out, in, kernel, params, firstRow, r1);
+        else
+            horizontalBySize<true, int32_t>(out, in, kernel, params, firstRow, r1);
+    } else {
+        if (wide)
+            horizontalBySize<false, int64_t>(out, in, kernel, params, firstRow, r1);
+        else
+            horizontalBySize<false, int32_t>(out, in, kernel, params, firstRow, r1);
+    }
+    return ErrorValue();
+}

@@ -1,0 +1,294 @@
+#include "plugins/scaling/DownSampleXtoY.h"
+
+#include <algorithm>
+
+namespace downsample_detail {
+
+namespace {
+
+ErrorValue checkPlane(const Image16* input, const Image16* output, int index)
+{
+    if (!input || !output) return ErrorValue("no images to downsample");
+    if (index < 0 || index >= input->numPlanes() || index >= output->numPlanes())
+        return ErrorValue("plane %d out of range (input %d , output %d planes)", index, input->numPlanes(),
+                          output->numPlanes());
+    return ErrorValue();
+}
+
+}  // namespace
+
+ErrorValue BothPlanesProcessor::processPlane(int index)
+{
+    ErrorValue err = checkPlane(mInput, mOutput, index);
+    if (err.isError()) return err;
+    if (!mTemp || index >= mTemp->numPlanes())
+        return ErrorValue("plane %d out of range of the temporary image", index);
+    const FilterKernel& kernel = mOwner->getFilterKernel();
+    const Orvik::matrix<unsigned short>& in = (*mInput)[index];
+    Orvik::matrix<unsigned short>& temp = (*mTemp)[index];
+    err = downsampleHorizontalPass(temp, in, kernel, mParams, 0, in.rows());
+    if (err.isError()) return err;
+    return downsampleVerticalPass((*mOutput)[index], temp, kernel, mParams, 0, temp.cols());
+}
+
+ErrorValue PassPlanesProcessor::processPlane(int index)
+{
+    ErrorValue err = checkPlane(mInput, mOutput, index);
+    if (err.isError()) return err;
+    const FilterKernel& kernel = mOwner->getFilterKernel();
+    const Orvik::matrix<unsigned short>& in = (*mInput)[index];
+    Orvik::matrix<unsigned short>& out = (*mOutput)[index];
+    if (mVertical) return downsampleVerticalPass(out, in, kernel, mParams, 0, in.cols());
+    return downsampleHorizontalPass(out, in, kernel, mParams, 0, in.rows());
+}
+
+ErrorValue PassStripesProcessor::processStripe(int first, int count)
+{
+    if (!mInput || !mOutput) return ErrorValue("no images to downsample");
+    if (mInput->numPlanes() != mOutput->numPlanes())
+        return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
+                          mInput->numPlanes(), mOutput->numPlanes());
+    const FilterKernel& kernel = mOwner->getFilterKernel();
+    for (int i = 0; i < mInput->numPlanes(); ++i) {
+        const Orvik::matrix<unsigned short>& in = (*mInput)[i];
+        Orvik::matrix<unsigned short>& out = (*mOutput)[i];
+        ErrorValue err = mVertical ? downsampleVerticalPass(out, in, kernel, mParams, first, count)
+                                   : downsampleHorizontalPass(out, in, kernel, mParams, first, count);
+        if (err.isError()) return err;
+    }
+    return ErrorValue();
+}
+
+}  // namespace downsample_detail
+
+template <typename T, int X, int Y>
+DownSampleXtoY<T, X, Y>::DownSampleXtoY()
+    : mSharpness(100),
+      mSharpnessLimit(200),
+      mKernelShape(0),
+      mFilterSize(7),
+      mMaxIterations(100),
+      mNumThreads(1),
+      mPlanesProcessor(this),
+      mPlanesProcessorVertical(this),
+      mPlanesProcessorHorizontal(this),
+      mStripesProcessorVertical(this),
+      mStripesProcessorHorizontal(this),
+      mThreadingModel("default"),
+      mUsePlanes(true),
+      mThreadGroupId("default")
+{
+    this->mFilterKernel.setIterationLimits(100, -1);
+    this->mFilterKernel.build(7, X, Y, 100, 0);
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::init(int sharpness, int filterSize)
+{
+    const int clamped = std::min(std::max(sharpness, 10), 500);
+    if (clamped == mSharpness && filterSize == mFilterSize && !this->mFilterKernel.isEmpty()) return ErrorValue();
+    mSharpness = clamped;
+    mFilterSize = filterSize;
+    this->mFilterKernel.setIterationLimits(mMaxIterations, -1);
+    if (!this->mFilterKernel.build(mFilterSize, X, Y, mSharpness, mKernelShape))
+        return ErrorValue("cannot build the %d:%d filter kernel of %d taps", X, Y, mFilterSize);
+    return ErrorValue();
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::setMaxIterations(int maxIterations, int /*tolerance*/)
+{
+    mMaxIterations = maxIterations;
+    return ErrorValue();
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::setNumThreads(int n)
+{
+    if (n < 1) return ErrorValue("Number of threads for downsampling is to low!");
+    ErrorValue err = configureProcessors(n);
+    if (err.isError()) return err;
+    mNumThreads = n;
+    return ErrorValue();
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::setThreadingModel(const std::string& name)
+{
+    ErrorValue err = GenericParallelProcessor::checkThreadingModel(name);
+    if (err.isError()) return err;
+    if (name == mThreadingModel) return ErrorValue();
+    mThreadingModel = name;
+    return configureProcessors(mNumThreads);
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::setThreadingStrategy(const std::string& strategy)
+{
+    if (strategy == "planes")
+        mUsePlanes = true;
+    else if (strategy == "stripes")
+        mUsePlanes = false;
+    else
+        return ErrorValue("invalid threading strategy %s", strategy.c_str());
+    return ErrorValue();
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::setThreadGroupId(const std::string& id)
+{
+    if (id == mThreadGroupId) return ErrorValue();
+    mThreadGroupId = id;
+    return configureProcessors(mNumThreads);
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::configureProcessors(int n)
+{
+    struct Entry {
+        GenericParallelProcessor* processor;
+        const char* name;
+        int threads;
+    };
+    const int planeThreads = std::min(n, 3);
+    const Entry entries[] = {
+        {&mPlanesProcessor, "mPlanesProcessor", planeThreads},
+        {&mPlanesProcessorVertical, "mPlanesProcessorVertical", planeThreads},
+        {&mPlanesProcessorHorizontal, "mPlanesProcessorHorizontal", planeThreads},
+        {&mStripesProcessorHorizontal, "mStripesProcessorHorizontal", n},
+        {&mStripesProcessorVertical, "mStripesProcessorVertical", n},
+    };
+    for (const Entry& e : entries) {
+        ErrorValue err = e.processor->setThreadingModel(mThreadingModel);
+        if (err.isError()) return err.prependMsg("setThreadingModel failed for %s", e.name);
+        err = e.processor->setThreadGroupId(mThreadGroupId);
+        if (err.isError()) return err.prependMsg("setThreadGroupId failed for %s", e.name);
+        err = e.processor->setNumThreads(e.threads);
+        if (err.isError()) return err.prependMsg("setNumThreads failed for %s", e.name);
+    }
+    return ErrorValue();
+}
+
+template <typename T, int X, int Y>
+DownSamplePassParams DownSampleXtoY<T, X, Y>::passParams() const
+{
+    DownSamplePassParams p;
+    p.x = X;
+    p.y = Y;
+    p.sharpness = mSharpness;
+    p.sharpnessLimit = mSharpnessLimit;
+    p.filterSize = mFilterSize;
+    p.maxIterations = mMaxIterations;
+    return p;
+}
+
+template <typename T, int X, int Y>
+void DownSampleXtoY<T, X, Y>::runPlanes(PlanesParallelProcessor& processor, int numPlanes)
+{
+    if (mNumThreads > 2 && processor.getNumThreads() == numPlanes) {
+        ErrorValue err = processor.run();
+        if (err.isError()) throw err;
+        return;
+    }
+    for (int i = 0; i < numPlanes; ++i) {
+        ErrorValue err = processor.processPlane(i);
+        if (err.isError()) throw err;
+    }
+}
+
+template <typename T, int X, int Y>
+void DownSampleXtoY<T, X, Y>::downsampleHorizontal(const Orvik::img<T>& src, Orvik::img<T>& dst)
+{
+    if (mUsePlanes) {
+        mPlanesProcessorHorizontal.setJob(&src, &dst, passParams());
+        runPlanes(mPlanesProcessorHorizontal, src.numPlanes());
+        return;
+    }
+    mStripesProcessorHorizontal.setJob(&src, &dst, passParams());
+    mStripesProcessorHorizontal.setHeight(src.height());
+    ErrorValue err = mStripesProcessorHorizontal.run();
+    if (err.isError()) throw err;
+}
+
+template <typename T, int X, int Y>
+void DownSampleXtoY<T, X, Y>::downsampleVertical(const Orvik::img<T>& src, Orvik::img<T>& dst)
+{
+    if (mUsePlanes) {
+        mPlanesProcessorVertical.setJob(&src, &dst, passParams());
+        runPlanes(mPlanesProcessorVertical, src.numPlanes());
+        return;
+    }
+    mStripesProcessorVertical.setJob(&src, &dst, passParams());
+    mStripesProcessorVertical.setHeight(src.width());
+    ErrorValue err = mStripesProcessorVertical.run();
+    if (err.isError()) throw err;
+}
+
+template <typename T, int X, int Y>
+void DownSampleXtoY<T, X, Y>::downsampleBoth(const Orvik::img<T>& src, Orvik::img<T>& dst, Orvik::img<T>& temp)
+{
+    if (mUsePlanes) {
+        mPlanesProcessor.setJob(&src, &temp, &dst, passParams());
+        runPlanes(mPlanesProcessor, src.numPlanes());
+        return;
+    }
+    downsampleHorizontal(src, temp);
+    downsampleVertical(temp, dst);
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness,
+                                            int sharpnessLimit, int filterSize, int direction,
+                                            const Vexa::Memory::MemAllocator& allocator)
+{
+    // Only 7 and 9 taps have passes: any other size would leave a sized but unwritten output.
+    if (filterSize != 7 && filterSize != 9)
+        return ErrorValue("unsupported filter size %d for downsampling (7 or 9 taps)", filterSize);
+    mSharpnessLimit = sharpnessLimit;
+    ErrorValue result = init(sharpness, filterSize);
+    if (result.isError()) return result;
+    if (direction != DownSampleXtoYBase<T>::kBoth && direction != DownSampleXtoYBase<T>::kHorizontal &&
+        direction != DownSampleXtoYBase<T>::kVertical)
+        return result;
+
+    try {
+        // A view that keeps the input's memory alive should dst be src itself, whose planes adjust
+        // replaces.
+        const Orvik::img<T> in(src);
+        const int planes = in.numPlanes();
+        const int rows = in.height();
+        const int cols = in.width();
+        for (int i = 1; i < planes; ++i)
+            if (in[i].rows() != rows || in[i].cols() != cols)
+                return ErrorValue("planes of the input image differ in size (plane %d is %dx%d, plane 0 is %dx%d)",
+                                  i, in[i].cols(), in[i].rows(), cols, rows);
+        const int outRows = static_cast<int>((static_cast<long long>(rows) * Y) / X);
+        const int outCols = static_cast<int>((static_cast<long long>(cols) * Y) / X);
+        const Orvik::ImgAlignment alignment(64, 16, 0, 8, 1);
+        switch (direction) {
+        case DownSampleXtoYBase<T>::kBoth: {
+            Orvik::img<T> temp;
+            temp.adjust(planes, rows, outCols, alignment, allocator);
+            dst.adjust(planes, outRows, outCols, alignment, allocator);
+            // An output without samples is an image without planes: nothing to filter.
+            if (planes > 0 && outRows > 0 && outCols > 0) downsampleBoth(in, dst, temp);
+            break;
+        }
+        case DownSampleXtoYBase<T>::kHorizontal:
+            dst.adjust(planes, rows, outCols, alignment, allocator);
+            if (planes > 0 && rows > 0 && outCols > 0) downsampleHorizontal(in, dst);
+            break;
+        default:
+            dst.adjust(planes, outRows, cols, alignment, allocator);
+            if (planes > 0 && outRows > 0 && cols > 0) downsampleVertical(in, dst);
+            break;
+        }
+    } catch (const ErrorValue& e) {
+        result = e;
+    }
+    return result;
+}
+
+#define KORVANE_DOWNSAMPLE_INSTANCE(x, y) template class DownSampleXtoY<unsigned short, x, y>;
+KORVANE_DOWNSAMPLE_RATIOS(KORVANE_DOWNSAMPLE_INSTANCE)
+#undef KORVANE_DOWNSAMPLE_INSTANCE

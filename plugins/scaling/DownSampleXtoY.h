@@ -1,0 +1,221 @@
+#pragma once
+// Fixed-ratio downsamplers: every X input samples of a line become Y output samples, horizontally,
+// vertically or both, filtered with the polyphase kernel set of the ratio (FilterKernel) in separable
+// passes that the nested processors run on the calling thread or split over threads by planes or by
+// stripes. An output line of an n-sample input line has (n Y) / X samples.
+
+#include <string>
+#include <type_traits>
+
+#include "foundation/ErrorValue.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/parallel/PlanesParallelProcessor.h"
+#include "foundation/parallel/StripedParallelProcessor.h"
+#include "imagelib/Img.h"
+#include "plugins/scaling/DownSamplePasses.h"
+#include "plugins/scaling/FilterKernel.h"
+
+template <typename T>
+class DownSampleXtoYBase {
+public:
+    // Values of the direction argument of process.
+    enum Direction { kBoth = 0, kHorizontal = 1, kVertical = 2 };
+
+    DownSampleXtoYBase() = default;
+    virtual ~DownSampleXtoYBase() = default;
+    DownSampleXtoYBase(const DownSampleXtoYBase&) = delete;
+    DownSampleXtoYBase& operator=(const DownSampleXtoYBase&) = delete;
+
+    virtual ErrorValue init(int sharpness, int filterSize) = 0;
+    virtual ErrorValue process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness, int sharpnessLimit,
+                               int filterSize, int direction, const Vexa::Memory::MemAllocator& allocator) = 0;
+    // The second argument is accepted for the callers that pass a tolerance (-1) and not used.
+    virtual ErrorValue setMaxIterations(int maxIterations, int tolerance = -1) = 0;
+    virtual ErrorValue setNumThreads(int n) = 0;
+    virtual ErrorValue setThreadingModel(const std::string& name) = 0;
+    virtual ErrorValue setThreadingStrategy(const std::string& strategy) = 0;
+    virtual ErrorValue setThreadGroupId(const std::string& id) = 0;
+    virtual const FilterKernel& getFilterKernel() const { return mFilterKernel; }
+    virtual int getX() const = 0;
+    virtual int getY() const = 0;
+
+protected:
+    FilterKernel mFilterKernel;
+};
+
+namespace downsample_detail {
+
+using Image16 = Orvik::img<unsigned short>;
+
+// Both passes of plane i: horizontal from the source into the temporary image, then vertical into
+// the destination.
+class BothPlanesProcessor : public PlanesParallelProcessor {
+public:
+    explicit BothPlanesProcessor(const DownSampleXtoYBase<unsigned short>* owner) : mOwner(owner) {}
+    void setJob(const Image16* input, Image16* temp, Image16* output, const DownSamplePassParams& params)
+    {
+        mInput = input;
+        mTemp = temp;
+        mOutput = output;
+        mParams = params;
+    }
+    ErrorValue processPlane(int index) override;
+
+private:
+    const DownSampleXtoYBase<unsigned short>* mOwner;
+    const Image16* mInput = nullptr;
+    Image16* mTemp = nullptr;
+    Image16* mOutput = nullptr;
+    DownSamplePassParams mParams;
+};
+
+// One pass (vertical or horizontal) of plane i.
+class PassPlanesProcessor : public PlanesParallelProcessor {
+public:
+    PassPlanesProcessor(const DownSampleXtoYBase<unsigned short>* owner, bool vertical)
+        : mOwner(owner), mVertical(vertical)
+    {
+    }
+    void setJob(const Image16* input, Image16* output, const DownSamplePassParams& params)
+    {
+        mInput = input;
+        mOutput = output;
+        mParams = params;
+    }
+    ErrorValue processPlane(int index) override;
+
+private:
+    const DownSampleXtoYBase<unsigned short>* mOwner;
+    const bool mVertical;
+    const Image16* mInput = nullptr;
+    Image16* mOutput = nullptr;
+    DownSamplePassParams mParams;
+};
+
+// One pass over a stripe of every plane: the vertical pass for a range of columns, the horizontal
+// pass for a range of rows. The height to split is the input's column count (vertical) or row count
+// (horizontal).
+class PassStripesProcessor : public StripedParallelProcessor {
+public:
+    PassStripesProcessor(const DownSampleXtoYBase<unsigned short>* owner, bool vertical)
+        : mOwner(owner), mVertical(vertical)
+    {
+    }
+    void setJob(const Image16* input, Image16* output, const DownSamplePassParams& params)
+    {
+        mInput = input;
+        mOutput = output;
+        mParams = params;
+    }
+    ErrorValue processStripe(int first, int count) override;
+
+private:
+    const DownSampleXtoYBase<unsigned short>* mOwner;
+    const bool mVertical;
+    const Image16* mInput = nullptr;
+    Image16* mOutput = nullptr;
+    DownSamplePassParams mParams;
+};
+
+}  // namespace downsample_detail
+
+template <typename T, int X, int Y>
+class DownSampleXtoY : public DownSampleXtoYBase<T> {
+    static_assert(std::is_same<T, unsigned short>::value, "the passes filter 16-bit samples");
+    static_assert(X >= 1 && Y >= 1, "a ratio of positive integers");
+
+public:
+    class ParallelProcessor : public downsample_detail::BothPlanesProcessor {
+    public:
+        using BothPlanesProcessor::BothPlanesProcessor;
+    };
+    class ParallelVerticalProcessor : public downsample_detail::PassPlanesProcessor {
+    public:
+        explicit ParallelVerticalProcessor(const DownSampleXtoYBase<T>* owner) : PassPlanesProcessor(owner, true) {}
+    };
+    class ParallelHorizontalProcessor : public downsample_detail::PassPlanesProcessor {
+    public:
+        explicit ParallelHorizontalProcessor(const DownSampleXtoYBase<T>* owner) : PassPlanesProcessor(owner, false)
+        {
+        }
+    };
+    class StripedParallelVerticalProcessor : public downsample_detail::PassStripesProcessor {
+    public:
+        explicit StripedParallelVerticalProcessor(const DownSampleXtoYBase<T>* owner)
+            : PassStripesProcessor(owner, true)
+        {
+        }
+    };
+    class StripedParallelHorizontalProcessor : public downsample_detail::PassStripesProcessor {
+    public:
+        explicit StripedParallelHorizontalProcessor(const DownSampleXtoYBase<T>* owner)
+            : PassStripesProcessor(owner, false)
+        {
+        }
+    };
+
+    DownSampleXtoY();
+    ~DownSampleXtoY() override = default;
+
+    // Sharpness clamped to 10 .. 500; the kernel set is rebuilt only when the clamped sharpness or
+    // the filter size changed (or the set is empty). An error when the kernel set cannot be built.
+    ErrorValue init(int sharpness, int filterSize) override;
+    // Shrinks src into dst. direction 0 both (horizontal pass into a temporary image, then vertical),
+    // 1 horizontal only, 2 vertical only, any other value does nothing. dst and the temporary image
+    // are sized through img::adjust with the alignment (64,16,0,8,1) and the allocator.
+    ErrorValue process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness, int sharpnessLimit,
+                       int filterSize, int direction, const Vexa::Memory::MemAllocator& allocator) override;
+    ErrorValue setMaxIterations(int maxIterations, int tolerance = -1) override;
+    ErrorValue setNumThreads(int n) override;
+    ErrorValue setThreadingModel(const std::string& name) override;
+    // "planes" or "stripes".
+    ErrorValue setThreadingStrategy(const std::string& strategy) override;
+    ErrorValue setThreadGroupId(const std::string& id) override;
+    int getX() const override { return X; }
+    int getY() const override { return Y; }
+
+    int getSharpness() const { return mSharpness; }
+    int getFilterSize() const { return mFilterSize; }
+    int getMaxIterations() const { return mMaxIterations; }
+    int getNumThreads() const { return mNumThreads; }
+    const std::string& getThreadingModel() const { return mThreadingModel; }
+    bool usesPlanes() const { return mUsePlanes; }
+    const std::string& getThreadGroupId() const { return mThreadGroupId; }
+    const GenericParallelProcessor& planesProcessor() const { return mPlanesProcessor; }
+    const GenericParallelProcessor& planesProcessorVertical() const { return mPlanesProcessorVertical; }
+    const GenericParallelProcessor& planesProcessorHorizontal() const { return mPlanesProcessorHorizontal; }
+    const GenericParallelProcessor& stripesProcessorVertical() const { return mStripesProcessorVertical; }
+    const GenericParallelProcessor& stripesProcessorHorizontal() const { return mStripesProcessorHorizontal; }
+
+private:
+    ErrorValue configureProcessors(int n);
+    DownSamplePassParams passParams() const;
+    void downsampleBoth(const Orvik::img<T>& src, Orvik::img<T>& dst, Orvik::img<T>& temp);
+    void downsampleHorizontal(const Orvik::img<T>& src, Orvik::img<T>& dst);
+    void downsampleVertical(const Orvik::img<T>& src, Orvik::img<T>& dst);
+    // Plane by plane on this thread, or one plane per thread when there are more than two threads
+    // and the processor's threads match the planes one to one. Throws the first error.
+    void runPlanes(PlanesParallelProcessor& processor, int numPlanes);
+
+    int mSharpness;
+    int mSharpnessLimit;
+    int mKernelShape;
+    int mFilterSize;
+    int mMaxIterations;
+    int mNumThreads;
+    ParallelProcessor mPlanesProcessor;
+    ParallelVerticalProcessor mPlanesProcessorVertical;
+    ParallelHorizontalProcessor mPlanesProcessorHorizontal;
+    StripedParallelVerticalProcessor mStripesProcessorVertical;
+    StripedParallelHorizontalProcessor mStripesProcessorHorizontal;
+    std::string mThreadingModel;
+    bool mUsePlanes;
+    std::string mThreadGroupId;
+};
+
+#define KORVANE_DOWNSAMPLE_RATIOS(M) \
+    M(1, 1) M(3, 2) M(7, 5) M(45, 32) M(5, 4) M(2, 1) M(3, 1) M(15, 4) M(8, 5) M(5, 3) M(7, 4) M(16, 9) M(9, 5)
+
+#define KORVANE_DOWNSAMPLE_EXTERN(x, y) extern template class DownSampleXtoY<unsigned short, x, y>;
+KORVANE_DOWNSAMPLE_RATIOS(KORVANE_DOWNSAMPLE_EXTERN)
+#undef KORVANE_DOWNSAMPLE_EXTERN
