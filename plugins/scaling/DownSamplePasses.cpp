@@ -199,6 +199,8 @@ ErrorValue downsampleVerticalPass(Orvik::matrix<uint16_t>& out, const Orvik::mat
 {
     ErrorValue err = checkKernel(kernel, params);
     if (err.isError()) return err;
+    // A plane of no rows or columns is an empty matrix whatever its other size.
+    if (out.isEmpty() && (in.cols() == 0 || scaledLength(in.rows(), params) == 0)) return ErrorValue();
     if (out.cols() != in.cols() || out.rows() != scaledLength(in.rows(), params))
         return ErrorValue("output plane %dx%d does not fit the %d:%d vertical pass of a %dx%d plane", out.cols(),
                           out.rows(), params.x, params.y, in.cols(), in.rows());
@@ -227,6 +229,7 @@ ErrorValue downsampleHorizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::m
 {
     ErrorValue err = checkKernel(kernel, params);
     if (err.isError()) return err;
+    if (out.isEmpty() && (in.rows() == 0 || scaledLength(in.cols(), params) == 0)) return ErrorValue();
     if (out.rows() != in.rows() || out.cols() != scaledLength(in.cols(), params))
         return ErrorValue("output plane %dx%d does not fit the %d:%d horizontal pass of a %dx%d plane", out.cols(),
                           out.rows(), params.x, params.y, in.cols(), in.rows());

@@ -253,15 +253,11 @@ ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img
 
     try {
         // A view that keeps the input's memory alive should dst be src itself, whose planes adjust
-        // replaces.
+        // replaces. Making it refuses planes of different sizes, which the passes cannot serve.
         const Orvik::img<T> in(src);
         const int planes = in.numPlanes();
         const int rows = in.height();
         const int cols = in.width();
-        for (int i = 1; i < planes; ++i)
-            if (in[i].rows() != rows || in[i].cols() != cols)
-                return ErrorValue("planes of the input image differ in size (plane %d is %dx%d, plane 0 is %dx%d)",
-                                  i, in[i].cols(), in[i].rows(), cols, rows);
         const int outRows = static_cast<int>((static_cast<long long>(rows) * Y) / X);
         const int outCols = static_cast<int>((static_cast<long long>(cols) * Y) / X);
         const Orvik::ImgAlignment alignment(64, 16, 0, 8, 1);
