@@ -12,6 +12,8 @@
 #include "engine/NodeFactory.h"
 #include "engine/OutImages.h"
 #include "engine/OutputObserver.h"
+#include "engine/RenderOutput.h"
+#include "engine/RenderOutputSink.h"
 #include "engine/ScriptManager.h"
 #include "foundation/HighPerfTimer.h"
 #include "foundation/MemoryManager.h"
@@ -56,6 +58,7 @@ ProcessorIpGraph::ProcessorIpGraph(NodeFactory* nodeFactory, DataSourceFactory* 
       mOutputObserver(),
       mInputManager(inputManager),
       mPerformanceMonitor(performanceMonitor),
+      mRenderOutputSink(nullptr),
       mFileOutputManager(fileOutputManager),
       mAlignment(alignment),
       mAllocator(allocator != nullptr ? allocator->clone() : nullptr) {
@@ -540,7 +543,7 @@ ErrorValue ProcessorIpGraph::process(const ImageDefinition& request) {
     const int frame = request.getImageNumber();
     logDebug("process: Processing image number %d", frame);
     mPreflightTable.clear();
-    RunStatistics statistics;
+    GraphRunStatistics statistics;
     try {
         if (mRenderTargets.empty()) {
             throw ErrorValue(frame, "No render targets have been set");
@@ -596,7 +599,7 @@ ErrorValue ProcessorIpGraph::process(const ImageDefinition& request) {
             logDebug("process: === Graph END %s  ===", text.c_str());
             double nodeSum = 0.0;
             for (const Graph::NodeTime& time : mGraph.getNodeTimes()) {
-                statistics.nodeTimes.emplace_back(time.node, time.time);
+                statistics.nodeTimes.push_back(GraphRunStatistics::NodeTime{time.node, time.time});
                 nodeSum += time.time;
             }
             logDebug("process: BENCH Graph: Total Graph time %.2f ms, details follow:", mGraph.getTotalTime() * 1000.0);
@@ -631,17 +634,22 @@ ErrorValue ProcessorIpGraph::process(const ImageDefinition& request) {
 }
 
 ErrorValue ProcessorIpGraph::dispatchOutput(const ImageDefinition& request, const ErrorValue& runResult,
-                                            const RunStatistics&) {
+                                            const GraphRunStatistics& statistics) {
     ErrorValue accumulated;
     bool deliver = false;
     OutImages images;
+    RenderOutputSet outputs(static_cast<uint32_t>(request.getImageNumber()), runResult, statistics);
     for (const auto& target : mRenderTargets) {
-        NodePortOutImg* port = nullptr;
+        NodePortOut* outPort = nullptr;
         try {
-            port = dynamic_cast<NodePortOutImg*>(target.first->getOutPort(target.second));
+            outPort = target.first->getOutPort(target.second);
         } catch (const ErrorValue&) {
-            port = nullptr;
+            outPort = nullptr;
         }
+        if (mRenderOutputSink != nullptr && outPort != nullptr) {
+            outputs.addRenderOutput(createRenderOutput(outPort));
+        }
+        NodePortOutImg* port = dynamic_cast<NodePortOutImg*>(outPort);
         if (port == nullptr) {
             continue;
         }
@@ -669,6 +677,18 @@ ErrorValue ProcessorIpGraph::dispatchOutput(const ImageDefinition& request, cons
                                            std::to_string(request.getImageNumber()) + ".jpg");
             }
         }
+    }
+    if (mRenderOutputSink != nullptr) {
+        Vexa::HighPerfTimer timer;
+        timer.start();
+        try {
+            mRenderOutputSink->send(&outputs);
+        } catch (const ErrorValue& err) {
+            ErrorValue failed = err.isError() ? err : ErrorValue("%s", err.getMsg().c_str());
+            failed.prependMsg("Error sending render output");
+            return failed;
+        }
+        logDebug("dispatchOutput: BENCH sending signal %.2f ms", milliseconds(timer));
     }
     if (!request.isPreflight() && mOutputObserver && deliver && mScriptManager != nullptr) {
         mOutputObserver->outputAvailable(images, request, mScriptManager->getJobScriptRunner(), std::string(), 0);

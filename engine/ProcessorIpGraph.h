@@ -12,6 +12,7 @@
 
 #include "engine/ImageDefinition.h"
 #include "engine/NodeParameterStore.h"
+#include "engine/RenderOutputSet.h"
 #include "engine/Processor.h"
 #include "foundation/ElementIdHashedString.h"
 #include "foundation/ErrorObject.h"
@@ -28,6 +29,7 @@ class InputManager;
 class Node;
 class NodeFactory;
 class PerformanceMonitor;
+class RenderOutputSink;
 class ScriptManager;
 class TiXmlElement;
 
@@ -82,14 +84,6 @@ struct ConnectionRequest {
     std::string destinationInPort;
 };
 
-// Run statistics handed to the output dispatch: three counters and three times (left at zero by a
-// run) and the per-node times (node identifier text, seconds) of every render target's graph run.
-struct RunStatistics {
-    int32_t counters[3] = {0, 0, 0};
-    double times[3] = {0.0, 0.0, 0.0};
-    std::vector<std::pair<std::string, double>> nodeTimes;
-};
-
 // The graph processor: owns one graph of nodes read from an XML graph description, the table of the
 // nodes it created (each with its connections and parameters) and its render targets, and runs one
 // frame request at a time. Before every run it delivers the nodes' stored parameters as messages;
@@ -129,9 +123,10 @@ public:
     // Creates one node through the node factory and registers it in the node table with its type's
     // defaults. node is null and isRoot false on failure.
     virtual ErrorValue createNode(const std::string& type, const std::string& id, bool& isRoot, Node*& node);
-    // Hands the render targets' results on after a run.
+    // Hands the render targets' results on after a run. The statistics' counters and times stay zero;
+    // their node times are those of every render target's graph run.
     virtual ErrorValue dispatchOutput(const ImageDefinition& request, const ErrorValue& runResult,
-                                      const RunStatistics& statistics);
+                                      const GraphRunStatistics& statistics);
     // Empties the graph, the node table and the render-target list.
     virtual void clear();
     // The graph side of one connection of the child node.
@@ -169,6 +164,9 @@ public:
     // Tells the input manager which root nodes feed the render targets.
     ErrorValue activateRootNodes();
 
+    // The receiver of each run's render-output set (not owned; null detaches).
+    void setRenderOutputSink(RenderOutputSink* sink) { mRenderOutputSink = sink; }
+
     const NodeTable& getNodeTable() const { return mNodeTable; }
     const RenderTargetList& getRenderTargets() const { return mRenderTargets; }
     Graph& getGraph() { return mGraph; }
@@ -197,6 +195,7 @@ protected:
     boost::shared_ptr<OutputObserver> mOutputObserver;
     InputManager* mInputManager;
     PerformanceMonitor* mPerformanceMonitor;
+    RenderOutputSink* mRenderOutputSink;
     FileOutputManager* mFileOutputManager;
     Orvik::ImgAlignment mAlignment;
     std::unique_ptr<Vexa::Memory::MemAllocator> mAllocator;

@@ -19,6 +19,8 @@
 #include "engine/OutImages.h"
 #include "engine/OutputObserver.h"
 #include "engine/PerformanceMonitor.h"
+#include "engine/RenderOutputSet.h"
+#include "engine/RenderOutputSink.h"
 #include "engine/ScriptManager.h"
 #include "foundation/LogCapture.h"
 #include "foundation/MemoryManager.h"
@@ -396,6 +398,13 @@ TEST_F(ProcessorIpGraphTest, NodeOperationsAndTheirRefusals) {
 
     EXPECT_FALSE(processor.addNode("Pass", "q").isError());
     EXPECT_FALSE(processor.deleteNode("Pass", "q").isError());
+
+    // Two identifiers of one hash: the second node is refused instead of replacing the first.
+    ASSERT_EQ(ElementIdHashedString("Pass", "Aa").getHash(), ElementIdHashedString("Pass", "B@").getHash());
+    ASSERT_FALSE(processor.addNode("Pass", "Aa").isError());
+    const ErrorValue collision = processor.addNode("Pass", "B@");
+    EXPECT_EQ(collision.getMsg(), "Node ElementID(Pass:B@) has the same identifier hash as node ElementID(Pass:Aa)");
+    EXPECT_EQ(processor.getNode(ElementIdHashedString("Pass", "Aa"))->getId().getName(), "Aa");
     EXPECT_EQ(processor.getNode(ElementIdHashedString("Pass", "q")), nullptr);
 
     ASSERT_FALSE(processor.setRenderTarget({"s"}).isError());
@@ -555,6 +564,37 @@ TEST_F(ProcessorIpGraphTest, OutputDispatchPreflightObserverAndThumbnails) {
     // A failed thumbnail write (no such folder) makes the frame fail.
     const ErrorValue err = processor.process(ImageDefinition(0, 8, "", "/nonexistent/folder", 16));
     EXPECT_TRUE(err.isError());
+}
+
+TEST_F(ProcessorIpGraphTest, RenderOutputSinkReceivesEachRunsSet) {
+    ASSERT_TRUE(parseMessages(kChain).empty());
+    ASSERT_FALSE(processor.setRenderTarget({"p", "s"}).isError());
+    boost::shared_ptr<CountingObserver> observer(new CountingObserver());
+    processor.addOutputObserver(observer);
+    RenderOutputSink sink;
+    processor.setRenderOutputSink(&sink);
+    size_t outputs = 0;
+    uint32_t frame = 0;
+    size_t nodeTimes = 0;
+    bool failing = false;
+    sink.connect([&](RenderOutputSet* set) {
+        outputs = set->getOutputs().size();
+        frame = set->getFrameNumber();
+        nodeTimes = set->getStatistics().nodeTimes.size();
+        if (failing) throw ErrorValue("slot refused");
+    });
+    ASSERT_FALSE(processor.process(ImageDefinition(0, 11, "", "", 0)).isError());
+    EXPECT_EQ(outputs, 2u);
+    EXPECT_EQ(frame, 11u);
+    EXPECT_GE(nodeTimes, 2u);
+    EXPECT_EQ(observer->calls, 1);
+
+    // A failing hand-over ends the dispatch before the observer is called.
+    failing = true;
+    const ErrorValue err = processor.process(ImageDefinition(0, 12, "", "", 0));
+    EXPECT_TRUE(err.isError());
+    EXPECT_EQ(err.getMsg(), "Error sending render output\n  - slot refused");
+    EXPECT_EQ(observer->calls, 1);
 }
 
 TEST_F(ProcessorIpGraphTest, DataSourcesGetTheirPairsAndConvertValues) {
