@@ -79,7 +79,9 @@ int parseInt(const std::string& text) {
 }
 
 double parseDouble(const std::string& text) {
-    return strtod_l(text.c_str(), nullptr, cLocale());
+    const locale_t locale = cLocale();
+    return locale != static_cast<locale_t>(0) ? strtod_l(text.c_str(), nullptr, locale)
+                                              : std::strtod(text.c_str(), nullptr);
 }
 
 std::string inferType(const std::string& value) {
