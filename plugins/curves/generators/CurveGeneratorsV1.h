@@ -19,6 +19,10 @@ public:
     void generate() override;
     ELlut<unsigned short>* getLut() override { return &lut; }
 
+    const CevraV1Parameters& getParameters() const { return params; }
+    unsigned getScale() const { return scale; }
+    int getExposureIndex() const { return exposureIndex; }
+
 private:
     std::unique_ptr<CevraV1Curve> curve;
     CevraV1Parameters params;
@@ -36,6 +40,8 @@ public:
     void setParameters(double gamma, double knee, double roll, unsigned maxValue);
     void generate() override;
     ELlut<unsigned short>* getLut() override { return &lut; }
+
+    unsigned getMaxValue() const { return maxValue; }
 
 private:
     std::unique_ptr<ToneMapV1Curve> curve;
@@ -56,6 +62,10 @@ public:
                        unsigned maxValue, unsigned lutSize);
     void generate() override;
     ELlut<unsigned short>* getLut() override { return &lut; }
+
+    int getExposureIndex() const { return exposureIndex; }
+    int getLutSize() const { return lutSize; }
+    unsigned getMaxValue() const { return maxValue; }
 
 private:
     std::unique_ptr<CevraV1Curve> cevra;

@@ -22,6 +22,10 @@ public:
     void generate() override;
     ELlut<unsigned short>* getLut() override { return &lut; }
 
+    const CevraV3Parameters& getParameters() const { return params; }
+    unsigned getScale() const { return scale; }
+    int getExposureIndex() const { return exposureIndex; }
+
 private:
     std::unique_ptr<CevraV3Curve> curve;
     CevraV3Parameters params;
@@ -43,6 +47,8 @@ public:
     void setParameters(double power, double offset, unsigned scale);
     void generate() override;
     ELlut<unsigned short>* getLut() override { return &lut; }
+
+    unsigned getScale() const { return scale; }
 
 private:
     std::unique_ptr<GammaV3Curve> curve;
@@ -66,6 +72,7 @@ public:
 
     double getGain() const { return gain; }
     double getOffset() const { return offset; }
+    int getMaxValue() const { return maxValue; }
 
 private:
     std::unique_ptr<ToneMapV3Curve> toneMap;
@@ -91,6 +98,10 @@ public:
                        unsigned maxValue, unsigned lutSize);
     void generate() override;
     ELlut<unsigned short>* getLut() override { return &lut; }
+
+    int getExposureIndex() const { return exposureIndex; }
+    int getLutSize() const { return lutSize; }
+    unsigned getMaxValue() const { return maxValue; }
 
 private:
     std::unique_ptr<CevraV3Curve> cevra;

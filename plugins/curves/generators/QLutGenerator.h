@@ -22,6 +22,7 @@ public:
     void generate() override;
     ELlut<unsigned short>* getLut() override { return &lut; }
 
+    bool getCompress() const { return compress; }
     // Segment number and step each written entry came from (0 elsewhere).
     const std::vector<unsigned>& getSegmentOfEntry() const { return segmentOfEntry; }
     const std::vector<unsigned>& getStepOfEntry() const { return stepOfEntry; }

@@ -160,3 +160,19 @@ TEST(Camera2VideoCurveGenerator, TableSizes) {
     gen.generate();
     EXPECT_EQ(lut->channel(0)[1023], 65535);
 }
+
+TEST(CurveGeneratorsV1, SetUpStoresTruncatedIndexAndSizes) {
+    CevraGenerator cevra;
+    EXPECT_EQ(cevra.getParameters().baseExposureIndex, 400.0);  // preset until set up
+    cevra.setParameters(cevraV1PresetK30, 1024, 320.7f);
+    EXPECT_EQ(cevra.getExposureIndex(), 320);
+    EXPECT_EQ(cevra.getScale(), 1024u);
+    EXPECT_EQ(cevra.getParameters().baseExposureIndex, 200.0);
+
+    Camera2VideoCurveGenerator video;
+    EXPECT_EQ(video.getLutSize(), 65536);
+    video.setParameters(cevraV1Preset, 640.5, 1.0, 1.0, 1.0, 4095, 16384);
+    EXPECT_EQ(video.getExposureIndex(), 640);
+    EXPECT_EQ(video.getLutSize(), 16384);
+    EXPECT_EQ(video.getMaxValue(), 4095u);
+}

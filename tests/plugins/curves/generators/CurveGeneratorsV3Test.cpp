@@ -271,3 +271,36 @@ TEST(Camera2VideoCurveV3Generator, RefusedTableSizeIsReported) {
     gen.generate();
     EXPECT_EQ(entries(*gen.getLut())[65535], 65535);
 }
+
+TEST(CurveGeneratorsV3, SetUpStoresTruncatedIndexScaleAndParameters) {
+    CevraV3Parameters p = cevraV3Preset;
+    p.cutPoint = 0.125;
+    Cevrav3Generator cevra;
+    EXPECT_EQ(cevra.getParameters().nominalSpeed, cevraV3Preset.nominalSpeed);  // preset until set up
+    cevra.setParameters(p, 4095, 799.9f);
+    EXPECT_EQ(cevra.getExposureIndex(), 799);
+    EXPECT_EQ(cevra.getScale(), 4095u);
+    EXPECT_EQ(cevra.getParameters().cutPoint, 0.125);
+
+    Camera2VideoCurveV3Generator video;
+    EXPECT_EQ(video.getLutSize(), 65536);
+    video.setParameters(cevraV3Preset, 1234.9, 1.0, 2.0, 1000, 2048);
+    EXPECT_EQ(video.getExposureIndex(), 1234);
+    EXPECT_EQ(video.getLutSize(), 2048);
+    EXPECT_EQ(video.getMaxValue(), 1000u);
+}
+
+TEST(CurveGeneratorsV3, DegenerateScalesGiveDefinedEntries) {
+    // Scale 0 evaluates the curve at i / 0 (infinite or NaN): every entry converts to 0.
+    Cevrav3Generator cevra;
+    cevra.setParameters(cevraV3Preset, 0, 400.0f);
+    cevra.generate();
+    for (unsigned short e : entries(*cevra.getLut())) ASSERT_EQ(e, 0);
+    // A maximum beyond 16 bits saturates at 65535 instead of wrapping.
+    ToneMapCurveV3Generator toneMap;
+    toneMap.setParameters(1.0, 2.0, 400, cevraV3Preset, 70000);
+    toneMap.generate();
+    const std::vector<unsigned short> v = entries(*toneMap.getLut());
+    EXPECT_EQ(v[65535], 65535);
+    expectNonDecreasing(*toneMap.getLut(), "max 70000");
+}
