@@ -21,7 +21,7 @@ Orvik::img<unsigned short> frame()
     return im;
 }
 
-void downsample(benchmark::State& state, const char* strategy, int threads, int sharpness)
+void downsample(benchmark::State& state, const char* strategy, int threads, int sharpness, int direction = 0)
 {
     const Orvik::img<unsigned short> src = frame();
     Orvik::img<unsigned short> dst;
@@ -31,7 +31,7 @@ void downsample(benchmark::State& state, const char* strategy, int threads, int 
     ds.setThreadingStrategy(strategy);
     ds.setNumThreads(threads);
     for (auto _ : state) {
-        const ErrorValue err = ds.process(src, dst, sharpness, 200, 7, 0, heap);
+        const ErrorValue err = ds.process(src, dst, sharpness, 200, 7, direction, heap);
         if (err.isError()) {
             state.SkipWithError(err.getMsg().c_str());
             break;
@@ -50,6 +50,10 @@ void BM_DownSample3to2_StripesAllCores(benchmark::State& s) { downsample(s, "str
 void BM_DownSample3to2_LimiterOneThread(benchmark::State& s) { downsample(s, "stripes", 1, 200); }
 void BM_DownSample3to2_LimiterStripesAllCores(benchmark::State& s) { downsample(s, "stripes", allCores(), 200); }
 
+// One pass alone, to see where the time goes.
+void BM_DownSample3to2_HorizontalOneThread(benchmark::State& s) { downsample(s, "stripes", 1, 100, 1); }
+void BM_DownSample3to2_VerticalOneThread(benchmark::State& s) { downsample(s, "stripes", 1, 100, 2); }
+
 }  // namespace
 
 BENCHMARK(BM_DownSample3to2_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -57,3 +61,5 @@ BENCHMARK(BM_DownSample3to2_PlanesThreeThreads)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_DownSample3to2_StripesAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DownSample3to2_LimiterOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DownSample3to2_LimiterStripesAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DownSample3to2_HorizontalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DownSample3to2_VerticalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
