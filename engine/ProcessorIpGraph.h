@@ -182,7 +182,7 @@ protected:
     void readConnection(const std::string& id, const TiXmlElement* connection, NodeRecord& record,
                         std::vector<std::string>& messages);
     void readLumalu(const TiXmlElement* lumalu, std::vector<std::string>& messages);
-    void readDataSources(const TiXmlElement* dataSources);
+    void readDataSources(const TiXmlElement* dataSources, std::vector<std::string>& messages);
     std::vector<Node*> buildProcessOrder();
 
     Graph mGraph;

@@ -279,20 +279,19 @@ void ProcessorIpGraph::readLumalu(const TiXmlElement* lumalu, std::vector<std::s
     if (mLuMaLuFactory != nullptr) mLuMaLuFactory->addLuMaLu(name, colormapName, preName, postName);
 }
 
-void ProcessorIpGraph::readDataSources(const TiXmlElement* dataSources) {
-    std::vector<std::string> ignored;
+void ProcessorIpGraph::readDataSources(const TiXmlElement* dataSources, std::vector<std::string>& messages) {
     for (const TiXmlElement* source = dataSources->FirstChildElement(); source != nullptr;
          source = source->NextSiblingElement()) {
         if (!named(source, "source")) continue;
         std::string sourceName;
-        if (!getAttribute(source, "name", sourceName, ignored)) continue;
+        if (!getAttribute(source, "name", sourceName, messages)) continue;
         for (const TiXmlElement* param = source->FirstChildElement(); param != nullptr;
              param = param->NextSiblingElement()) {
             if (!named(param, "param")) continue;
             std::string name;
             std::string value;
-            if (!getAttribute(param, "name", name, ignored)) continue;
-            if (!getAttribute(param, "value", value, ignored)) continue;
+            if (!getAttribute(param, "name", name, messages)) continue;
+            if (!getAttribute(param, "value", value, messages)) continue;
             if (mDataSourceParameters != nullptr) {
                 (*mDataSourceParameters)[sourceName].emplace_back(name, value);
             }
@@ -369,7 +368,7 @@ bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::strin
         } else if (named(element, "lumalu")) {
             readLumalu(element, messages);
         } else if (named(element, "datasources")) {
-            readDataSources(element);
+            readDataSources(element, messages);
         } else {
             messages.push_back("Expected <node>, <lut>, <lumalu> or <colormap> element, found <" +
                                element->ValueStr() + ">" + atLine(element));

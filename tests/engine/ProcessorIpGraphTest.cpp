@@ -279,7 +279,8 @@ TEST_F(ProcessorIpGraphTest, WhatIsReadAndWhatIsPassedOver) {
                               "<datasources><other/><source><param name=\"x\" value=\"y\"/></source>"
                               "<source name=\"d\"><param name=\"k\" value=\"v\"/><param name=\"k2\"/><x/></source>"
                               "</datasources></ipgraph></doc>"),
-              Messages{"Node ID 'a' is not unique at line 1"});
+              (Messages{"Node ID 'a' is not unique at line 1", "Missing attribute 'name' at line 1",
+                        "Missing attribute 'value' at line 1"}));
     EXPECT_EQ(boost::any_cast<double>(stored("Pass", "a", "setGain")), 3.0);
     ASSERT_EQ(dataSourceParameters.size(), 1u);
     EXPECT_EQ(dataSourceParameters["d"], (std::vector<std::pair<std::string, std::string>>{{"k", "v"}}));
