@@ -1,0 +1,52 @@
+#include "plugins/colour/frame/ColourCpuNode.h"
+
+#include "imagelib/Matrix.h"
+
+ColourCpuNode::ColourCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                             const Vexa::Memory::MemAllocator* allocator)
+    : NodeImgProcMonadic(id, alignment, allocator) {
+    setCanDisable(true);
+    inPort().setDataAccessPolicy(getDataAccessPolicy());
+}
+
+ColourCpuNode::~ColourCpuNode() {}
+
+DataAccessPolicy ColourCpuNode::getDataAccessPolicy() {
+    return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
+}
+
+void ColourCpuNode::checkInput(const Orvik::img<unsigned short>&) {}
+
+void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
+    try {
+        if (isDisabled()) {
+            processIfDisabled();
+            return;
+        }
+        const Orvik::img<unsigned short>& in = inPort().getImage();
+        checkInput(in);
+        Orvik::img<unsigned short> out;
+        const bool inPlace = !inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly;
+        if (inPlace) {
+            out.map(in);
+        } else {
+            // A fresh image every frame: the previous frame's output may still be held downstream.
+            out.adjust(in.numPlanes(), in.height(), in.width(), getAlignment(), getAllocator());
+        }
+        processImage(in, out, inPlace);
+        outPort().setImage(out);
+        outPort().setMetaData(inPort().getMetaData());
+    } catch (ErrorValue& e) {
+        logError("process failed: %s", e.getMsg().c_str());
+        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
+    }
+}
+
+namespace colourframe {
+
+void copyPlanes(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int last) {
+    for (int p = first; p < last; ++p)
+        Orvik::matcopy(out[p], in[p]);
+}
+
+} // namespace colourframe

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "imagelib/Img.h"
+#include "nodegraph/NodeImgProcMonadic.h"
+
+// The frame every colour CPU node runs on: one image in, one image out, can be disabled, works in
+// place unless the graph marked its input for copying.
+//
+// process: a disabled node hands its input on; otherwise the output is the input itself (in place)
+// or a new image of the input's plane count and size made with the node's alignment and allocator,
+// the family's processImage fills it, and the output goes to "out" with the input's metadata. Every
+// ErrorValue on the way is logged ("process failed: ...") and thrown again with
+// "Processing failed in node <id>" in front.
+class ColourCpuNode : public NodeImgProcMonadic {
+public:
+    ColourCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                  const Vexa::Memory::MemAllocator* allocator);
+    ~ColourCpuNode() override;
+
+    void process(NodePortOut* port, FrameInfo* frameInfo) override;
+    // DataAccessPropagate while disabled, DataAccessCopyOnWrite while enabled.
+    DataAccessPolicy getDataAccessPolicy() override;
+
+protected:
+    // Throws an ErrorValue when the family cannot work on the input; called before the output image
+    // is made. The default accepts every input.
+    virtual void checkInput(const Orvik::img<unsigned short>& in);
+    // The family's work for one frame. inPlace: out shares the input's planes; otherwise out is a
+    // new image of in's plane count and size whose samples the family must all write.
+    virtual void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
+                              bool inPlace) = 0;
+};
+
+namespace colourframe {
+
+// Copies planes [first, last) of in into out (same sizes); nothing when last <= first.
+void copyPlanes(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int last);
+
+} // namespace colourframe

@@ -1,0 +1,82 @@
+#pragma once
+// Fixtures of the colour node tests: a capturing log output, a CPU source node and a GPU texture
+// source feeding a node's in port, small images from tables of samples, and the test binary's
+// OpenGL context.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/Logger.h"
+#include "foundation/MemoryManager.h"
+#include "gl/CtxThread.h"
+#include "gl/Texture.h"
+#include "imagelib/Img.h"
+#include "nodegraph/NodeGpuProc.h"
+#include "nodegraph/NodeImgProcRoot.h"
+
+namespace colourtest {
+
+class CaptureOutput : public BasicLoggerOutput {
+public:
+    CaptureOutput() : BasicLoggerOutput("colour-capture") {}
+    void write(const char* text) override;
+    // Whether a line holds the level word (" DBG: ") and the text.
+    bool has(const char* levelWord, const std::string& text) const;
+    void clear();
+
+private:
+    mutable std::mutex mLock;
+    std::vector<std::string> mLines;
+    std::string mCurrent;
+};
+
+// Every level on, capture cleared.
+CaptureOutput& capture();
+
+inline Orvik::ImgAlignment engineAlignment() { return Orvik::ImgAlignment(64, 16, 0, 8, 1); }
+const Vexa::Memory::MemAllocator* heap();
+
+// planes[p] holds rows * cols samples in reading order.
+Orvik::img<unsigned short> makeImage(int rows, int cols, const std::vector<std::vector<uint16_t>>& planes);
+std::vector<uint16_t> planeSamples(const Orvik::img<unsigned short>& image, int plane);
+
+// A CPU root node handing on the image it was given, with a metadata datum "frame" = 7.
+class ImageSource : public NodeImgProcRootMonadic {
+public:
+    explicit ImageSource(const Orvik::img<unsigned short>& image);
+    void process(NodePortOut*, FrameInfo*) override {}
+    void onInputManagerSet() override {}
+    bool hasNewInput() override { return false; }
+    NodePortOutImg& out() { return *getOutPortAt(0); }
+};
+
+// A GPU node with one out port holding an uploaded RGB texture, metadata "frame" = 7.
+class TextureSource : public NodeGpuProcKadic {
+public:
+    explicit TextureSource(GlContextSource* source);
+    PortDependencyList getPortDependencies() override { return {}; }
+    // Interleaved samples, planes per pixel.
+    void upload(int width, int height, int planes, const std::vector<uint16_t>& samples);
+    NodePortOutTexture& out() { return *getOutPortAt(0); }
+};
+
+std::vector<uint16_t> readBack(kelmo::Texture& texture);
+
+// The message of the ErrorValue thrown by f, or "<nothing thrown>".
+std::string thrownText(const std::function<void()>& f);
+
+GlContextSource* gpuSource();
+// Empty when a context is current; else why there is none.
+const std::string& gpuUnavailableReason();
+
+} // namespace colourtest
+
+#define COLOURTEST_REQUIRE_GL()                                                               \
+    do {                                                                                      \
+        if (!::colourtest::gpuUnavailableReason().empty()) {                                  \
+            GTEST_SKIP() << "no OpenGL context: " << ::colourtest::gpuUnavailableReason();     \
+        }                                                                                     \
+    } while (0)
