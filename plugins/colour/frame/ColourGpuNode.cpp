@@ -25,6 +25,10 @@ DataAccessPolicy ColourGpuNode::getDataAccessPolicy() {
 
 void ColourGpuNode::init() {
     NodeGpuProcMonadic::init();
+    buildProgram();
+}
+
+void ColourGpuNode::buildProgram() {
     ErrorValue err = mShader.build("", "", fragmentSource());
     if (err.isError())
         throw err.prependMsg("Internal shader error.");
@@ -39,6 +43,10 @@ void ColourGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
     }
     try {
         NodeGpuProcMonadic::process(port, frameInfo);
+        // init runs once even when its build failed; without a program the draw would not apply
+        // the family's maths, so every frame tries the build again until it succeeds.
+        if (!mShader.isBuilt())
+            buildProgram();
         kelmo::Texture& in = inPort().getTexture();
         if (!mOutput.isValid() || mOutput.getWidth() != in.getWidth() || mOutput.getHeight() != in.getHeight() ||
             mOutput.getPlanes() != in.getPlanes()) {

@@ -11,7 +11,7 @@
 //
 // init (lazily, by the first process on the context's thread): the base init, then the program is
 // built from fragmentSource() alone (fixed vertex stage) and its input sampler set to unit 0; a build
-// failure is thrown with "Internal shader error." in front.
+// failure is thrown with "Internal shader error." in front, and the next frame builds again.
 // process: a disabled node hands its input on. Otherwise the output texture is (re)made when it does
 // not match the input; neutral parameters hand the input texture itself on; else the family sets its
 // uniforms and the input is drawn into the output. Every ErrorValue is logged
@@ -36,6 +36,9 @@ protected:
     virtual void setUniforms(kelmo::Shader& shader, const kelmo::Texture& input) = 0;
 
 private:
+    // Builds the program and sets its sampler to unit 0; throws with "Internal shader error." in front.
+    void buildProgram();
+
     kelmo::Texture mOutput;
     kelmo::Shader mShader;
 };

@@ -76,9 +76,13 @@ TEST(ColourGpuNode, BrokenProgramFailsTheFrameWithTheNodeInFront) {
     source.upload(1, 1, 3, {1, 2, 3});
     ProbeGpuNode node(colourtest::gpuSource(), "void main() { this is no glsl }", false);
     node.inPort().connect(&source.out());
-    const std::string text = colourtest::thrownText([&] { node.process(nullptr, nullptr); });
-    EXPECT_EQ(text.rfind("Processing failed in node ElementID(Probe:g).\n  - Internal shader error.\n  - ", 0), 0u)
-        << text;
+    // The second frame fails the same way instead of drawing without the program.
+    for (int frame = 0; frame < 2; ++frame) {
+        const std::string text = colourtest::thrownText([&] { node.process(nullptr, nullptr); });
+        EXPECT_EQ(text.rfind("Processing failed in node ElementID(Probe:g).\n  - Internal shader error.\n  - ", 0), 0u)
+            << text;
+    }
+    EXPECT_EQ(node.uniformCalls, 0);
     EXPECT_TRUE(log.has(" ERR: ", "ElementID(Probe:g)::Process failed: Internal shader error."));
 }
 
