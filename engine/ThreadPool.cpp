@@ -86,8 +86,10 @@ void ThreadPool::shutDown() {
     if (thr_count() != 0) {
         // One hang-up wakes the worker waiting on the queue, the other the worker waiting for its
         // turn; every other worker sees the stop flag before it waits.
+        // Two separate blocks: a duplicate would share one data block whose reference count is
+        // not guarded, and the two workers release theirs at the same time.
         BlockPtr hangUp(new ACE_Message_Block(0, kHangUpType));
-        BlockPtr copy(hangUp->duplicate());
+        BlockPtr copy(hangUp->clone());
         if (msg_queue()->enqueue_tail(copy.get()) != -1) {
             copy.release();
         }
