@@ -109,42 +109,43 @@ inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
     return shiftClamp(acc);
 }
 
+// Output j reads around source sample floor(j X / Y) (the sum of the kernel's steps of phases
+// 0 .. j-1, checked by checkKernel). Border form while that is below H, interior form while it is below
+// L - H - 1, then border form again; the output width bounds every zone, which matters only for lines
+// shorter than the filter. The interior runs phase by phase: all outputs of one phase use one kernel
+// row, kept in registers, and lie X source samples apart.
 template <int N, bool Limit, typename Acc>
 void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                    int Y, int r0, int r1)
+                    int X, int Y, int r0, int r1)
 {
     constexpr int H = N / 2;
-    const int L = in.cols();
+    const long long L = in.cols();
     const int outCols = out.cols();
-    const int* steps = kernel.getSteps();
+    const auto source = [X, Y](long long j) { return (j * X) / Y; };
+    int j1 = 0;
+    while (j1 < outCols && source(j1) < H) ++j1;
+    int j2 = j1;
+    while (j2 < outCols && source(j2) < L - H - 1) ++j2;
     for (int r = r0; r < r1; ++r) {
         const uint16_t* x = in.row(r);
         uint16_t* o = out.row(r);
-        int j = 0;
-        long long s = 0;
-        int p = 0;
-        // The zones end by the source position; the output width bounds them as well, which matters
-        // only for lines shorter than the filter.
-        for (; s < H && j < outCols; ++j) {
-            o[j] = borderSample<N, Acc>(x, L, static_cast<int>(s), kernel.getRow(p));
-            s += steps[p];
-            p = p + 1 == Y ? 0 : p + 1;
+        for (int j = 0; j < j1; ++j)
+            o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)), kernel.getRow(j % Y));
+        for (int p = 0; p < Y; ++p) {
+            int w[N];
+            for (int t = 0; t < N; ++t) w[t] = kernel.getRow(p)[t];
+            // The first output of phase p at or after j1.
+            long long j = j1 + ((p - j1 % Y) + Y) % Y;
+            for (long long s = source(j); j < j2; j += Y, s += X) {
+                const uint16_t* win = x + (s - H);
+                Acc acc = 0;
+                for (int t = 0; t < N; ++t) acc += static_cast<Acc>(w[t]) * win[t];
+                const uint16_t v = shiftClamp(acc);
+                o[j] = Limit ? static_cast<uint16_t>(limitWindow<N>(v, win)) : v;
+            }
         }
-        for (; s < L - H - 1 && j < outCols; ++j) {
-            const int* w = kernel.getRow(p);
-            const uint16_t* win = x + (s - H);
-            Acc acc = 0;
-            for (int t = 0; t < N; ++t) acc += static_cast<Acc>(w[t]) * win[t];
-            const uint16_t v = shiftClamp(acc);
-            o[j] = Limit ? static_cast<uint16_t>(limitWindow<N>(v, win)) : v;
-            s += steps[p];
-            p = p + 1 == Y ? 0 : p + 1;
-        }
-        for (; j < outCols; ++j) {
-            o[j] = borderSample<N, Acc>(x, L, static_cast<int>(s), kernel.getRow(p));
-            s += steps[p];
-            p = p + 1 == Y ? 0 : p + 1;
-        }
+        for (int j = j2; j < outCols; ++j)
+            o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)), kernel.getRow(j % Y));
     }
 }
 
@@ -156,6 +157,13 @@ ErrorValue checkKernel(const FilterKernel& kernel, const DownSamplePassParams& p
     if (kernel.getNumTaps() != params.filterSize || kernel.getNumPhases() != params.y)
         return ErrorValue("filter kernel of %d taps and %d phases does not fit a %d-tap %d:%d pass",
                           kernel.getNumTaps(), kernel.getNumPhases(), params.filterSize, params.x, params.y);
+    // The steps must lead output j to source sample floor(j X / Y), the position the passes use.
+    for (int p = 0; p < params.y; ++p) {
+        const long long want = (static_cast<long long>(p + 1) * params.x) / params.y -
+                               (static_cast<long long>(p) * params.x) / params.y;
+        if (kernel.getSteps()[p] != want)
+            return ErrorValue("filter kernel steps do not fit the ratio %d:%d", params.x, params.y);
+    }
     return ErrorValue();
 }
 
@@ -179,9 +187,9 @@ void horizontalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t
                       const FilterKernel& kernel, const DownSamplePassParams& p, int r0, int r1)
 {
     if (p.filterSize == 7)
-        horizontalPass<7, Limit, Acc>(out, in, kernel, p.y, r0, r1);
+        horizontalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1);
     else
-        horizontalPass<9, Limit, Acc>(out, in, kernel, p.y, r0, r1);
+        horizontalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1);
 }
 
 }  // namespace

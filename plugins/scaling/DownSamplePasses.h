@@ -34,8 +34,8 @@ int limitOvershoot(int r, const uint16_t* window, int numTaps);
 
 // The vertical pass for the columns firstCol .. firstCol + numCols - 1 of every output row. out must
 // have in's columns and (in.rows * Y) / X rows. Errors (nothing written): a filter size other than
-// 7 or 9, a kernel set that is not the filter size's Y-phase set, sizes or a column range that do
-// not fit.
+// 7 or 9, a kernel set that is not the filter size's Y-phase set of X:Y (taps, phases and steps),
+// sizes or a column range that do not fit.
 ErrorValue downsampleVerticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in,
                                   const FilterKernel& kernel, const DownSamplePassParams& params, int firstCol,
                                   int numCols);

@@ -205,6 +205,8 @@ TEST(DownSamplePasses, Refusals)
     Plane16 h = makePlane(9, 6, [](int, int) { return 7; });
     Plane16 v = makePlane(6, 9, [](int, int) { return 7; });
     FilterKernel empty;
+    FilterKernel fiveToTwo;
+    ASSERT_EQ(fiveToTwo.build(7, 5, 2, 100, 0), 1);
     struct Case {
         const char* name;
         const FilterKernel* kernel;
@@ -218,6 +220,8 @@ TEST(DownSamplePasses, Refusals)
          "filter kernel of 7 taps and 2 phases does not fit a 9-tap 3:2 pass"},
         {"empty kernel", &empty, params(3, 2, 7, 100, 200), 0, 9,
          "filter kernel of 0 taps and 0 phases does not fit a 7-tap 3:2 pass"},
+        {"kernel of another ratio with as many phases", &fiveToTwo, params(3, 2, 7, 100, 200), 0, 9,
+         "filter kernel steps do not fit the ratio 3:2"},
         {"range beyond the plane", &k, params(3, 2, 7, 100, 200), 5, 5, nullptr},
         {"negative range", &k, params(3, 2, 7, 100, 200), -1, 3, nullptr},
     };
