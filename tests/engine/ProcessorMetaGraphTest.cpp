@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -27,6 +28,7 @@
 #include "imagelib/ImageLuMaLuFactory.h"
 #include "nodegraph/MetaNode.h"
 #include "nodegraph/NodeGpuProc.h"
+#include "nodegraph/NodePortImg.h"
 #include "nodegraph/PluginManager.h"
 #include "nodegraph/TransitionNode.h"
 #include "support/ProcessorTestSupport.h"
@@ -50,18 +52,39 @@ private:
     Journal* mJournal;
 };
 
-// The graph test plug-in plus "Both", a type with a CPU (pass-through) and a GPU implementation.
+// A pass-through node with a second in port "side" that it keeps to itself: reparenting leaves it
+// with the node, so a meta node around it hands out a port it does not own.
+class SidePortNode : public PassNode {
+public:
+    SidePortNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                 const Vexa::Memory::MemAllocator* allocator, Journal* journal)
+        : PassNode(id, alignment, allocator, journal), mSide(this, "side") {}
+    NodePortIn* getInPort(const std::string& name) override {
+        return name == "side" ? &mSide : PassNode::getInPort(name);
+    }
+
+private:
+    NodePortInImg mSide;
+};
+
+// The graph test plug-in plus "Both", a type with a CPU (pass-through) and a GPU implementation,
+// and "Side", whose second in port is not reparented.
 class MetaPlugin : public processortest::GraphPlugin {
 public:
     explicit MetaPlugin(Journal* journal) : GraphPlugin(journal), mJournal(journal) {}
-    std::vector<const char*> getNodeTypes() override { return {"Source", "Pass", "Both"}; }
+    std::vector<const char*> getNodeTypes() override { return {"Source", "Pass", "Both", "Side"}; }
     Node* createGpuNode(const std::string& type, ElementIdHashedString id, GlContextSource* source) override {
         return type == "Both" ? new ShadeGpuNode(id, source, mJournal) : nullptr;
     }
     Node* createCpuNode(const std::string& type, ElementIdHashedString id, Orvik::ImgAlignment alignment,
                         Vexa::Memory::MemAllocator* allocator) override {
         if (type == "Both") return new PassNode(id, alignment, allocator, mJournal);
+        if (type == "Side") return new SidePortNode(id, alignment, allocator, mJournal);
         return GraphPlugin::createCpuNode(type, id, alignment, allocator);
+    }
+    void getPortNames(const std::string& type, std::vector<std::string>& in, std::vector<std::string>& out) override {
+        GraphPlugin::getPortNames(type, in, out);
+        if (type == "Side") in.push_back("side");
     }
     bool hasGpuImplementation(const std::string& type) override { return type == "Both"; }
 
@@ -281,6 +304,36 @@ TEST(ProcessorMetaGraph, NodesThatAreNoMetaNodesAreRefused) {
     // A meta node answers through its active implementation.
     EXPECT_FALSE(engine.processor->getRootNode(engine.meta("Source", "s")));
     EXPECT_EQ(thrownText([&] { engine.processor->getRootNode(engine.meta("Both", "b")); }), "Can haz no RootNode");
+}
+
+TEST(ProcessorMetaGraph, NodeWithAPortItDoesNotOwnIsDeletedUnregistered) {
+    Engine engine(false);
+    bool isRoot = true;
+    Node* node = reinterpret_cast<Node*>(0x1);
+    const ErrorValue err = engine.processor->createNode("Side", "x", isRoot, node);
+    ASSERT_TRUE(err.isError());
+    EXPECT_EQ(err.getMsg(),
+              "Inport 'side' of node type 'Side' has not been reparented. Implement Node::reparentPorts().");
+    EXPECT_EQ(node, nullptr);
+    EXPECT_FALSE(isRoot);
+    EXPECT_TRUE(engine.processor->getNodeTable().empty());
+    // A complete type goes through and is registered.
+    ASSERT_FALSE(engine.processor->createNode("Source", "s", isRoot, node).isError());
+    EXPECT_TRUE(isRoot);
+    EXPECT_EQ(engine.processor->getNode(ElementIdHashedString("Source", "s")), node);
+}
+
+TEST(ProcessorMetaGraph, ThumbnailGoesToTheOutputFolder) {
+    Engine engine(false);
+    ASSERT_EQ(engine.parse(kChain), Messages());
+    ASSERT_FALSE(engine.processor->setRenderTarget({"b"}).isError());
+    const boost::filesystem::path folder =
+        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("metagraph-%%%%-%%%%");
+    boost::filesystem::create_directories(folder);
+    const ErrorValue result = engine.processor->process(ImageDefinition(12, 12, "frame", folder.string().c_str(), 4));
+    EXPECT_FALSE(result.isError()) << result.getMsg();
+    EXPECT_TRUE(boost::filesystem::exists(folder / "thumbnail12.jpg"));
+    boost::filesystem::remove_all(folder);
 }
 
 TEST(ProcessorMetaGraph, ContextIsRequestedMadeCurrentAndReleased) {
