@@ -19,6 +19,7 @@ ImageInputNodeBase::~ImageInputNodeBase() {}
 
 NodeMsgResponse ImageInputNodeBase::receiveMsg(const NodeMessage& msg) {
     NodeMsgResponse reply;
+    reply.set(Node::MsgHandled);
     const std::string& name = msg.first;
     try {
         if (name == kMsgSetInputImage) {

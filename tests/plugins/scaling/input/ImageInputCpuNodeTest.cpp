@@ -114,11 +114,10 @@ TEST(ImageInputCpuNode, ValuesOfTheWrongTypeAreRefusedAndChangeNothing) {
         EXPECT_FALSE(in.out().isDirty());
         const std::string prefix = std::string(kIdText) + ": invalid data type ";
         EXPECT_EQ(reply.getMsg().compare(0, prefix.size(), prefix), 0) << reply.getMsg();
-        if (*c.heldType != '\0')
-            EXPECT_EQ(reply.getMsg().compare(prefix.size(), std::string(c.heldType).size() + 1,
-                                             std::string(c.heldType) + " "),
-                      0)
-                << reply.getMsg();
+        if (*c.heldType != '\0') {
+            const std::string held = std::string(c.heldType) + " ";
+            EXPECT_EQ(reply.getMsg().compare(prefix.size(), held.size(), held), 0) << reply.getMsg();
+        }
         EXPECT_NE(reply.getMsg().find(std::string(" in message '") + c.name + "' ("), std::string::npos);
         EXPECT_EQ(reply.getMsg().back(), '.');
     }
