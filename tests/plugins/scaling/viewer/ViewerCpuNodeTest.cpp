@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "foundation/MemoryManager.h"
+#include "nodegraph/Graph.h"
 #include "plugins/scaling/input/ImageInputCpuNode.h"
 #include "plugins/scaling/viewer/ViewerCpuNode.h"
 
@@ -58,6 +59,30 @@ TEST(ViewerCpuNode, UnconnectedInputFailsTheRunWithTheNodeName) {
         EXPECT_EQ(e.getMsg(), "Processing failed in node ElementID(Viewer:view)\n  - Node port in is not connected");
     }
     EXPECT_EQ(chain.viewer.outPort().getImage().numPlanes(), 0);
+}
+
+TEST(ViewerCpuNode, ShowsEachFrameOfTheInputNodeInAGraph) {
+    ViewerChain chain;
+    Graph graph;
+    graph.connect(&chain.source, "out", &chain.viewer, "in");
+    const ElementIdHashedString sourceId("ImageInput", "src");
+    std::vector<unsigned short> first(6, 1), second(6, 2);
+    bool structureChanged = false;
+    graph.sendMsg(sourceId, NodeMessage("setWidth", 3), &structureChanged);
+    graph.sendMsg(sourceId, NodeMessage("setHeight", 2), &structureChanged);
+    graph.sendMsg(sourceId, NodeMessage("setInputImage", first.data()), &structureChanged);
+    FrameInfo frame(0, 0);
+    graph.process(&chain.viewer, "out", &frame, nullptr);
+    ASSERT_EQ(chain.viewer.outPort().getImage().numPlanes(), 1);
+    EXPECT_EQ(chain.viewer.outPort().getImage()[0].data(), first.data());
+
+    // A new frame address alone makes the next run show the new frame.
+    graph.sendMsg(sourceId, NodeMessage("setInputImage", second.data()), &structureChanged);
+    EXPECT_TRUE(chain.viewer.outPort().isDirty());
+    graph.process(&chain.viewer, "out", &frame, nullptr);
+    EXPECT_EQ(chain.viewer.outPort().getImage()[0].data(), second.data());
+    EXPECT_EQ(chain.viewer.outPort().getImage()[0](1, 2), 2);
+    EXPECT_FALSE(structureChanged);
 }
 
 } // namespace
