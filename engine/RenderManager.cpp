@@ -47,7 +47,9 @@ RenderManager::~RenderManager() {
         delete processor;
     }
     mProcessors.clear();
-    Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(true);
+    // Only the blocks nobody uses: the memory manager is process-wide, and blocks still in use may
+    // belong to another engine in the same process or to images the host still holds.
+    Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(false);
     delete mInputManager;
     delete mFileOutputManager;
     delete mAllocator;

@@ -192,4 +192,19 @@ TEST(RenderManager, DestroyedWithQueuedFramesDoesNotHang) {
     // The destructor shuts the pool down, stops the saving thread and deletes the processors.
 }
 
+TEST(RenderManager, DestructionKeepsMemoryBlocksThatAreStillInUse) {
+    // A block of the process-wide memory manager held by someone else, e.g. an image of a second
+    // engine in the same process.
+    Vexa::Memory::MemoryManager& memory = Vexa::Memory::MemoryManager::getInstance();
+    void* inUse = nullptr;
+    ASSERT_FALSE(memory.request(&inUse, 4096, -1).isError());
+    const size_t blocks = memory.getNumBlocks();
+    {
+        RenderManager other;
+    }
+    EXPECT_EQ(memory.getNumBlocks(), blocks);
+    static_cast<char*>(inUse)[4095] = 1;  // still ours to write (the address sanitizer checks it)
+    memory.release(&inUse, 4096, -1);
+}
+
 }  // namespace
