@@ -1,5 +1,38 @@
 #include "nodegraph/PluginConfigured.h"
 
+#include <cstdlib>
+
+#include "nodegraph/NodeMessage.h"
+
+// ---- MessageParameter ----
+
+ErrorValue MessageParameter::getInt(ErrorValue& result, int* destination) const {
+    if (valueType != MsgValueInt) {
+        result.setError("Message type declared as INT, but used as '%s'", messageTypeToString(valueType).c_str());
+        return result;
+    }
+    if (destination != nullptr) *destination = static_cast<int>(std::strtol(defaultValue.c_str(), nullptr, 10));
+    return result;
+}
+
+ErrorValue MessageParameter::getDouble(ErrorValue& result, double* destination) const {
+    if (valueType != MsgValueDouble) {
+        result.setError("Message type declared as DOUBLE, but used as '%s'", messageTypeToString(valueType).c_str());
+        return result;
+    }
+    if (destination != nullptr) *destination = std::strtod(defaultValue.c_str(), nullptr);
+    return result;
+}
+
+ErrorValue MessageParameter::getString(ErrorValue& result, std::string* destination) const {
+    if (valueType != MsgValueString) {
+        result.setError("Message type declared as STRING, but used as '%s'", messageTypeToString(valueType).c_str());
+        return result;
+    }
+    if (destination != nullptr) *destination = defaultValue;
+    return result;
+}
+
 // ---- NodeInterfaceConfigured ----
 
 NodeInterfaceConfigured::NodeInterfaceConfigured() {}

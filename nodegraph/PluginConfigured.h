@@ -16,6 +16,14 @@ struct MessageParameter {
     MessageParameter(std::string parameterName, int32_t valueTypeCode, std::string defaultText)
         : name(std::move(parameterName)), valueType(valueTypeCode), defaultValue(std::move(defaultText)) {}
 
+    // Typed reads of the default text. Each checks the declared value type first: on a mismatch the
+    // result becomes an error naming the declared type and the destination is left alone; otherwise
+    // the destination (which may be null: type check only) receives the value. Each returns result.
+    // getInt and getDouble read the text as the C library does (strtol base 10, strtod).
+    ErrorValue getInt(ErrorValue& result, int* destination) const;
+    ErrorValue getDouble(ErrorValue& result, double* destination) const;
+    ErrorValue getString(ErrorValue& result, std::string* destination) const;
+
     std::string name;
     int32_t valueType;
     std::string defaultValue;
