@@ -13,6 +13,13 @@
 // Every pop is preceded by a reservation, so a reserved task is always in the queue. Before a worker
 // sleeps it checks for an unreserved task under the lock; schedule() pushes under the lock and wakes
 // sleepers for the tasks that the looking workers cannot take, so no task is left behind.
+//
+// Each looking worker takes at most one task, so schedule() counts the lookers against all unreserved
+// tasks, not only against the ones it adds: a looker that has not reserved yet may already be the one
+// an earlier schedule() counted on. A looker leaves mLooking before it reserves, so mLooking never
+// counts a worker that has already taken its task. Either way the count errs towards waking a sleeper
+// too many (it finds nothing and sleeps again), never towards leaving a task that could run now queued
+// behind a running one: tasks of one burst may wait for each other.
 
 namespace {
 
@@ -83,9 +90,9 @@ bool WorkerPool::schedule(const Task& task, int copies)
     lockSpinning(lock);
     if (mTerminating) return false;
     for (int i = 0; i < copies; ++i) mQueue.push_back(task);
-    mUnreserved.fetch_add(copies);
-    // Looking workers take what they can; sleepers are woken for the rest (a system call each).
-    const int toWake = std::min(mSleepers, copies - std::min(copies, mLooking.load()));
+    const int unreserved = mUnreserved.fetch_add(copies) + copies;
+    // Looking workers take one task each; sleepers are woken for the rest (a system call each).
+    const int toWake = std::min(mSleepers, std::max(0, unreserved - mLooking.load()));
     if (toWake >= mSleepers) {
         if (mSleepers > 0) mTaskCond.notify_all();
     } else {
@@ -183,17 +190,19 @@ bool WorkerPool::lookForTask()
 {
     mLooking.fetch_add(1);
     const auto deadline = std::chrono::steady_clock::now() + kLookBeforeSleeping;
-    bool reserved = false;
     for (int i = 1;; ++i) {
-        if (mUnreserved.load(std::memory_order_relaxed) > 0 && tryReserve()) {
-            reserved = true;
-            break;
+        if (mUnreserved.load(std::memory_order_relaxed) > 0) {
+            // Stop counting as a looker first: schedule() must not count on a worker that has
+            // already taken its task.
+            mLooking.fetch_sub(1);
+            if (tryReserve()) return true;
+            mLooking.fetch_add(1);
         }
         cpuRelax();
         if ((i & 63) == 0 && std::chrono::steady_clock::now() > deadline) break;
     }
     mLooking.fetch_sub(1);
-    return reserved;
+    return false;
 }
 
 void WorkerPool::workerLoop()

@@ -12,11 +12,12 @@
 
 namespace {
 
-// Polls a condition that background threads make true (a surplus worker ends asynchronously).
+// Polls a condition that background threads make true (a surplus worker ends asynchronously). The
+// bound only turns a hang into a failure; a loaded machine stays far below it.
 template <typename F>
 bool eventually(F condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -86,6 +87,71 @@ TEST(WorkerPool, ResizeUpAndDown)
     for (int i = 0; i < 100; ++i) pool.schedule([&] { count.fetch_add(1); });
     pool.wait();
     EXPECT_EQ(count.load(), 100);
+}
+
+// Tasks that each wait until all of them have started: they finish only if every one gets a worker
+// of its own. A task that stays queued releases the others after a generous bound, so a lost wake-up
+// shows as a failure instead of a hang.
+class Rendezvous {
+public:
+    explicit Rendezvous(int parties) : mParties(parties) {}
+
+    void arriveAndWait()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        ++mArrived;
+        mCond.notify_all();
+        if (!mCond.wait_for(lock, std::chrono::seconds(120), [&] { return mArrived >= mParties; })) {
+            mBroken = true;
+            mArrived = mParties;
+            mCond.notify_all();
+        }
+    }
+
+    bool broken()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mBroken;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mCond;
+    const int mParties;
+    int mArrived = 0;
+    bool mBroken = false;
+};
+
+TEST(WorkerPool, EveryWorkerTakesATaskOfABurstThatArrivesWhileTheyLookOrFallAsleep)
+{
+    // A worker that looks for work can take only one task: the wake-ups of later schedule calls
+    // must not count on a looking worker that an earlier call already counted on. The gaps put the
+    // bursts before, during and after the workers' looking time, with the burst split over one or
+    // several schedule calls.
+    constexpr int kWorkers = 4;
+    WorkerPool pool(1);
+    ASSERT_TRUE(pool.resize(kWorkers));
+    const int gapsMicros[] = {0, 10, 30, 45, 50, 55, 70, 120};
+    for (int round = 0; round < 240; ++round) {
+        Rendezvous rendezvous(kWorkers);
+        const auto task = [&rendezvous] { rendezvous.arriveAndWait(); };
+        switch (round % 3) {
+        case 0:
+            for (int i = 0; i < kWorkers; ++i) ASSERT_TRUE(pool.schedule(task));
+            break;
+        case 1:
+            ASSERT_TRUE(pool.schedule(task, 2));
+            ASSERT_TRUE(pool.schedule(task, kWorkers - 2));
+            break;
+        default:
+            ASSERT_TRUE(pool.schedule(task));
+            ASSERT_TRUE(pool.schedule(task, kWorkers - 1));
+            break;
+        }
+        pool.wait();
+        ASSERT_FALSE(rendezvous.broken()) << "round " << round;
+        std::this_thread::sleep_for(std::chrono::microseconds(gapsMicros[round % 8]));
+    }
 }
 
 TEST(WorkerPool, ShrinkingWhileBusyEndsWorkersAfterTheirTask)
