@@ -24,6 +24,29 @@ inline uint16_t* rowAt(uint16_t* base, long bps, long y) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(base) + bps * y);
 }
 
+// One bilinear sample from the 2x2 neighbourhood at (sx1, sx1 + 1) of row1 and row2; all weights are
+// 16-bit fractions (65535 = 1), each weight product is taken down to 16 bits before it scales a sample.
+inline uint16_t bilinear(const uint16_t* row1, const uint16_t* row2, long sx1, uint32_t wx2, uint32_t wy1,
+                         uint32_t wy2) {
+    const long sx2 = sx1 + 1;
+    const uint32_t wx1 = 65535u - wx2;
+    const uint32_t v = (((wx2 * wy1) >> 16) * row1[sx2] + ((wx1 * wy2) >> 16) * row2[sx1] +
+                        ((wx2 * wy2) >> 16) * row2[sx2] + ((wx1 * wy1) >> 16) * row1[sx1]) >>
+                       16;
+    return static_cast<uint16_t>(v);
+}
+
+// The last column falling on the source: both horizontal weights land on sx1, since sx1 + 1 may lie
+// past the source's last column.
+inline uint16_t bilinearLastColumn(const uint16_t* row1, const uint16_t* row2, long sx1, uint32_t wx2, uint32_t wy1,
+                                   uint32_t wy2) {
+    const uint32_t wx1 = 65535u - wx2;
+    const uint32_t v = ((((wx1 * wy2) >> 16) + ((wx2 * wy2) >> 16)) * row2[sx1] +
+                        (((wx1 * wy1) >> 16) + ((wx2 * wy1) >> 16)) * row1[sx1]) >>
+                       16;
+    return static_cast<uint16_t>(v);
+}
+
 #if defined(__SSE2__)
 // Low 16 bits of each 32-bit lane of lo (lanes 0..3) and hi (lanes 4..7) as eight 16-bit values.
 inline __m128i lowHalves(__m128i lo, __m128i hi) {
@@ -181,24 +204,8 @@ void ResamplePlan::runScalar(uint16_t* dst, long dstBps, const uint16_t* src, lo
         const uint16_t* row2 = rowAt(src, srcBps, sy2);
 
         for (long x = 0; x < firstX; ++x) d[x] = 0;
-        for (long x = firstX; x < lastX; ++x) {
-            const uint32_t sx1 = static_cast<uint32_t>(col[x]);
-            const uint32_t wx2 = wxTab[x];
-            const uint32_t wx1 = 65535u - wx2;
-            const uint32_t v = (((wx2 * wy1) >> 16) * row1[sx1 + 1] + ((wx1 * wy2) >> 16) * row2[sx1] +
-                                ((wx2 * wy2) >> 16) * row2[sx1 + 1] + ((wx1 * wy1) >> 16) * row1[sx1]) >>
-                               16;
-            d[x] = static_cast<uint16_t>(v);
-        }
-        if (lastX >= firstX && lastX >= 0) {
-            const uint32_t sx1 = static_cast<uint32_t>(col[lastX]);
-            const uint32_t wx2 = wxTab[lastX];
-            const uint32_t wx1 = 65535u - wx2;
-            const uint32_t v = ((((wx1 * wy2) >> 16) + ((wx2 * wy2) >> 16)) * row2[sx1] +
-                                (((wx1 * wy1) >> 16) + ((wx2 * wy1) >> 16)) * row1[sx1]) >>
-                               16;
-            d[lastX] = static_cast<uint16_t>(v);
-        }
+        for (long x = firstX; x < lastX; ++x) d[x] = bilinear(row1, row2, col[x], wxTab[x], wy1, wy2);
+        if (lastX >= firstX && lastX >= 0) d[lastX] = bilinearLastColumn(row1, row2, col[lastX], wxTab[lastX], wy1, wy2);
         for (long x = lastX + 1; x < dstCols; ++x) d[x] = 0;
     }
 }
@@ -257,24 +264,8 @@ void ResamplePlan::runSimd(uint16_t* dst, long dstBps, const uint16_t* src, long
             const __m128i v = lowHalves(_mm_srli_epi32(accLo, 16), _mm_srli_epi32(accHi, 16));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
         }
-        for (; x < lastX; ++x) {
-            const uint32_t sx1 = static_cast<uint32_t>(col[x]);
-            const uint32_t wx2 = wxTab[x];
-            const uint32_t wx1 = 65535u - wx2;
-            const uint32_t v = (((wx2 * wy1) >> 16) * row1[sx1 + 1] + ((wx1 * wy2) >> 16) * row2[sx1] +
-                                ((wx2 * wy2) >> 16) * row2[sx1 + 1] + ((wx1 * wy1) >> 16) * row1[sx1]) >>
-                               16;
-            d[x] = static_cast<uint16_t>(v);
-        }
-        if (lastX >= firstX && lastX >= 0) {
-            const uint32_t sx1 = static_cast<uint32_t>(col[lastX]);
-            const uint32_t wx2 = wxTab[lastX];
-            const uint32_t wx1 = 65535u - wx2;
-            const uint32_t v = ((((wx1 * wy2) >> 16) + ((wx2 * wy2) >> 16)) * row2[sx1] +
-                                (((wx1 * wy1) >> 16) + ((wx2 * wy1) >> 16)) * row1[sx1]) >>
-                               16;
-            d[lastX] = static_cast<uint16_t>(v);
-        }
+        for (; x < lastX; ++x) d[x] = bilinear(row1, row2, col[x], wxTab[x], wy1, wy2);
+        if (lastX >= firstX && lastX >= 0) d[lastX] = bilinearLastColumn(row1, row2, col[lastX], wxTab[lastX], wy1, wy2);
         for (long xx = lastX + 1; xx < dstCols; ++xx) d[xx] = 0;
     }
 #else
@@ -310,25 +301,21 @@ void ResamplePlan::runTraced(uint16_t* dst, long dstBps, const uint16_t* src, lo
             const long sx1 = mCol[x], sx2 = sx1 + 1;
             const uint32_t wx2 = mWx[x];
             const uint32_t wx1 = 65535u - wx2;
-            const uint32_t v = (((wx2 * wy1) >> 16) * row1[sx2] + ((wx1 * wy2) >> 16) * row2[sx1] +
-                                ((wx2 * wy2) >> 16) * row2[sx2] + ((wx1 * wy1) >> 16) * row1[sx1]) >>
-                               16;
+            const uint16_t v = bilinear(row1, row2, sx1, wx2, wy1, wy2);
             sLog.logDebug("Resample [%ld][%ld]: sx1=%ld, sx2=%ld, wx1=%d, wx2=%d, [%5.5d][%5.5d]", y, x, sx1, sx2,
                           static_cast<int>(wx1), static_cast<int>(wx2), row1[sx1], row1[sx2]);
             sLog.logDebug("                 sy1=%ld, sy2=%ld, wy1=%d, wy2=%d, [%5.5d][%5.5d] --> %d", sy1, sy2,
                           static_cast<int>(wy1), static_cast<int>(wy2), row2[sx1], row2[sx2], static_cast<int>(v));
-            d[x] = static_cast<uint16_t>(v);
+            d[x] = v;
         }
         if (lastX >= firstX && lastX >= 0) {
             const long sx1 = mCol[lastX];
             const uint32_t wx2 = mWx[lastX];
             const uint32_t wx1 = 65535u - wx2;
-            const uint32_t v = ((((wx1 * wy2) >> 16) + ((wx2 * wy2) >> 16)) * row2[sx1] +
-                                (((wx1 * wy1) >> 16) + ((wx2 * wy1) >> 16)) * row1[sx1]) >>
-                               16;
+            const uint16_t v = bilinearLastColumn(row1, row2, sx1, wx2, wy1, wy2);
             sLog.logDebug("Resample [%ld][%ld]: sx1=%ld, sx2=%ld, wx1=%d, wx2=%d", y, lastX, sx1, sx1,
                           static_cast<int>(wx1), static_cast<int>(wx2));
-            d[lastX] = static_cast<uint16_t>(v);
+            d[lastX] = v;
         }
         for (long x = lastX + 1; x < dstCols; ++x) d[x] = 0;
     }
