@@ -81,6 +81,10 @@ private:
     // Planes destroyed (capacity kept), plane count 0, AOI zero, flag cleared, unaligned record.
     void makeEmpty();
     void reservePlanes(int32_t count, const char* where);
+    // Empties this image, then takes one plane per plane of src, each set up by addPlane(plane, src
+    // plane); throws when src's planes differ in size. False (and empty) when src has no plane.
+    template <typename AddPlane>
+    bool mapPlanesOf(const img& src, const char* where, AddPlane addPlane);
 
     std::vector<matrix<T>> m_planes;
     // Forces adjust to re-create the planes.
@@ -188,6 +192,24 @@ void img<T>::adjust(int32_t dc, int32_t dy, int32_t dx, ImgAlignment alignment, 
 }
 
 template <typename T>
+template <typename AddPlane>
+bool img<T>::mapPlanesOf(const img& src, const char* where, AddPlane addPlane) {
+    makeEmpty();
+    if (src.m_numPlanes < 1)
+        return false;
+    reservePlanes(src.m_numPlanes, where);
+    const matrix<T>& first = src.m_planes[0];
+    for (int32_t i = 0; i < src.m_numPlanes; ++i) {
+        const matrix<T>& p = src.m_planes[static_cast<size_t>(i)];
+        addPlane(m_planes, p);
+        if (p.cols() != first.cols() || p.rows() != first.rows())
+            throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
+    }
+    m_numPlanes = src.m_numPlanes;
+    return true;
+}
+
+template <typename T>
 void img<T>::map(const img& src) {
     if (&src == this) {
         const img keep(src);
@@ -196,18 +218,9 @@ void img<T>::map(const img& src) {
     }
     try {
         try {
-            makeEmpty();
-            if (src.m_numPlanes < 1)
+            if (!mapPlanesOf(src, "map(img)",
+                             [](std::vector<matrix<T>>& planes, const matrix<T>& p) { planes.push_back(p); }))
                 return;
-            reservePlanes(src.m_numPlanes, "map(img)");
-            const matrix<T>& first = src.m_planes[0];
-            for (int32_t i = 0; i < src.m_numPlanes; ++i) {
-                const matrix<T>& p = src.m_planes[static_cast<size_t>(i)];
-                m_planes.push_back(p);
-                if (p.cols() != first.cols() || p.rows() != first.rows())
-                    throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
-            }
-            m_numPlanes = src.m_numPlanes;
             m_aoi = src.m_aoi;
         } catch (const std::bad_alloc& e) {
             throw ErrorValue("bad alloc: %s", e.what());
@@ -229,19 +242,11 @@ void img<T>::map(const img& src, const AOI& aoi) {
     }
     try {
         try {
-            makeEmpty();
-            if (src.m_numPlanes < 1)
+            if (!mapPlanesOf(src, "map(img,aoi)", [&aoi](std::vector<matrix<T>>& planes, const matrix<T>& p) {
+                    planes.emplace_back();
+                    planes.back().map(p, aoi);
+                }))
                 return;
-            reservePlanes(src.m_numPlanes, "map(img,aoi)");
-            const matrix<T>& first = src.m_planes[0];
-            for (int32_t i = 0; i < src.m_numPlanes; ++i) {
-                const matrix<T>& p = src.m_planes[static_cast<size_t>(i)];
-                m_planes.emplace_back();
-                m_planes.back().map(p, aoi);
-                if (p.cols() != first.cols() || p.rows() != first.rows())
-                    throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
-            }
-            m_numPlanes = src.m_numPlanes;
             m_aoi = aoi;
         } catch (const std::bad_alloc& e) {
             throw ErrorValue("bad alloc: %s", e.what());
