@@ -2,6 +2,7 @@
 
 #include "gl/GlLoader.h"
 #include "nodegraph/NodeMsgHandlers.h"
+#include "nodegraph/PortLists.h"
 #include "nodegraph/PortNaming.h"
 
 NodeGpuProc::NodeGpuProc(ElementIdHashedString id, GlContextSource* source) : Node(id), mContextSource(source) {}
@@ -28,28 +29,23 @@ void NodeGpuProcKadic::init() {
 }
 
 NodePortOut* NodeGpuProcKadic::getOutPort(const std::string& name) {
-    for (const auto& port : mOutPorts) {
-        if (port->getName() == name)
-            return port.get();
-    }
+    if (NodePortOut* port = PortLists::findByName(mOutPorts, name))
+        return port;
     const ErrorValue err("Out port with ID '%s' not found in node %s", name.c_str(), getId().toString().c_str());
     logError(err.getMsg());
     throw err;
 }
 
 NodePortIn* NodeGpuProcKadic::getInPort(const std::string& name) {
-    for (const auto& port : mInPorts) {
-        if (port->getName() == name)
-            return port.get();
-    }
+    if (NodePortIn* port = PortLists::findByName(mInPorts, name))
+        return port;
     const ErrorValue err("In port with ID '%s' not found", name.c_str());
     logError(err.getMsg());
     throw err;
 }
 
 void NodeGpuProcKadic::setDirty() {
-    for (const auto& port : mOutPorts)
-        port->setDirty(true);
+    PortLists::setAllDirty(mOutPorts);
 }
 
 NodeMsgResponse NodeGpuProcKadic::receiveMsg(const NodeMessage& msg) {
@@ -57,10 +53,8 @@ NodeMsgResponse NodeGpuProcKadic::receiveMsg(const NodeMessage& msg) {
 }
 
 void NodeGpuProcKadic::reparentPorts(Node* newOwner) {
-    for (const auto& port : mInPorts)
-        port->setOwner(newOwner);
-    for (const auto& port : mOutPorts)
-        port->setOwner(newOwner);
+    PortLists::setOwner(mInPorts, newOwner);
+    PortLists::setOwner(mOutPorts, newOwner);
 }
 
 NodeGpuProcMonadic::NodeGpuProcMonadic(ElementIdHashedString id, GlContextSource* source)

@@ -1,6 +1,7 @@
 #include "nodegraph/NodeImgProcKadic.h"
 
 #include "nodegraph/NodeMsgHandlers.h"
+#include "nodegraph/PortLists.h"
 #include "nodegraph/PortNaming.h"
 
 NodeImgProcKadic::NodeImgProcKadic(int k, int m, ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -18,28 +19,23 @@ NodeImgProcKadic::~NodeImgProcKadic() {
 }
 
 NodePortOut* NodeImgProcKadic::getOutPort(const std::string& name) {
-    for (const auto& port : mOutPorts) {
-        if (port->getName() == name)
-            return port.get();
-    }
+    if (NodePortOut* port = PortLists::findByName(mOutPorts, name))
+        return port;
     const ErrorValue err("Out port with ID '%s' not found", name.c_str());
     logError(err.getMsg());
     throw err;
 }
 
 NodePortIn* NodeImgProcKadic::getInPort(const std::string& name) {
-    for (const auto& port : mInPorts) {
-        if (port->getName() == name)
-            return port.get();
-    }
+    if (NodePortIn* port = PortLists::findByName(mInPorts, name))
+        return port;
     const ErrorValue err("In port with ID '%s' not found", name.c_str());
     logError(err.getMsg());
     throw err;
 }
 
 void NodeImgProcKadic::setDirty() {
-    for (const auto& port : mOutPorts)
-        port->setDirty(true);
+    PortLists::setAllDirty(mOutPorts);
 }
 
 NodeMsgResponse NodeImgProcKadic::receiveMsg(const NodeMessage& msg) {
@@ -47,10 +43,8 @@ NodeMsgResponse NodeImgProcKadic::receiveMsg(const NodeMessage& msg) {
 }
 
 void NodeImgProcKadic::reparentPorts(Node* newOwner) {
-    for (const auto& port : mInPorts)
-        port->setOwner(newOwner);
-    for (const auto& port : mOutPorts)
-        port->setOwner(newOwner);
+    PortLists::setOwner(mInPorts, newOwner);
+    PortLists::setOwner(mOutPorts, newOwner);
 }
 
 NodeImgProcDyadic::NodeImgProcDyadic(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
