@@ -155,6 +155,45 @@ std::uint64_t bytesNeeded(int height, std::int32_t rowStride, std::uint64_t rowB
     return static_cast<std::uint64_t>(height - 1) * static_cast<std::uint64_t>(rowStride) + rowBytes;
 }
 
+// The row stride of an interleaved layout (6 bytes a pixel) and the sample offsets of its color order.
+ErrorValue checkInterleavedLayout(const char* operation, int height, int width, int rowPadding, const char* colorOrder,
+                                  std::int32_t& rowStride, int offsets[3]) {
+    ErrorValue err = checkLayout(operation, height, width, rowPadding, 6, rowStride);
+    if (err.isError()) {
+        return err;
+    }
+    if (!interleavedOffsets(colorOrder, offsets)) {
+        return ErrorValue("Invalid color order %s", printable(colorOrder));
+    }
+    return ErrorValue();
+}
+
+// Refuses a mapped buffer (or, planar, each of the three buffers) of size samples that cannot hold
+// height rows of width pixels rowStride bytes apart; a size of 0 is not checked.
+ErrorValue checkMappedSize(bool planar, std::uint64_t size, int height, int width, int rowPadding,
+                           std::int32_t rowStride) {
+    const std::uint64_t needed = bytesNeeded(height, rowStride, static_cast<std::uint64_t>(width) * (planar ? 2 : 6));
+    if (size != 0 && size < (needed + 1) / 2) {
+        return ErrorValue("map: %s of %llu samples %s too small for %d rows of %d pixels with row padding %d "
+                          "(needs %llu samples)",
+                          planar ? "buffers" : "buffer", static_cast<unsigned long long>(size), planar ? "are" : "is",
+                          height, width, rowPadding, static_cast<unsigned long long>((needed + 1) / 2));
+    }
+    return ErrorValue();
+}
+
+// Allocates one owned buffer of height rows rowStride bytes apart, with room to align its start.
+ErrorValue allocPlane(std::int32_t rowStride, int height, int plane, unsigned short*& base) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(rowStride) * static_cast<std::uint64_t>(height) + 63;
+    // Buffers are counted in 16-bit samples; round the byte count up.
+    base = new (std::nothrow) unsigned short[(bytes + 1) / 2];
+    if (base == nullptr) {
+        return ErrorValue("Failed to allocate %llu bytes for color plane %d", static_cast<unsigned long long>(bytes),
+                          plane);
+    }
+    return ErrorValue();
+}
+
 }  // namespace
 
 RgbImageData::RgbImageData() : mWidth(0), mHeight(0), mPlaneBase{nullptr, nullptr, nullptr}, mOwnsData(false) {}
@@ -243,15 +282,12 @@ ErrorValue RgbImageData::allocPlanarImage(int height, int width, int rowPadding)
     mOwnsData = true;
     mWidth = width;
     mHeight = height;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(rowStride) * static_cast<std::uint64_t>(height) + 63;
-    // Buffers are counted in 16-bit samples; round the byte count up.
-    const std::uint64_t samples = (bytes + 1) / 2;
     for (int plane = 0; plane < 3; ++plane) {
-        unsigned short* base = new (std::nothrow) unsigned short[samples];
-        if (base == nullptr) {
+        unsigned short* base = nullptr;
+        err = allocPlane(rowStride, height, plane, base);
+        if (err.isError()) {
             reset();
-            return ErrorValue("Failed to allocate %llu bytes for color plane %d",
-                              static_cast<unsigned long long>(bytes), plane);
+            return err;
         }
         mPlaneBase[plane] = base;
         mChannels[plane] = ChannelData(alignUp(base), 1, rowStride);
@@ -262,23 +298,20 @@ ErrorValue RgbImageData::allocPlanarImage(int height, int width, int rowPadding)
 ErrorValue RgbImageData::allocInterleavedImage(int height, int width, const char* colorOrder, int rowPadding) {
     reset();
     std::int32_t rowStride = 0;
-    ErrorValue err = checkLayout("allocInterleavedImage", height, width, rowPadding, 6, rowStride);
+    int offsets[3];
+    ErrorValue err = checkInterleavedLayout("allocInterleavedImage", height, width, rowPadding, colorOrder, rowStride,
+                                            offsets);
     if (err.isError()) {
         return err;
-    }
-    int offsets[3];
-    if (!interleavedOffsets(colorOrder, offsets)) {
-        return ErrorValue("Invalid color order %s", printable(colorOrder));
     }
     mOwnsData = true;
     mWidth = width;
     mHeight = height;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(rowStride) * static_cast<std::uint64_t>(height) + 63;
-    unsigned short* base = new (std::nothrow) unsigned short[(bytes + 1) / 2];
-    if (base == nullptr) {
+    unsigned short* base = nullptr;
+    err = allocPlane(rowStride, height, 0, base);
+    if (err.isError()) {
         reset();
-        return ErrorValue("Failed to allocate %llu bytes for color plane %d", static_cast<unsigned long long>(bytes),
-                          0);
+        return err;
     }
     mPlaneBase[0] = base;
     unsigned short* start = alignUp(base);
@@ -308,20 +341,14 @@ ErrorValue RgbImageData::map(unsigned short* data, std::uint64_t size, int heigh
                              int rowPadding) {
     reset();
     std::int32_t rowStride = 0;
-    ErrorValue err = checkLayout("map", height, width, rowPadding, 6, rowStride);
+    int offsets[3];
+    ErrorValue err = checkInterleavedLayout("map", height, width, rowPadding, colorOrder, rowStride, offsets);
     if (err.isError()) {
         return err;
     }
-    int offsets[3];
-    if (!interleavedOffsets(colorOrder, offsets)) {
-        return ErrorValue("Invalid color order %s", printable(colorOrder));
-    }
-    const std::uint64_t needed = bytesNeeded(height, rowStride, static_cast<std::uint64_t>(width) * 6);
-    if (size != 0 && size < (needed + 1) / 2) {
-        return ErrorValue("map: buffer of %llu samples is too small for %d rows of %d pixels with row padding %d "
-                          "(needs %llu samples)",
-                          static_cast<unsigned long long>(size), height, width, rowPadding,
-                          static_cast<unsigned long long>((needed + 1) / 2));
+    err = checkMappedSize(false, size, height, width, rowPadding, rowStride);
+    if (err.isError()) {
+        return err;
     }
     mWidth = width;
     mHeight = height;
@@ -340,12 +367,9 @@ ErrorValue RgbImageData::map(unsigned short* red, unsigned short* green, unsigne
     if (err.isError()) {
         return err;
     }
-    const std::uint64_t needed = bytesNeeded(height, rowStride, static_cast<std::uint64_t>(width) * 2);
-    if (size != 0 && size < (needed + 1) / 2) {
-        return ErrorValue("map: buffers of %llu samples are too small for %d rows of %d pixels with row padding %d "
-                          "(needs %llu samples)",
-                          static_cast<unsigned long long>(size), height, width, rowPadding,
-                          static_cast<unsigned long long>((needed + 1) / 2));
+    err = checkMappedSize(true, size, height, width, rowPadding, rowStride);
+    if (err.isError()) {
+        return err;
     }
     mWidth = width;
     mHeight = height;
