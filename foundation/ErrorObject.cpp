@@ -39,14 +39,7 @@ void ErrorObject::vlog(int level, const char* fmt, va_list args) const {
     }
     // The line is cut at the logger's line length anyway, so the caller's text needs no more room.
     char text[BasicLogger::kLineBufferSize] = {0};
-    if (fmt != nullptr) {
-        va_list copy;
-        va_copy(copy, args);
-        if (std::vsnprintf(text, sizeof(text), fmt, copy) < 0) {
-            text[0] = '\0';
-        }
-        va_end(copy);
-    }
+    Vexa::formatToBuffer(text, sizeof(text), fmt, args);
     logger->write(level, "%s%s::%s", kindPrefix(mKind), mName.c_str(), text);
 }
 

@@ -10,16 +10,7 @@ namespace {
 // Formats into a zeroed buffer; a result longer than the buffer is cut at kBufferSize - 1 characters.
 void formatInto(char (&buffer)[ErrorValue::kBufferSize], const char* fmt, va_list args) {
     std::memset(buffer, 0, sizeof(buffer));
-    if (fmt == nullptr) {
-        return;
-    }
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(buffer, sizeof(buffer), fmt, copy);
-    va_end(copy);
-    if (n < 0) {
-        buffer[0] = '\0';
-    }
+    Vexa::formatToBuffer(buffer, sizeof(buffer), fmt, args);
 }
 
 }  // namespace

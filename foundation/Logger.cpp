@@ -141,14 +141,7 @@ void BasicLogger::vwrite(int level, const char* fmt, va_list args) {
     std::lock_guard<std::mutex> guard(mCoreLock);
     char text[kLineBufferSize];
     std::memset(text, 0, sizeof(text));
-    if (fmt != nullptr) {
-        va_list copy;
-        va_copy(copy, args);
-        if (std::vsnprintf(text, sizeof(text), fmt, copy) < 0) {
-            text[0] = '\0';
-        }
-        va_end(copy);
-    }
+    Vexa::formatToBuffer(text, sizeof(text), fmt, args);
     for (BasicLoggerOutput* output : mOutputs) {
         output->writeLine(level, text);
     }
@@ -204,14 +197,7 @@ void freeLog(int level, const char* fmt, va_list args) VEXA_PRINTF_FORMAT(2, 0);
 void freeLog(int level, const char* fmt, va_list args) {
     char text[2048];
     std::memset(text, 0, sizeof(text));
-    if (fmt != nullptr) {
-        va_list copy;
-        va_copy(copy, args);
-        if (std::vsnprintf(text, sizeof(text), fmt, copy) < 0) {
-            text[0] = '\0';
-        }
-        va_end(copy);
-    }
+    Vexa::formatToBuffer(text, sizeof(text), fmt, args);
     const unsigned int number = gLogSequence.fetch_add(1);
     BasicLogger* logger = getLogger();
     if (logger == nullptr) {
