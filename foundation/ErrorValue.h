@@ -89,11 +89,9 @@ public:
     // Stores the typed code, sets the error flag (whatever the code) and replaces the message by the
     // formatted text (empty for a null format); the base code stays as it was. Returns a copy.
     ErrorValueTyped set(T code, const char* fmt = nullptr, ...) VEXA_PRINTF_FORMAT(3, 4) {
-        mTypedCode = code;
-        mIsError = true;
         va_list args;
         va_start(args, fmt);
-        fmtString(mMsg, fmt, args);
+        vset(code, fmt, args);
         va_end(args);
         return *this;
     }
@@ -101,5 +99,12 @@ public:
     T getTypedCode() const { return mTypedCode; }
 
 protected:
+    // What set does, from a va_list (for subclasses whose set returns their own type).
+    void vset(T code, const char* fmt, va_list args) VEXA_PRINTF_FORMAT(3, 0) {
+        mTypedCode = code;
+        mIsError = true;
+        fmtString(mMsg, fmt, args);
+    }
+
     T mTypedCode;
 };

@@ -69,11 +69,9 @@ NodeMsgResponse& NodeMsgResponse::operator=(const NodeMsgResponse& other) {
 NodeMsgResponse::~NodeMsgResponse() {}
 
 NodeMsgResponse NodeMsgResponse::set(Node::MsgReturnType code, const char* fmt, ...) {
-    mTypedCode = code;
-    mIsError = true;
     va_list args;
     va_start(args, fmt);
-    fmtString(mMsg, fmt, args);
+    vset(code, fmt, args);
     va_end(args);
     return *this;
 }
