@@ -191,14 +191,7 @@ void interpolateGreenNearestRelFast(const PlaneView& g, int threshold) {
             const int cv = std::abs(r.m2[x] - 2 * r.c[x] + r.p2[x]);
             const int h = hg + ch;
             const int v = vg + cv;
-            int out;
-            if (h < threshold && v < threshold)
-                out = (N + S + Wv + E + 2) >> 2;
-            else if (h < v)
-                out = (Wv + E + 1) >> 1;
-            else
-                out = (N + S + 1) >> 1;
-            r.c[x] = static_cast<uint16_t>(out);
+            r.c[x] = static_cast<uint16_t>(chooseGreen(h, v, threshold, N, S, Wv, E));
         }
     }
 }

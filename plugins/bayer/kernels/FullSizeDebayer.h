@@ -40,6 +40,17 @@ void interpolateGreen12Bit(const ConstPlaneView& c, const PlaneView& g, int thre
 // cannot be allocated.
 void interpolateGreenNearestRelFast(const PlaneView& g, int threshold);
 
+// The green at a colour site from its four green neighbours, chosen by the horizontal and vertical
+// measures h and v: the rounded mean of all four when both are below threshold, else the rounded mean
+// of the pair along the smaller measure (the vertical pair on a tie).
+inline int chooseGreen(int h, int v, int threshold, int N, int S, int W, int E) {
+    if (h < threshold && v < threshold)
+        return (N + S + W + E + 2) >> 2;
+    if (h < v)
+        return (W + E + 1) >> 1;
+    return (N + S + 1) >> 1;
+}
+
 // Rules of the red/blue step: cA, cB the two same-colour neighbours, gA, gB their greens, g the
 // centre's green.
 struct K30Rule {

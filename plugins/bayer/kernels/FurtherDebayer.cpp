@@ -131,14 +131,7 @@ void interpolateGreenLaplacian(const RgbViews& planes, int threshold) {
             const int ch = std::abs(c0[x - 2] - 2 * c0[x] + c0[x + 2]);
             const int cv = std::abs(cm2[x] - 2 * c0[x] + cp2[x]);
             const int N = gm1[x], S = gp1[x], Wv = g0[x - 1], E = g0[x + 1];
-            int out;
-            if (ch < threshold && cv < threshold)
-                out = (N + S + Wv + E + 2) >> 2;
-            else if (ch < cv)
-                out = (Wv + E + 1) >> 1;
-            else
-                out = (N + S + 1) >> 1;
-            g0[x] = static_cast<uint16_t>(out);
+            g0[x] = static_cast<uint16_t>(chooseGreen(ch, cv, threshold, N, S, Wv, E));
         }
     }
 }
