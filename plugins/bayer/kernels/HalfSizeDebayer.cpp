@@ -24,8 +24,10 @@ ErrorValue checkHalfSize(const Image16& out, const Image16& in) {
     return ErrorValue();
 }
 
-template <typename Green>
-void halfSizeLoop(const RgbViews& out, const ConstPlaneView& in, Green green) {
+// Walks the 2x2 cells of the mosaic (green, red above; blue, green below), one output pixel each:
+// quad(red, green of the top row, green of the bottom row, blue, y, r, g, b) writes the pixel.
+template <typename Quad>
+void forEachQuad(const RgbViews& out, const ConstPlaneView& in, Quad quad) {
     const int rows = out.rows(), cols = out.cols();
     for (int y = 0; y < rows; ++y) {
         const uint16_t* top = in.row(2 * y);
@@ -33,12 +35,20 @@ void halfSizeLoop(const RgbViews& out, const ConstPlaneView& in, Green green) {
         uint16_t* r = out.r.row(y);
         uint16_t* g = out.g.row(y);
         uint16_t* b = out.b.row(y);
-        for (int x = 0; x < cols; ++x) {
-            r[x] = top[2 * x + 1];
-            g[x] = green(top[2 * x], bottom[2 * x + 1], y);
-            b[x] = bottom[2 * x];
-        }
+        for (int x = 0; x < cols; ++x)
+            quad(top[2 * x + 1], top[2 * x], bottom[2 * x + 1], bottom[2 * x], y, r[x], g[x], b[x]);
     }
+}
+
+template <typename Green>
+void halfSizeLoop(const RgbViews& out, const ConstPlaneView& in, Green green) {
+    forEachQuad(out, in,
+                [&green](uint16_t red, uint16_t gr, uint16_t gb, uint16_t blue, int y, uint16_t& r, uint16_t& g,
+                         uint16_t& b) {
+                    r = red;
+                    g = green(gr, gb, y);
+                    b = blue;
+                });
 }
 
 } // namespace
@@ -58,22 +68,13 @@ BilinearConstants BilinearConstants::make(const double gains[3], int dataOffset)
 }
 
 void debayerBilinear(const RgbViews& out, const ConstPlaneView& in, const BilinearConstants& k) {
-    const int rows = out.rows(), cols = out.cols();
-    for (int y = 0; y < rows; ++y) {
-        const uint16_t* top = in.row(2 * y);
-        const uint16_t* bottom = in.row(2 * y + 1);
-        uint16_t* r = out.r.row(y);
-        uint16_t* g = out.g.row(y);
-        uint16_t* b = out.b.row(y);
-        for (int x = 0; x < cols; ++x) {
-            const float red = static_cast<float>(top[2 * x + 1]);
-            const float greens = static_cast<float>(top[2 * x] + bottom[2 * x + 1]);
-            const float blue = static_cast<float>(bottom[2 * x]);
-            r[x] = saturate(red * k.gR + k.aR);
-            g[x] = saturate(greens * k.hG + k.aG);
-            b[x] = saturate(blue * k.gB + k.aB);
-        }
-    }
+    forEachQuad(out, in,
+                [&k](uint16_t red, uint16_t gr, uint16_t gb, uint16_t blue, int, uint16_t& r, uint16_t& g,
+                     uint16_t& b) {
+                    r = saturate(static_cast<float>(red) * k.gR + k.aR);
+                    g = saturate(static_cast<float>(gr + gb) * k.hG + k.aG);
+                    b = saturate(static_cast<float>(blue) * k.gB + k.aB);
+                });
 }
 
 void debayerHalfSize(const RgbViews& out, const ConstPlaneView& in) {
