@@ -47,6 +47,28 @@ inline uint16_t bilinearLastColumn(const uint16_t* row1, const uint16_t* row2, l
     return static_cast<uint16_t>(v);
 }
 
+// The two source rows around destination row y and their 16-bit vertical weights.
+struct SourceRows {
+    const uint16_t* row1;
+    const uint16_t* row2;
+    uint32_t wy1;
+    uint32_t wy2;
+};
+
+// False when the row's source position lies outside the source (NaN included): the row is all 0.
+inline bool sourceRowsAt(long y, double sCenterY, double dCenterY, double scaleY, long sMaxY, const uint16_t* src,
+                         long srcBps, SourceRows& rows) {
+    const double sPosY = sCenterY - (dCenterY - y) / scaleY;
+    if (!(sPosY >= 0.0) || sPosY >= static_cast<double>(sMaxY) + 1.0) return false;
+    const long sy1 = static_cast<long>(sPosY);
+    rows.wy2 = static_cast<uint32_t>((sPosY - sy1) * 65535.0);
+    rows.wy1 = 65535u - rows.wy2;
+    const long sy2 = sy1 == sMaxY ? sy1 : sy1 + 1;
+    rows.row1 = rowAt(src, srcBps, sy1);
+    rows.row2 = rowAt(src, srcBps, sy2);
+    return true;
+}
+
 #if defined(__SSE2__)
 // Low 16 bits of each 32-bit lane of lo (lanes 0..3) and hi (lanes 4..7) as eight 16-bit values.
 inline __m128i lowHalves(__m128i lo, __m128i hi) {
@@ -191,17 +213,14 @@ void ResamplePlan::runScalar(uint16_t* dst, long dstBps, const uint16_t* src, lo
     const uint32_t* wxTab = mWx.data();
     for (long y = rowBegin; y < rowEnd; ++y) {
         uint16_t* d = rowAt(dst, dstBps, y);
-        const double sPosY = mSCenterY - (mDCenterY - y) / mScaleY;
-        if (!(sPosY >= 0.0) || sPosY >= static_cast<double>(sMaxY) + 1.0) {
+        SourceRows rows;
+        if (!sourceRowsAt(y, mSCenterY, mDCenterY, mScaleY, sMaxY, src, srcBps, rows)) {
             std::memset(d, 0, sizeof(uint16_t) * dstCols);
             continue;
         }
-        const long sy1 = static_cast<long>(sPosY);
-        const uint32_t wy2 = static_cast<uint32_t>((sPosY - sy1) * 65535.0);
-        const uint32_t wy1 = 65535u - wy2;
-        const long sy2 = sy1 == sMaxY ? sy1 : sy1 + 1;
-        const uint16_t* row1 = rowAt(src, srcBps, sy1);
-        const uint16_t* row2 = rowAt(src, srcBps, sy2);
+        const uint16_t* const row1 = rows.row1;
+        const uint16_t* const row2 = rows.row2;
+        const uint32_t wy1 = rows.wy1, wy2 = rows.wy2;
 
         for (long x = 0; x < firstX; ++x) d[x] = 0;
         for (long x = firstX; x < lastX; ++x) d[x] = bilinear(row1, row2, col[x], wxTab[x], wy1, wy2);
@@ -225,17 +244,14 @@ void ResamplePlan::runSimd(uint16_t* dst, long dstBps, const uint16_t* src, long
     const __m128i ones = _mm_set1_epi16(-1);
     for (long y = rowBegin; y < rowEnd; ++y) {
         uint16_t* d = rowAt(dst, dstBps, y);
-        const double sPosY = mSCenterY - (mDCenterY - y) / mScaleY;
-        if (!(sPosY >= 0.0) || sPosY >= static_cast<double>(sMaxY) + 1.0) {
+        SourceRows rows;
+        if (!sourceRowsAt(y, mSCenterY, mDCenterY, mScaleY, sMaxY, src, srcBps, rows)) {
             std::memset(d, 0, sizeof(uint16_t) * dstCols);
             continue;
         }
-        const long sy1 = static_cast<long>(sPosY);
-        const uint32_t wy2 = static_cast<uint32_t>((sPosY - sy1) * 65535.0);
-        const uint32_t wy1 = 65535u - wy2;
-        const long sy2 = sy1 == sMaxY ? sy1 : sy1 + 1;
-        const uint16_t* row1 = rowAt(src, srcBps, sy1);
-        const uint16_t* row2 = rowAt(src, srcBps, sy2);
+        const uint16_t* const row1 = rows.row1;
+        const uint16_t* const row2 = rows.row2;
+        const uint32_t wy1 = rows.wy1, wy2 = rows.wy2;
         const __m128i vwy1 = _mm_set1_epi16(static_cast<short>(wy1));
         const __m128i vwy2 = _mm_set1_epi16(static_cast<short>(wy2));
 
