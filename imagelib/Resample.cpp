@@ -69,6 +69,36 @@ inline bool sourceRowsAt(long y, double sCenterY, double dCenterY, double scaleY
     return true;
 }
 
+// What the row walk of a prepared plan reads.
+struct RowWalk {
+    double sCenterY, dCenterY, scaleY;
+    long sMaxY, firstX, lastX, dstCols;
+    const int32_t* col;
+    const uint32_t* wxTab;
+};
+
+// Writes rows rowBegin..rowEnd - 1: a row off the source is all 0; on a row that falls on it, the
+// columns before firstX and after lastX are 0, interior(d, rows) fills firstX .. lastX - 1 and the
+// last column is sampled on its own.
+template <typename Interior>
+inline void walkRows(const RowWalk& w, uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,
+                     long rowEnd, Interior interior) {
+    const long firstX = w.firstX, lastX = w.lastX, dstCols = w.dstCols;
+    for (long y = rowBegin; y < rowEnd; ++y) {
+        uint16_t* d = rowAt(dst, dstBps, y);
+        SourceRows rows;
+        if (!sourceRowsAt(y, w.sCenterY, w.dCenterY, w.scaleY, w.sMaxY, src, srcBps, rows)) {
+            std::memset(d, 0, sizeof(uint16_t) * dstCols);
+            continue;
+        }
+        for (long x = 0; x < firstX; ++x) d[x] = 0;
+        interior(d, rows);
+        if (lastX >= firstX && lastX >= 0)
+            d[lastX] = bilinearLastColumn(rows.row1, rows.row2, w.col[lastX], w.wxTab[lastX], rows.wy1, rows.wy2);
+        for (long x = lastX + 1; x < dstCols; ++x) d[x] = 0;
+    }
+}
+
 #if defined(__SSE2__)
 // Low 16 bits of each 32-bit lane of lo (lanes 0..3) and hi (lanes 4..7) as eight 16-bit values.
 inline __m128i lowHalves(__m128i lo, __m128i hi) {
@@ -207,26 +237,13 @@ void ResamplePlan::run(uint16_t* dst, long dstBps, const uint16_t* src, long src
 void ResamplePlan::runScalar(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,
                              long rowEnd) const {
     if (!mValid) return;
-    const long sMaxY = mSrcRows - 1;
-    const long firstX = mFirstX, lastX = mLastX, dstCols = mDstCols;
+    const RowWalk walk{mSCenterY, mDCenterY, mScaleY, mSrcRows - 1, mFirstX, mLastX, mDstCols, mCol.data(), mWx.data()};
+    const long firstX = mFirstX, lastX = mLastX;
     const int32_t* col = mCol.data();
     const uint32_t* wxTab = mWx.data();
-    for (long y = rowBegin; y < rowEnd; ++y) {
-        uint16_t* d = rowAt(dst, dstBps, y);
-        SourceRows rows;
-        if (!sourceRowsAt(y, mSCenterY, mDCenterY, mScaleY, sMaxY, src, srcBps, rows)) {
-            std::memset(d, 0, sizeof(uint16_t) * dstCols);
-            continue;
-        }
-        const uint16_t* const row1 = rows.row1;
-        const uint16_t* const row2 = rows.row2;
-        const uint32_t wy1 = rows.wy1, wy2 = rows.wy2;
-
-        for (long x = 0; x < firstX; ++x) d[x] = 0;
-        for (long x = firstX; x < lastX; ++x) d[x] = bilinear(row1, row2, col[x], wxTab[x], wy1, wy2);
-        if (lastX >= firstX && lastX >= 0) d[lastX] = bilinearLastColumn(row1, row2, col[lastX], wxTab[lastX], wy1, wy2);
-        for (long x = lastX + 1; x < dstCols; ++x) d[x] = 0;
-    }
+    walkRows(walk, dst, dstBps, src, srcBps, rowBegin, rowEnd, [=](uint16_t* d, const SourceRows& rows) {
+        for (long x = firstX; x < lastX; ++x) d[x] = bilinear(rows.row1, rows.row2, col[x], wxTab[x], rows.wy1, rows.wy2);
+    });
 }
 
 // The scalar algorithm of runScalar, eight columns at a time: (wx * wy) >> 16 of two 16-bit weights is
@@ -236,26 +253,18 @@ void ResamplePlan::runSimd(uint16_t* dst, long dstBps, const uint16_t* src, long
                            long rowEnd) const {
 #if defined(__SSE2__)
     if (!mValid) return;
-    const long sMaxY = mSrcRows - 1;
-    const long firstX = mFirstX, lastX = mLastX, dstCols = mDstCols;
+    const RowWalk walk{mSCenterY, mDCenterY, mScaleY, mSrcRows - 1, mFirstX, mLastX, mDstCols, mCol.data(), mWx.data()};
+    const long firstX = mFirstX, lastX = mLastX;
     const int32_t* col = mCol.data();
     const uint32_t* wxTab = mWx.data();
     const uint16_t* wx16 = mWx16.data();
     const __m128i ones = _mm_set1_epi16(-1);
-    for (long y = rowBegin; y < rowEnd; ++y) {
-        uint16_t* d = rowAt(dst, dstBps, y);
-        SourceRows rows;
-        if (!sourceRowsAt(y, mSCenterY, mDCenterY, mScaleY, sMaxY, src, srcBps, rows)) {
-            std::memset(d, 0, sizeof(uint16_t) * dstCols);
-            continue;
-        }
+    walkRows(walk, dst, dstBps, src, srcBps, rowBegin, rowEnd, [=](uint16_t* d, const SourceRows& rows) {
         const uint16_t* const row1 = rows.row1;
         const uint16_t* const row2 = rows.row2;
         const uint32_t wy1 = rows.wy1, wy2 = rows.wy2;
         const __m128i vwy1 = _mm_set1_epi16(static_cast<short>(wy1));
         const __m128i vwy2 = _mm_set1_epi16(static_cast<short>(wy2));
-
-        for (long x = 0; x < firstX; ++x) d[x] = 0;
         long x = firstX;
         for (; x + 8 <= lastX; x += 8) {
             const int32_t* c = col + x;
@@ -281,9 +290,7 @@ void ResamplePlan::runSimd(uint16_t* dst, long dstBps, const uint16_t* src, long
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
         }
         for (; x < lastX; ++x) d[x] = bilinear(row1, row2, col[x], wxTab[x], wy1, wy2);
-        if (lastX >= firstX && lastX >= 0) d[lastX] = bilinearLastColumn(row1, row2, col[lastX], wxTab[lastX], wy1, wy2);
-        for (long xx = lastX + 1; xx < dstCols; ++xx) d[xx] = 0;
-    }
+    });
 #else
     runScalar(dst, dstBps, src, srcBps, rowBegin, rowEnd);
 #endif
