@@ -1,22 +1,12 @@
 #pragma once
 
-#include <string>
-
-#include "gl/CtxThread.h"
+#include "support/GpuTestContext.h"
 
 namespace nodetest {
 
-// The test binary's OpenGL context (EGL, surfaceless), made current on the main thread before the
-// first test and released after the last. GPU objects of the tests are made with gpuSource().
-GlContextSource* gpuSource();
-// Empty when a context is current; else why there is none.
-const std::string& gpuUnavailableReason();
+using korvanetest::gpuSource;
+using korvanetest::gpuUnavailableReason;
 
 } // namespace nodetest
 
-#define NODETEST_REQUIRE_GL()                                                                   \
-    do {                                                                                        \
-        if (!::nodetest::gpuUnavailableReason().empty()) {                                      \
-            GTEST_SKIP() << "no OpenGL context: " << ::nodetest::gpuUnavailableReason();         \
-        }                                                                                       \
-    } while (0)
+#define NODETEST_REQUIRE_GL() KORVANETEST_REQUIRE_GL()

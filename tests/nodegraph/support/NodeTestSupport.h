@@ -13,28 +13,12 @@
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcMonadic.h"
 #include "nodegraph/NodeImgProcRoot.h"
+#include "support/CaptureOutput.h"
 
 namespace nodetest {
 
-// Every log line the process-wide logger writes, from the first use on.
-class CaptureOutput : public BasicLoggerOutput {
-public:
-    CaptureOutput() : BasicLoggerOutput("nodegraph-capture") {}
-    void write(const char* text) override;
-    // Line texts after the time stamp, level word included (" DBG: ...").
-    std::vector<std::string> bodies() const;
-    // Whether a line holds the level word and the text.
-    bool has(const char* levelWord, const std::string& text) const;
-    void clear();
-
-private:
-    mutable std::mutex mLock;
-    std::vector<std::string> mLines;
-    std::string mCurrent;
-};
-
-// Switches every level on and clears the capture; it stays on the logger for the process.
-CaptureOutput& capture();
+using korvanetest::CaptureOutput;
+using korvanetest::capture;
 
 inline ElementIdHashedString nodeId(const std::string& type, const std::string& name) {
     return ElementIdHashedString(type, name);

@@ -2,51 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
-#include "gl/EglContextManager.h"
 #include "gl/GlHeaders.h"
 #include "gl/PixelTransfer.h"
 
 namespace colourtest {
-
-void CaptureOutput::write(const char* text) {
-    std::lock_guard<std::mutex> guard(mLock);
-    mCurrent += text;
-    if (!mCurrent.empty() && mCurrent.back() == '\n') {
-        mLines.push_back(mCurrent);
-        mCurrent.clear();
-    }
-}
-
-bool CaptureOutput::has(const char* levelWord, const std::string& text) const {
-    std::lock_guard<std::mutex> guard(mLock);
-    for (const std::string& line : mLines) {
-        if (line.find(levelWord) != std::string::npos && line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-void CaptureOutput::clear() {
-    std::lock_guard<std::mutex> guard(mLock);
-    mLines.clear();
-    mCurrent.clear();
-}
-
-CaptureOutput& capture() {
-    // Outputs are never taken off the logger, so this one lives as long as the process.
-    static CaptureOutput* output = [] {
-        auto* c = new CaptureOutput;
-        getLogger()->addOutput(c);
-        return c;
-    }();
-    getLogger()->setAllEnabled(true);
-    output->clear();
-    return *output;
-}
 
 const Vexa::Memory::MemAllocator* heap() {
     static const Vexa::Memory::StandardMemAllocator allocator;
@@ -112,57 +73,6 @@ std::string thrownText(const std::function<void()>& f) {
         return e.getMsg();
     }
     return "<nothing thrown>";
-}
-
-namespace {
-
-class ContextOnlyThread : public kelmoCtxThread {
-public:
-    using kelmoCtxThread::kelmoCtxThread;
-    void work() override {}
-};
-
-struct GpuState {
-    EglContextManager manager;
-    GlContextSource source{&manager};
-    ContextOnlyThread thread{&source};
-    std::string reason = "the context is not set up yet";
-};
-
-std::unique_ptr<GpuState>& state() {
-    static std::unique_ptr<GpuState> s;
-    return s;
-}
-
-class GpuEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        state().reset(new GpuState);
-        GpuState& s = *state();
-        ErrorValue err = s.manager.requestContext(&s.thread);
-        if (!err.isError())
-            err = s.manager.makeCurrent(&s.thread);
-        if (err.isError()) {
-            s.reason = err.getMsg();
-            std::printf("GPU colour node tests are skipped: %s\n", s.reason.c_str());
-        } else {
-            s.reason.clear();
-        }
-    }
-    void TearDown() override { state().reset(); }
-};
-
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
-
-} // namespace
-
-GlContextSource* gpuSource() {
-    return state() ? &state()->source : nullptr;
-}
-
-const std::string& gpuUnavailableReason() {
-    static const std::string none = "the context is not set up";
-    return state() ? state()->reason : none;
 }
 
 } // namespace colourtest

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,25 +15,13 @@
 #include "imagelib/Img.h"
 #include "nodegraph/NodeGpuProc.h"
 #include "nodegraph/NodeImgProcRoot.h"
+#include "support/CaptureOutput.h"
+#include "support/GpuTestContext.h"
 
 namespace colourtest {
 
-class CaptureOutput : public BasicLoggerOutput {
-public:
-    CaptureOutput() : BasicLoggerOutput("colour-capture") {}
-    void write(const char* text) override;
-    // Whether a line holds the level word (" DBG: ") and the text.
-    bool has(const char* levelWord, const std::string& text) const;
-    void clear();
-
-private:
-    mutable std::mutex mLock;
-    std::vector<std::string> mLines;
-    std::string mCurrent;
-};
-
-// Every level on, capture cleared.
-CaptureOutput& capture();
+using korvanetest::CaptureOutput;
+using korvanetest::capture;
 
 inline Orvik::ImgAlignment engineAlignment() { return Orvik::ImgAlignment(64, 16, 0, 8, 1); }
 const Vexa::Memory::MemAllocator* heap();
@@ -68,15 +55,9 @@ std::vector<uint16_t> readBack(kelmo::Texture& texture);
 // The message of the ErrorValue thrown by f, or "<nothing thrown>".
 std::string thrownText(const std::function<void()>& f);
 
-GlContextSource* gpuSource();
-// Empty when a context is current; else why there is none.
-const std::string& gpuUnavailableReason();
+using korvanetest::gpuSource;
+using korvanetest::gpuUnavailableReason;
 
 } // namespace colourtest
 
-#define COLOURTEST_REQUIRE_GL()                                                               \
-    do {                                                                                      \
-        if (!::colourtest::gpuUnavailableReason().empty()) {                                  \
-            GTEST_SKIP() << "no OpenGL context: " << ::colourtest::gpuUnavailableReason();     \
-        }                                                                                     \
-    } while (0)
+#define COLOURTEST_REQUIRE_GL() KORVANETEST_REQUIRE_GL()

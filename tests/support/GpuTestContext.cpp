@@ -1,4 +1,4 @@
-#include "nodegraph/support/GpuTestContext.h"
+#include "support/GpuTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "gl/EglContextManager.h"
 
-namespace nodetest {
+namespace korvanetest {
 namespace {
 
 // A context thread whose loop never runs: only its context is used.
@@ -39,7 +39,7 @@ public:
             err = s.manager.makeCurrent(&s.thread);
         if (err.isError()) {
             s.reason = err.getMsg();
-            std::printf("GPU node tests are skipped: %s\n", s.reason.c_str());
+            std::printf("GPU tests are skipped: %s\n", s.reason.c_str());
         } else {
             s.reason.clear();
         }
@@ -60,4 +60,4 @@ const std::string& gpuUnavailableReason() {
     return state() ? state()->reason : none;
 }
 
-} // namespace nodetest
+} // namespace korvanetest
