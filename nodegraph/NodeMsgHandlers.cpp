@@ -4,6 +4,8 @@
 
 #include <boost/core/demangle.hpp>
 
+#include "foundation/ErrorValue.h"
+
 namespace NodeMsgHandlers {
 
 std::string heldTypeName(const boost::any& value) {
@@ -56,6 +58,24 @@ NodeMsgResponse disableMessage(const Node& node, const NodeMessage& msg, Disable
                   heldTypeName(msg.second).c_str(), msg.first.c_str());
     }
     return reply;
+}
+
+void guardMessage(NodeMsgResponse& reply, const std::string& idText, const NodeMessage& msg,
+                  const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const ErrorValue& e) {
+        reply = NodeMsgResponse();
+        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", idText.c_str(), e.getMsg().c_str());
+    } catch (const std::bad_cast& e) {
+        reply = NodeMsgResponse();
+        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).", idText.c_str(),
+                  heldTypeName(msg.second).c_str(), msg.first.c_str(), e.what());
+    } catch (...) {
+        reply = NodeMsgResponse();
+        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", idText.c_str(),
+                  heldTypeName(msg.second).c_str(), msg.first.c_str());
+    }
 }
 
 } // namespace NodeMsgHandlers

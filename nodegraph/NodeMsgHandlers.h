@@ -30,4 +30,11 @@ struct DisableState {
 // unknown-data text.
 NodeMsgResponse disableMessage(const Node& node, const NodeMessage& msg, DisableState state);
 
+// Runs work(), which fills reply for msg. Nothing escapes: an ErrorValue turns reply into code 2 with
+// "<idText>: cannot process message: <text>", a bad cast into code 2 with the invalid-data text and
+// any other exception into code 2 with the unknown-data text (both naming the held type and the
+// message); the flags are then cleared. Without an exception reply stays as work left it.
+void guardMessage(NodeMsgResponse& reply, const std::string& idText, const NodeMessage& msg,
+                  const std::function<void()>& work);
+
 } // namespace NodeMsgHandlers

@@ -1,7 +1,5 @@
 #include "plugins/bayer/deadpixel/BayerDeadPixelNodeBase.h"
 
-#include <typeinfo>
-
 #include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/bayer/pattern/BayerPattern.h"
 
@@ -35,7 +33,7 @@ void BayerDeadPixelNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessag
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
     const std::string idText = mNodeId.toString();
-    try {
+    NodeMsgHandlers::guardMessage(reply, idText, msg, [&]() {
         if (msg.first == BayerDeadPixelMessages::kPattern) {
             const std::string text = boost::any_cast<std::string>(msg.second);
             ErrorValue err = checkBayerPattern(text);
@@ -60,16 +58,5 @@ void BayerDeadPixelNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessag
         } else {
             reply.set(Node::MsgUnknown);
         }
-    } catch (const ErrorValue& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", idText.c_str(), e.getMsg().c_str());
-    } catch (const std::bad_cast& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).", idText.c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str(), e.what());
-    } catch (...) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", idText.c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str());
-    }
+    });
 }

@@ -1,7 +1,5 @@
 #include "plugins/bayer/proxy/BayerProxyNodeBase.h"
 
-#include <typeinfo>
-
 #include "nodegraph/NodeMsgHandlers.h"
 
 namespace BayerProxyMessages {
@@ -19,7 +17,7 @@ void BayerProxyNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& m
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
     const std::string idText = mNodeId.toString();
-    try {
+    NodeMsgHandlers::guardMessage(reply, idText, msg, [&]() {
         if (msg.first == BayerProxyMessages::kMethod) {
             const std::string name = boost::any_cast<std::string>(msg.second);
             int method;
@@ -44,16 +42,5 @@ void BayerProxyNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& m
         } else {
             reply.set(Node::MsgUnknown);
         }
-    } catch (const ErrorValue& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", idText.c_str(), e.getMsg().c_str());
-    } catch (const std::bad_cast& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).", idText.c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str(), e.what());
-    } catch (...) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", idText.c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str());
-    }
+    });
 }

@@ -2,8 +2,6 @@
 // Message handling shared by the colour nodes: reading a typed parameter value, and the three
 // catch clauses that turn a failure while handling a message into a code-2 reply.
 
-#include <typeinfo>
-
 #include <boost/any.hpp>
 
 #include "foundation/ErrorValue.h"
@@ -29,23 +27,8 @@ bool takeValue(const NodeMessage& msg, T& stored) {
 template <typename Handler>
 NodeMsgResponse guardedReply(const Node& node, const NodeMessage& msg, Handler&& handler) {
     NodeMsgResponse reply;
-    try {
-        reply.set(Node::MsgHandled);
-        handler(reply);
-    } catch (const ErrorValue& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", node.getId().toString().c_str(),
-                  e.getMsg().c_str());
-    } catch (const std::bad_cast& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).",
-                  node.getId().toString().c_str(), NodeMsgHandlers::heldTypeName(msg.second).c_str(),
-                  msg.first.c_str(), e.what());
-    } catch (...) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", node.getId().toString().c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str());
-    }
+    reply.set(Node::MsgHandled);
+    NodeMsgHandlers::guardMessage(reply, node.getId().toString(), msg, [&]() { handler(reply); });
     return reply;
 }
 

@@ -1,7 +1,5 @@
 #include "plugins/colour/gain/GainNodeBase.h"
 
-#include <typeinfo>
-
 #include "nodegraph/NodeMsgHandlers.h"
 
 namespace GainMessages {
@@ -18,7 +16,7 @@ void GainNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
     const std::string idText = mNodeId.toString();
-    try {
+    NodeMsgHandlers::guardMessage(reply, idText, msg, [&]() {
         if (msg.first == GainMessages::kSetGain) {
             const double value = boost::any_cast<double>(msg.second);
             if (value != mGain) {
@@ -36,16 +34,5 @@ void GainNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
         } else {
             reply.set(Node::MsgUnknown);
         }
-    } catch (const ErrorValue& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", idText.c_str(), e.getMsg().c_str());
-    } catch (const std::bad_cast& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).", idText.c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str(), e.what());
-    } catch (...) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", idText.c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str());
-    }
+    });
 }

@@ -12,21 +12,10 @@ namespace CurveNodeMessages {
 NodeMsgResponse handle(const ElementIdHashedString& id, NodeMsgResponse& reply, const NodeMessage& msg,
                        const std::function<bool(Taker&)>& match) {
     reply = NodeMsgResponse();
-    try {
+    NodeMsgHandlers::guardMessage(reply, id.toString(), msg, [&]() {
         Taker taker(msg, reply);
         if (!match(taker)) reply.set(Node::MsgUnknown);
-    } catch (const ErrorValue& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", id.toString().c_str(), e.getMsg().c_str());
-    } catch (const boost::bad_any_cast& e) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).", id.toString().c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str(), e.what());
-    } catch (...) {
-        reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", id.toString().c_str(),
-                  NodeMsgHandlers::heldTypeName(msg.second).c_str(), msg.first.c_str());
-    }
+    });
     return reply;
 }
 
