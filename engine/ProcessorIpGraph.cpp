@@ -666,18 +666,28 @@ ErrorValue ProcessorIpGraph::dispatchOutput(const ImageDefinition& request, cons
             images.setImg(name, image, port->getMetaData());
         }
         if (request.getThumbnailSize() >= 1) {
-            Orvik::img<unsigned short> thumbnail;
-            accumulated = Orvik::createThumbnail(thumbnail, request.getThumbnailSize(), image);
-            if (!accumulated.isError() && thumbnail.numPlanes() > 0) {
-                Orvik::IlvanImgWriteFileOpJpeg<unsigned short> writer("IlvanImgWriteFileOpJpeg");
-                writer.image = &thumbnail;
-                writer.quality = 100;
-                writer.optimizeCoding = false;
-                accumulated = writer.write(std::string(request.getOutputFolder()) + "/thumbnail" +
-                                           std::to_string(request.getImageNumber()) + ".jpg");
-            }
+            accumulated = writeThumbnail(request, image);
         }
     }
+    return finishDispatch(request, outputs, images, deliver, accumulated);
+}
+
+ErrorValue ProcessorIpGraph::writeThumbnail(const ImageDefinition& request, const Orvik::img<unsigned short>& image) {
+    Orvik::img<unsigned short> thumbnail;
+    ErrorValue result = Orvik::createThumbnail(thumbnail, request.getThumbnailSize(), image);
+    if (!result.isError() && thumbnail.numPlanes() > 0) {
+        Orvik::IlvanImgWriteFileOpJpeg<unsigned short> writer("IlvanImgWriteFileOpJpeg");
+        writer.image = &thumbnail;
+        writer.quality = 100;
+        writer.optimizeCoding = false;
+        result = writer.write(std::string(request.getOutputFolder()) + "/thumbnail" +
+                              std::to_string(request.getImageNumber()) + ".jpg");
+    }
+    return result;
+}
+
+ErrorValue ProcessorIpGraph::finishDispatch(const ImageDefinition& request, RenderOutputSet& outputs,
+                                            const OutImages& images, bool deliver, const ErrorValue& accumulated) {
     if (mRenderOutputSink != nullptr) {
         Vexa::HighPerfTimer timer;
         timer.start();

@@ -17,6 +17,7 @@
 #include "foundation/ElementIdHashedString.h"
 #include "foundation/ErrorObject.h"
 #include "foundation/ErrorValue.h"
+#include "imagelib/Img.h"
 #include "imagelib/ImgAlignment.h"
 #include "nodegraph/Graph.h"
 #include "nodegraph/NodeMessage.h"
@@ -28,6 +29,7 @@ class ImageLuMaLuFactory;
 class InputManager;
 class Node;
 class NodeFactory;
+class OutImages;
 class PerformanceMonitor;
 class RenderOutputSink;
 class ScriptManager;
@@ -173,6 +175,14 @@ public:
     const std::map<std::string, int>& getTypeNames() const { return mTypeNames; }
 
 protected:
+    // Writes a thumbnail of image, request's thumbnail size on its longer side, as JPEG (quality 100)
+    // to "<output folder>/thumbnail<image number>.jpg"; returns the first failure, else no error.
+    ErrorValue writeThumbnail(const ImageDefinition& request, const Orvik::img<unsigned short>& image);
+    // The end of dispatchOutput: sends outputs to the render-output sink (a failure there is returned
+    // with "Error sending render output" in front), then, outside preflight, hands images to the
+    // output observer when deliver is set. Otherwise returns accumulated.
+    ErrorValue finishDispatch(const ImageDefinition& request, RenderOutputSet& outputs, const OutImages& images,
+                              bool deliver, const ErrorValue& accumulated);
     NodeRecord* findRecord(const ElementIdHashedString& id) const;
     // Stores one value (by value-type code) for the node; false when the code stores nothing.
     bool storeTypedValue(const ElementIdHashedString& id, const std::string& messageName, int code,

@@ -354,16 +354,7 @@ ErrorValue ProcessorMetaGraph::dispatchOutput(const ImageDefinition& request, co
                 images.setImg(name, image, port->getMetaData());
             }
             if (request.getThumbnailSize() > 0) {
-                Orvik::img<unsigned short> thumbnail;
-                accumulated = Orvik::createThumbnail(thumbnail, request.getThumbnailSize(), image);
-                if (!accumulated.isError() && thumbnail.numPlanes() > 0) {
-                    Orvik::IlvanImgWriteFileOpJpeg<unsigned short> writer("IlvanImgWriteFileOpJpeg");
-                    writer.image = &thumbnail;
-                    writer.quality = 100;
-                    writer.optimizeCoding = false;
-                    accumulated = writer.write(std::string(request.getOutputFolder()) + "/thumbnail" +
-                                               std::to_string(request.getImageNumber()) + ".jpg");
-                }
+                accumulated = writeThumbnail(request, image);
             }
         } else if (meta->isRenderingOnGpu()) {
             NodePortOutTexture* port = dynamic_cast<NodePortOutTexture*>(outPort);
@@ -390,20 +381,5 @@ ErrorValue ProcessorMetaGraph::dispatchOutput(const ImageDefinition& request, co
         }
     }
 
-    if (mRenderOutputSink != nullptr) {
-        Vexa::HighPerfTimer timer;
-        timer.start();
-        try {
-            mRenderOutputSink->send(&outputs);
-        } catch (const ErrorValue& err) {
-            ErrorValue failed = err.isError() ? err : ErrorValue("%s", err.getMsg().c_str());
-            failed.prependMsg("Error sending render output");
-            return failed;
-        }
-        logDebug("dispatchOutput: BENCH sending signal %.2f ms", milliseconds(timer));
-    }
-    if (!request.isPreflight() && mOutputObserver && deliver && mScriptManager != nullptr) {
-        mOutputObserver->outputAvailable(images, request, mScriptManager->getJobScriptRunner(), std::string(), 0);
-    }
-    return accumulated;
+    return finishDispatch(request, outputs, images, deliver, accumulated);
 }
