@@ -1,45 +1,10 @@
 #include "gl/support/GlTestContext.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "gl/GlHeaders.h"
+#include "support/GpuTestContext.h"
 
 namespace kelmotest {
 namespace {
-
-struct GlState {
-    EglContextManager manager;
-    GlContextSource source{&manager};
-    TestCtxThread thread{&source};
-    std::string reason = "the context is not set up yet";
-};
-
-std::unique_ptr<GlState>& state() {
-    static std::unique_ptr<GlState> s;
-    return s;
-}
-
-class GlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        state().reset(new GlState);
-        GlState& s = *state();
-        ErrorValue err = s.manager.requestContext(&s.thread);
-        if (!err.isError()) {
-            err = s.manager.makeCurrent(&s.thread);
-        }
-        if (err.isError()) {
-            s.reason = err.getMsg();
-            std::printf("GPU tests are skipped: %s\n", s.reason.c_str());
-        } else {
-            s.reason.clear();
-        }
-    }
-    void TearDown() override { state().reset(); }
-};
-
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);
 
 GLint integer(GLenum name) {
     GLint value = -1;
@@ -49,12 +14,9 @@ GLint integer(GLenum name) {
 
 } // namespace
 
-GlContextSource* source() { return state() ? &state()->source : nullptr; }
+GlContextSource* source() { return korvanetest::gpuSource(); }
 
-const std::string& unavailableReason() {
-    static const std::string none = "the context is not set up";
-    return state() ? state()->reason : none;
-}
+const std::string& unavailableReason() { return korvanetest::gpuUnavailableReason(); }
 
 void GlTest::SetUp() { KELMO_REQUIRE_GL(); }
 
