@@ -10,11 +10,11 @@
 namespace {
 
 std::vector<std::uint8_t> headerOf(std::uint32_t version) {
-    KorvaneTools::FrameSpec spec;
-    spec.headerVersion = version;
-    spec.frameRate = 23;
-    spec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
-    std::vector<std::uint8_t> h = KorvaneTools::makeHeader(spec);
+    KorvaneTools::FrameSpec frameSpec;
+    frameSpec.headerVersion = version;
+    frameSpec.frameRate = 23;
+    frameSpec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
+    std::vector<std::uint8_t> h = KorvaneTools::makeHeader(frameSpec);
     h.resize(4096, 0);
     return h;
 }

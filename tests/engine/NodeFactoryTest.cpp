@@ -136,16 +136,16 @@ TEST_F(NodeFactoryTest, DisableDescriptorNeedsTypeFlagAndLevelSix) {
 
 TEST_F(NodeFactoryTest, DescriptorTableOnlyGrows) {
     SpecPlugin* plugin = addPlugin();
-    TypeSpec& spec = plugin->type("T");
-    spec.descriptors["a"] = MessageDescriptor("setA", MsgValueInt);
+    TypeSpec& typeSpec = plugin->type("T");
+    typeSpec.descriptors["a"] = MessageDescriptor("setA", MsgValueInt);
     registerPlugins();
     std::unique_ptr<Node> node;
     ASSERT_FALSE(create("T", "t1", node).isError());
 
     // The plug-in's answer changes: a second creation rewrites "a" and adds "b", nothing is dropped.
-    spec.descriptors.clear();
-    spec.descriptors["a"] = MessageDescriptor("setA2", MsgValueDouble);
-    spec.descriptors["b"] = MessageDescriptor("setB", MsgValueBool);
+    typeSpec.descriptors.clear();
+    typeSpec.descriptors["a"] = MessageDescriptor("setA2", MsgValueDouble);
+    typeSpec.descriptors["b"] = MessageDescriptor("setB", MsgValueBool);
     ASSERT_FALSE(create("T", "t2", node).isError());
     const auto descriptors = factory.getParameterDescriptors("T");
     ASSERT_TRUE(descriptors);
@@ -175,11 +175,11 @@ TEST_F(NodeFactoryTest, PortsAreRenamedToDeclaredNames) {
     };
     SpecPlugin* plugin = addPlugin();
     for (const Case& c : cases) {
-        TypeSpec& spec = plugin->type(c.type);
-        spec.declaredIn = c.declaredIn;
-        spec.nodeIn = c.nodeIn;
-        spec.declaredOut = c.declaredOut;
-        spec.nodeOut = c.nodeOut;
+        TypeSpec& typeSpec = plugin->type(c.type);
+        typeSpec.declaredIn = c.declaredIn;
+        typeSpec.nodeIn = c.nodeIn;
+        typeSpec.declaredOut = c.declaredOut;
+        typeSpec.nodeOut = c.nodeOut;
     }
     registerPlugins();
     for (const Case& c : cases) {
@@ -231,12 +231,12 @@ TEST_F(NodeFactoryTest, PortMismatchFailsBehindCpuImplementationAndLeavesNode) {
     };
     SpecPlugin* plugin = addPlugin();
     for (const Case& c : cases) {
-        TypeSpec& spec = plugin->type(c.type);
-        spec.declaredIn = c.declaredIn;
-        spec.nodeIn = c.nodeIn;
-        spec.declaredOut = c.declaredOut;
-        spec.nodeOut = c.nodeOut;
-        spec.nullPorts = c.nullPorts;
+        TypeSpec& typeSpec = plugin->type(c.type);
+        typeSpec.declaredIn = c.declaredIn;
+        typeSpec.nodeIn = c.nodeIn;
+        typeSpec.declaredOut = c.declaredOut;
+        typeSpec.nodeOut = c.nodeOut;
+        typeSpec.nullPorts = c.nullPorts;
     }
     registerPlugins();
     for (const Case& c : cases) {
@@ -263,21 +263,21 @@ TEST_F(NodeFactoryTest, NodeInfoOfUnknownType) {
 
 TEST_F(NodeFactoryTest, NodeInfoDescribesTypeInDescriptorOrder) {
     SpecPlugin* plugin = addPlugin(7);
-    TypeSpec& spec = plugin->type("Colour");
-    spec.gpu = true;
-    spec.typeFlag = true;
-    spec.declaredIn = {"in"};
-    spec.declaredOut = {"out"};
-    spec.descriptors["saturation"] = MessageDescriptor("setSaturation", MsgValueDouble);
-    spec.descriptors["model"] = MessageDescriptor("setModel", MsgValueString);
-    spec.defaults["saturation"] = "1.0";
-    spec.descriptions["model"] = "colour model";
-    spec.values["model"] = {"rgb", "hsv"};
-    spec.categories = {"Colour"};
-    spec.version[0] = 1;
-    spec.version[1] = 2;
-    spec.version[2] = 3;
-    spec.version[3] = 4;
+    TypeSpec& typeSpec = plugin->type("Colour");
+    typeSpec.gpu = true;
+    typeSpec.typeFlag = true;
+    typeSpec.declaredIn = {"in"};
+    typeSpec.declaredOut = {"out"};
+    typeSpec.descriptors["saturation"] = MessageDescriptor("setSaturation", MsgValueDouble);
+    typeSpec.descriptors["model"] = MessageDescriptor("setModel", MsgValueString);
+    typeSpec.defaults["saturation"] = "1.0";
+    typeSpec.descriptions["model"] = "colour model";
+    typeSpec.values["model"] = {"rgb", "hsv"};
+    typeSpec.categories = {"Colour"};
+    typeSpec.version[0] = 1;
+    typeSpec.version[1] = 2;
+    typeSpec.version[2] = 3;
+    typeSpec.version[3] = 4;
     registerPlugins();
 
     const NodeTypeInfo info = factory.getNodeInfo("Colour");
@@ -331,12 +331,12 @@ TEST_F(NodeFactoryTest, NodeInfoByFeatureLevelAndPorts) {
         PluginManager manager;
         NodeFactory localFactory(&manager);
         auto* plugin = new SpecPlugin(c.level);
-        TypeSpec& spec = plugin->type("T");
-        spec.typeFlag = true;
-        spec.declaredIn = c.hasInPort ? std::vector<std::string>{"in"} : std::vector<std::string>{};
-        spec.descriptors["p"] = MessageDescriptor("setP", MsgValueInt);
-        spec.values["p"] = {"1", "2"};
-        spec.categories = {"Cat"};
+        TypeSpec& typeSpec = plugin->type("T");
+        typeSpec.typeFlag = true;
+        typeSpec.declaredIn = c.hasInPort ? std::vector<std::string>{"in"} : std::vector<std::string>{};
+        typeSpec.descriptors["p"] = MessageDescriptor("setP", MsgValueInt);
+        typeSpec.values["p"] = {"1", "2"};
+        typeSpec.categories = {"Cat"};
         ASSERT_FALSE(manager.loadPlugins(plugin).isError());
 
         const NodeTypeInfo info = localFactory.getNodeInfo("T");
@@ -390,11 +390,11 @@ TEST_F(NodeFactoryTest, MetaFormHoldsTheImplementationsTheGpuSettingAllows) {
         PluginManager manager;
         NodeFactory localFactory(&manager);
         auto* plugin = new SpecPlugin(7);
-        TypeSpec& spec = plugin->type(c.type);
-        spec.cpu = c.cpu;
-        spec.gpu = c.gpu;
-        spec.typeFlag = true;
-        spec.descriptors["gain"] = MessageDescriptor("setGain", MsgValueDouble);
+        TypeSpec& typeSpec = plugin->type(c.type);
+        typeSpec.cpu = c.cpu;
+        typeSpec.gpu = c.gpu;
+        typeSpec.typeFlag = true;
+        typeSpec.descriptors["gain"] = MessageDescriptor("setGain", MsgValueDouble);
         ASSERT_FALSE(manager.loadPlugins(plugin).isError());
         if (!c.gpuEnabled) localFactory.disableGpu();
 
@@ -463,11 +463,11 @@ TEST_F(NodeFactoryTest, MetaFormFailuresLeaveNoNode) {
 
 TEST_F(NodeFactoryTest, MetaFormGpuPortMismatchFailsBehindGpuImplementation) {
     SpecPlugin* plugin = addPlugin();
-    TypeSpec& spec = plugin->type("GpuMismatch");
-    spec.cpu = false;
-    spec.gpu = true;
-    spec.declaredOut = {"a", "b"};
-    spec.nodeOut = {"out0"};
+    TypeSpec& typeSpec = plugin->type("GpuMismatch");
+    typeSpec.cpu = false;
+    typeSpec.gpu = true;
+    typeSpec.declaredOut = {"a", "b"};
+    typeSpec.nodeOut = {"out0"};
     registerPlugins();
     std::unique_ptr<Node> node;
     const ErrorValue err = createMeta("GpuMismatch", "m", node);

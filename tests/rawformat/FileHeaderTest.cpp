@@ -46,9 +46,9 @@ struct FileHandle {
 };
 
 // A whole frame, padded with zeros so that the buffer reader's 4096 bytes are always there.
-std::vector<std::uint8_t> frameBytes(const FrameSpec& spec) {
+std::vector<std::uint8_t> frameBytes(const FrameSpec& frameSpec) {
     std::vector<std::uint8_t> f =
-        KorvaneTools::makeFrame(spec, KorvaneTools::makePattern(spec.width, spec.height, KorvaneTools::Pattern::Ramp));
+        KorvaneTools::makeFrame(frameSpec, KorvaneTools::makePattern(frameSpec.width, frameSpec.height, KorvaneTools::Pattern::Ramp));
     if (f.size() < 4096) {
         f.resize(4096, 0);
     }
@@ -72,15 +72,15 @@ std::unique_ptr<VexaFileHeaderV3> filledHeader(std::uint8_t fill) {
 }
 
 TEST(FileHeaderReader, Version3ComesBackByteForByte) {
-    FrameSpec spec;
-    spec.editHeader = [](VexaFileHeaderV3& h) {
+    FrameSpec frameSpec;
+    frameSpec.editHeader = [](VexaFileHeaderV3& h) {
         // Bytes no accessor names pass through as they are.
         for (std::size_t i = 440; i < 4096; ++i) {
             h.bytes()[i] = static_cast<std::uint8_t>(i * 7);
         }
         h.bytes()[3] = 0x99;
     };
-    const std::vector<std::uint8_t> frame = frameBytes(spec);
+    const std::vector<std::uint8_t> frame = frameBytes(frameSpec);
     auto fromBuffer = filledHeader(0xAB);
     const Korvane::ErrorValue e1 = readFileHeader(*fromBuffer, frame.data());
     EXPECT_FALSE(e1.isError()) << e1.getMsg();
@@ -97,9 +97,9 @@ TEST(FileHeaderReader, Version3ComesBackByteForByte) {
 TEST(FileHeaderReader, WrongVersionsAreRefusedAndLeftAsRead) {
     for (std::uint32_t version : {0u, 4u, 7u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(version);
-        FrameSpec spec;
-        spec.headerVersion = version;
-        const std::vector<std::uint8_t> frame = frameBytes(spec);
+        FrameSpec frameSpec;
+        frameSpec.headerVersion = version;
+        const std::vector<std::uint8_t> frame = frameBytes(frameSpec);
         VexaFileHeaderV3 h;
         const Korvane::ErrorValue e1 = readFileHeader(h, frame.data());
         ASSERT_TRUE(e1.isError());
@@ -140,10 +140,10 @@ TEST(FileHeaderReader, OldHeadersAreConvertedAlikeByBothReaders) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "version " << k.version << " rate " << k.rate);
-        FrameSpec spec = oldSpec(k.version, 0, k.timeCode);
-        spec.width = k.width;
-        spec.height = k.height;
-        std::vector<std::uint8_t> frame = KorvaneTools::makeHeader(spec);
+        FrameSpec frameSpec = oldSpec(k.version, 0, k.timeCode);
+        frameSpec.width = k.width;
+        frameSpec.height = k.height;
+        std::vector<std::uint8_t> frame = KorvaneTools::makeHeader(frameSpec);
         frame.resize(4096, 0x5C);  // bytes past the old header must not leak into the result
         // The frame writer stores whole rates; put the raw value in directly.
         frame[64] = static_cast<std::uint8_t>(k.rate);

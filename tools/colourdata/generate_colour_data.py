@@ -174,8 +174,8 @@ def fit_matrix(sensor, temp, to_target):
     """Least squares, rows summing to 1: white-balanced camera RGB to the adapted working space."""
     spd = spectrum(temp)
 
-    def xyz(spec):
-        return [sum(spec[n] * CMF[n][c] for n in range(len(spec))) for c in range(3)]
+    def xyz(spd):
+        return [sum(spd[n] * CMF[n][c] for n in range(len(spd))) for c in range(3)]
 
     cam_w = sensor.response(spd)
     white = xyz(spd)

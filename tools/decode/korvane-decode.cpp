@@ -172,14 +172,14 @@ int main(int argc, char** argv) {
     try {
         TempFolder folder;
         const std::string path = folder.file("synthetic-frame.raw");
-        KorvaneTools::FrameSpec spec;
-        spec.headerVersion = 3;
-        spec.width = 256;
-        spec.height = 128;
-        spec.frameRate = 23.976;
-        spec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
+        KorvaneTools::FrameSpec frameSpec;
+        frameSpec.headerVersion = 3;
+        frameSpec.width = 256;
+        frameSpec.height = 128;
+        frameSpec.frameRate = 23.976;
+        frameSpec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
         KorvaneTools::writeFile(
-            path, KorvaneTools::makeFrame(spec, KorvaneTools::makePattern(spec.width, spec.height,
+            path, KorvaneTools::makeFrame(frameSpec, KorvaneTools::makePattern(frameSpec.width, frameSpec.height,
                                                                           KorvaneTools::Pattern::Bayer)));
         std::printf("wrote a synthetic frame with the frame writer\n");
         return printMetadata(path);

@@ -81,34 +81,34 @@ std::uint32_t timeCodeFrameCount(std::uint32_t timeCode, std::uint32_t rate) {
     return ((hh * 60u + mm) * 60u + ss) * rate + ff;
 }
 
-std::vector<std::uint8_t> makeHeader(const FrameSpec& spec) {
-    const bool old = spec.headerVersion == 1 || spec.headerVersion == 2;
+std::vector<std::uint8_t> makeHeader(const FrameSpec& frameSpec) {
+    const bool old = frameSpec.headerVersion == 1 || frameSpec.headerVersion == 2;
     const std::size_t own = old ? kHeaderSizeOld : kHeaderSizeV3;
-    const std::uint32_t length = spec.headerLength != 0 ? spec.headerLength : static_cast<std::uint32_t>(own);
+    const std::uint32_t length = frameSpec.headerLength != 0 ? frameSpec.headerLength : static_cast<std::uint32_t>(own);
     std::vector<std::uint8_t> bytes(std::max<std::size_t>(own, length), 0);
     if (old) {
         storeU32(&bytes[8], length);
-        storeU32(&bytes[12], spec.headerVersion);
-        storeU32(&bytes[16], spec.width);
-        storeU32(&bytes[20], spec.height);
-        storeU32(&bytes[64], wholeRate(spec.frameRate));
-        storeU32(&bytes[68], spec.timeCode);
+        storeU32(&bytes[12], frameSpec.headerVersion);
+        storeU32(&bytes[16], frameSpec.width);
+        storeU32(&bytes[20], frameSpec.height);
+        storeU32(&bytes[64], wholeRate(frameSpec.frameRate));
+        storeU32(&bytes[68], frameSpec.timeCode);
         return bytes;
     }
     auto header = std::make_unique<KorvaneMeta::VexaFileHeaderV3>();
     std::memset(header.get(), 0, sizeof *header);
     header->setHeaderLength(length);
-    header->setHeaderVersion(spec.headerVersion);
-    header->setImageWidth(spec.width);
-    header->setImageHeight(spec.height);
-    header->setImageDataType(spec.dataType);
-    const std::uint32_t rate = rateTimes1000(spec.frameRate);
+    header->setHeaderVersion(frameSpec.headerVersion);
+    header->setImageWidth(frameSpec.width);
+    header->setImageHeight(frameSpec.height);
+    header->setImageDataType(frameSpec.dataType);
+    const std::uint32_t rate = rateTimes1000(frameSpec.frameRate);
     header->setFrameRate(rate);
-    header->setTimeCode(spec.timeCode);
-    header->setTimeCodeFrameCount(timeCodeFrameCount(spec.timeCode, wholeRate(spec.frameRate)));
+    header->setTimeCode(frameSpec.timeCode);
+    header->setTimeCodeFrameCount(timeCodeFrameCount(frameSpec.timeCode, wholeRate(frameSpec.frameRate)));
     header->setFrameRateAndFlag(rate & 0x7FFFFFFFu);
-    if (spec.editHeader) {
-        spec.editHeader(*header);
+    if (frameSpec.editHeader) {
+        frameSpec.editHeader(*header);
     }
     std::memcpy(bytes.data(), header->bytes(), kHeaderSizeV3);
     return bytes;
@@ -185,14 +185,14 @@ void pack12Bit(const std::uint16_t* samples, std::size_t count, std::vector<std:
     }
 }
 
-std::vector<std::uint8_t> makeFrame(const FrameSpec& spec, const std::vector<std::uint16_t>& samples) {
-    const std::size_t count = static_cast<std::size_t>(spec.width) * spec.height;
+std::vector<std::uint8_t> makeFrame(const FrameSpec& frameSpec, const std::vector<std::uint16_t>& samples) {
+    const std::size_t count = static_cast<std::size_t>(frameSpec.width) * frameSpec.height;
     if (samples.size() != count) {
         throw std::invalid_argument("makeFrame: " + std::to_string(samples.size()) + " samples for a frame of " +
-                                    std::to_string(spec.width) + " x " + std::to_string(spec.height));
+                                    std::to_string(frameSpec.width) + " x " + std::to_string(frameSpec.height));
     }
-    std::vector<std::uint8_t> frame = makeHeader(spec);
-    const bool packed = spec.headerVersion == 1 || (spec.headerVersion != 2 && spec.dataType == kDataType12BitPacked);
+    std::vector<std::uint8_t> frame = makeHeader(frameSpec);
+    const bool packed = frameSpec.headerVersion == 1 || (frameSpec.headerVersion != 2 && frameSpec.dataType == kDataType12BitPacked);
     if (packed) {
         std::vector<std::uint8_t> data;
         pack12Bit(samples.data(), samples.size(), data);

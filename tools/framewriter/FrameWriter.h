@@ -47,7 +47,7 @@ std::uint32_t timeCodeFrameCount(std::uint32_t timeCode, std::uint32_t wholeRate
 
 // The header bytes of a frame: 4096 for version 3, 512 for the old versions, then zeros up to
 // the header length when that is longer.
-std::vector<std::uint8_t> makeHeader(const FrameSpec& spec);
+std::vector<std::uint8_t> makeHeader(const FrameSpec& frameSpec);
 
 enum class Pattern {
     Ramp,   // (x * 16 + y * 7) mod 4096: every column differs, rows shift
@@ -69,7 +69,7 @@ bool parsePattern(const std::string& name, Pattern& pattern);
 void pack12Bit(const std::uint16_t* samples, std::size_t count, std::vector<std::uint8_t>& out);
 
 // Header followed by the samples (width * height of them), packed or 16-bit by the data type.
-std::vector<std::uint8_t> makeFrame(const FrameSpec& spec, const std::vector<std::uint16_t>& samples);
+std::vector<std::uint8_t> makeFrame(const FrameSpec& frameSpec, const std::vector<std::uint16_t>& samples);
 
 // Writes bytes to a file; throws std::runtime_error on failure.
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -74,7 +74,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    KorvaneTools::FrameSpec spec;
+    KorvaneTools::FrameSpec frameSpec;
     std::string out, samplesPath;
     KorvaneTools::Pattern pattern = KorvaneTools::Pattern::Ramp;
     std::uint32_t seed = 1;
@@ -92,19 +92,19 @@ int main(int argc, char** argv) {
         if (arg == "--out") {
             out = value;
         } else if (arg == "--version") {
-            ok = parseUnsigned(value, spec.headerVersion);
+            ok = parseUnsigned(value, frameSpec.headerVersion);
         } else if (arg == "--width") {
-            ok = parseUnsigned(value, spec.width);
+            ok = parseUnsigned(value, frameSpec.width);
         } else if (arg == "--height") {
-            ok = parseUnsigned(value, spec.height);
+            ok = parseUnsigned(value, frameSpec.height);
         } else if (arg == "--type") {
-            ok = parseUnsigned(value, spec.dataType);
+            ok = parseUnsigned(value, frameSpec.dataType);
         } else if (arg == "--rate") {
-            ok = parseDouble(value, spec.frameRate);
+            ok = parseDouble(value, frameSpec.frameRate);
         } else if (arg == "--timecode") {
-            ok = KorvaneTools::parseTimeCode(value, spec.timeCode);
+            ok = KorvaneTools::parseTimeCode(value, frameSpec.timeCode);
         } else if (arg == "--header-length") {
-            ok = parseUnsigned(value, spec.headerLength);
+            ok = parseUnsigned(value, frameSpec.headerLength);
         } else if (arg == "--pattern") {
             ok = KorvaneTools::parsePattern(value, pattern);
         } else if (arg == "--seed") {
@@ -122,11 +122,11 @@ int main(int argc, char** argv) {
         return fail("no output file given (--out)");
     }
     try {
-        const std::size_t count = static_cast<std::size_t>(spec.width) * spec.height;
+        const std::size_t count = static_cast<std::size_t>(frameSpec.width) * frameSpec.height;
         const std::vector<std::uint16_t> samples =
-            samplesPath.empty() ? KorvaneTools::makePattern(spec.width, spec.height, pattern, seed)
+            samplesPath.empty() ? KorvaneTools::makePattern(frameSpec.width, frameSpec.height, pattern, seed)
                                 : readSamples(samplesPath, count);
-        KorvaneTools::writeFile(out, KorvaneTools::makeFrame(spec, samples));
+        KorvaneTools::writeFile(out, KorvaneTools::makeFrame(frameSpec, samples));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvane-framewriter: %s\n", e.what());
         return 1;

@@ -112,24 +112,24 @@ public:
         return out;
     }
     Node* createGpuNode(const std::string& type, ElementIdHashedString id, GlContextSource*) override {
-        const TypeSpec* spec = find(type);
-        if (spec == nullptr || !spec->gpu || spec->gpuNull) return nullptr;
+        const TypeSpec* typeSpec = find(type);
+        if (typeSpec == nullptr || !typeSpec->gpu || typeSpec->gpuNull) return nullptr;
         ++gpuCreated;
-        return new PortNode(id, spec->nodeIn, spec->nodeOut, spec->nullPorts);
+        return new PortNode(id, typeSpec->nodeIn, typeSpec->nodeOut, typeSpec->nullPorts);
     }
     Node* createCpuNode(const std::string& type, ElementIdHashedString id, Orvik::ImgAlignment,
                         Vexa::Memory::MemAllocator* allocator) override {
         lastAllocator = allocator;
-        const TypeSpec* spec = find(type);
-        if (spec == nullptr || !spec->cpu || spec->cpuNull) return nullptr;
+        const TypeSpec* typeSpec = find(type);
+        if (typeSpec == nullptr || !typeSpec->cpu || typeSpec->cpuNull) return nullptr;
         ++cpuCreated;
-        return new PortNode(id, spec->nodeIn, spec->nodeOut, spec->nullPorts);
+        return new PortNode(id, typeSpec->nodeIn, typeSpec->nodeOut, typeSpec->nullPorts);
     }
     bool hasGpuImplementation(const std::string& type) override { return find(type) && find(type)->gpu; }
     bool hasCpuImplementation(const std::string& type) override { return find(type) && find(type)->cpu; }
     void getMessageDescriptors(const std::string& type, MessageDescriptorMap& descriptors) override {
-        if (const TypeSpec* spec = find(type)) {
-            for (const auto& d : spec->descriptors) descriptors[d.first] = d.second;
+        if (const TypeSpec* typeSpec = find(type)) {
+            for (const auto& d : typeSpec->descriptors) descriptors[d.first] = d.second;
         }
     }
     const char* getParameterDescription(const std::string& type, const std::string& parameter) override {
@@ -140,32 +140,32 @@ public:
     }
     std::vector<std::string> getParameterValues(const std::string& type, const std::string& parameter) override {
         ++valuesAsked;
-        const TypeSpec* spec = find(type);
-        if (spec == nullptr || spec->values.count(parameter) == 0) return {};
-        return spec->values.at(parameter);
+        const TypeSpec* typeSpec = find(type);
+        if (typeSpec == nullptr || typeSpec->values.count(parameter) == 0) return {};
+        return typeSpec->values.at(parameter);
     }
     void getPortNames(const std::string& type, std::vector<std::string>& in, std::vector<std::string>& out) override {
-        if (const TypeSpec* spec = find(type)) {
-            in.insert(in.end(), spec->declaredIn.begin(), spec->declaredIn.end());
-            out.insert(out.end(), spec->declaredOut.begin(), spec->declaredOut.end());
+        if (const TypeSpec* typeSpec = find(type)) {
+            in.insert(in.end(), typeSpec->declaredIn.begin(), typeSpec->declaredIn.end());
+            out.insert(out.end(), typeSpec->declaredOut.begin(), typeSpec->declaredOut.end());
         }
     }
     void getVersion(const std::string& type, int& major, int& minor, int& patch, int& build) override {
-        const TypeSpec* spec = find(type);
-        major = spec ? spec->version[0] : 0;
-        minor = spec ? spec->version[1] : 0;
-        patch = spec ? spec->version[2] : 0;
-        build = spec ? spec->version[3] : 0;
+        const TypeSpec* typeSpec = find(type);
+        major = typeSpec ? typeSpec->version[0] : 0;
+        minor = typeSpec ? typeSpec->version[1] : 0;
+        patch = typeSpec ? typeSpec->version[2] : 0;
+        build = typeSpec ? typeSpec->version[3] : 0;
     }
     std::vector<std::string> getCategories(const std::string& type) override {
         ++categoriesAsked;
-        const TypeSpec* spec = find(type);
-        return spec ? spec->categories : std::vector<std::string>();
+        const TypeSpec* typeSpec = find(type);
+        return typeSpec ? typeSpec->categories : std::vector<std::string>();
     }
     bool getTypeFlag(const std::string& type) override {
         ++typeFlagAsked;
-        const TypeSpec* spec = find(type);
-        return spec != nullptr && spec->typeFlag;
+        const TypeSpec* typeSpec = find(type);
+        return typeSpec != nullptr && typeSpec->typeFlag;
     }
 
     int cpuCreated = 0;
@@ -180,11 +180,11 @@ private:
         auto it = mTypes.find(type);
         return it == mTypes.end() ? nullptr : &it->second;
     }
-    static const char* text(const TypeSpec* spec, std::map<std::string, std::string> TypeSpec::*table,
+    static const char* text(const TypeSpec* typeSpec, std::map<std::string, std::string> TypeSpec::*table,
                             const std::string& parameter) {
-        if (spec == nullptr) return nullptr;
-        auto it = (spec->*table).find(parameter);
-        return it == (spec->*table).end() ? nullptr : it->second.c_str();
+        if (typeSpec == nullptr) return nullptr;
+        auto it = (typeSpec->*table).find(parameter);
+        return it == (typeSpec->*table).end() ? nullptr : it->second.c_str();
     }
 
     int mLevel;

@@ -157,16 +157,16 @@ TEST(FrameWriterHeader, FieldsOfEachVersion) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "version " << k.version << " " << k.width << "x" << k.height);
-        FrameSpec spec;
-        spec.headerVersion = k.version;
-        spec.width = k.width;
-        spec.height = k.height;
-        spec.dataType = k.dataType;
-        spec.frameRate = k.rate;
-        spec.timeCode = 0x10203040 >> 4;  // 01:02:03:04
-        spec.headerLength = k.headerLength;
+        FrameSpec frameSpec;
+        frameSpec.headerVersion = k.version;
+        frameSpec.width = k.width;
+        frameSpec.height = k.height;
+        frameSpec.dataType = k.dataType;
+        frameSpec.frameRate = k.rate;
+        frameSpec.timeCode = 0x10203040 >> 4;  // 01:02:03:04
+        frameSpec.headerLength = k.headerLength;
         const std::vector<std::uint8_t> frame = KorvaneTools::makeFrame(
-            spec, KorvaneTools::makePattern(k.width, k.height, KorvaneTools::Pattern::Noise, 3));
+            frameSpec, KorvaneTools::makePattern(k.width, k.height, KorvaneTools::Pattern::Noise, 3));
         ASSERT_EQ(frame.size(), k.headerBytes + k.dataBytes);
         EXPECT_EQ(u32(frame, 8), k.headerBytes);
         EXPECT_EQ(u32(frame, 12), k.version);
@@ -188,29 +188,29 @@ TEST(FrameWriterHeader, FieldsOfEachVersion) {
 
 TEST(FrameWriterHeader, DataFollowsTheHeaderPackedOr16Bit) {
     const std::vector<std::uint16_t> samples = KorvaneTools::makePattern(8, 2, KorvaneTools::Pattern::Ramp);
-    FrameSpec spec;
-    spec.width = 8;
-    spec.height = 2;
-    const std::vector<std::uint8_t> packedFrame = KorvaneTools::makeFrame(spec, samples);
+    FrameSpec frameSpec;
+    frameSpec.width = 8;
+    frameSpec.height = 2;
+    const std::vector<std::uint8_t> packedFrame = KorvaneTools::makeFrame(frameSpec, samples);
     std::vector<std::uint8_t> packed;
     KorvaneTools::pack12Bit(samples.data(), samples.size(), packed);
     EXPECT_TRUE(std::equal(packed.begin(), packed.end(), packedFrame.begin() + 4096));
 
-    spec.dataType = KorvaneTools::kDataType16Bit;
-    const std::vector<std::uint8_t> wideFrame = KorvaneTools::makeFrame(spec, samples);
+    frameSpec.dataType = KorvaneTools::kDataType16Bit;
+    const std::vector<std::uint8_t> wideFrame = KorvaneTools::makeFrame(frameSpec, samples);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         EXPECT_EQ(wideFrame[4096 + 2 * i] | (wideFrame[4096 + 2 * i + 1] << 8), samples[i]) << i;
     }
-    EXPECT_THROW(KorvaneTools::makeFrame(spec, std::vector<std::uint16_t>(15)), std::invalid_argument);
+    EXPECT_THROW(KorvaneTools::makeFrame(frameSpec, std::vector<std::uint16_t>(15)), std::invalid_argument);
 }
 
 TEST(FrameWriterHeader, EditHookSeesTheVersion3Header) {
-    FrameSpec spec;
-    spec.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
+    FrameSpec frameSpec;
+    frameSpec.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
         h.setExposureIndex(800);
         h.setPixelAspectRatio(2.0f);
     };
-    const std::vector<std::uint8_t> header = KorvaneTools::makeHeader(spec);
+    const std::vector<std::uint8_t> header = KorvaneTools::makeHeader(frameSpec);
     EXPECT_EQ(u32(header, 116), 800u);
     EXPECT_EQ(u32(header, 196), 0x40000000u);
 }
