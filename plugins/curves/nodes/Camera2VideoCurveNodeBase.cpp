@@ -1,4 +1,5 @@
 #include "plugins/curves/nodes/Camera2VideoCurveNodeBase.h"
+#include "plugins/curves/nodes/CevraParameterMessages.h"
 
 #include "foundation/ErrorValue.h"
 #include "plugins/curves/nodes/CurveNodeMessages.h"
@@ -22,12 +23,7 @@ Camera2VideoCurveNodeBase::~Camera2VideoCurveNodeBase() {}
 NodeMsgResponse Camera2VideoCurveNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
         return t.text("preset", preset, {&presetDirty}) ||
-               t.take("blackOffset", params.a, {&customDirty}) ||
-               t.take("blackSignal", params.cut, {&customDirty}) ||
-               t.take("nominalSpeed", params.baseExposureIndex, {&customDirty}) ||
-               t.take("midGraySignal", params.b, {&customDirty}) ||
-               t.take("encodingOffset", params.d, {&customDirty}) ||
-               t.take("encodingGain", params.c, {&customDirty}) ||
+               CurveNodeMessages::takeCevraV1Parameters(t, params, customDirty) ||
                t.take("Asa", exposureIndex, {&customDirty, &presetDirty}) ||
                t.take("gamma", gamma, {&customDirty}) ||
                t.take("knee", knee, {&customDirty}) ||

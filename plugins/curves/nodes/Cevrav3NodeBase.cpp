@@ -1,4 +1,5 @@
 #include "plugins/curves/nodes/Cevrav3NodeBase.h"
+#include "plugins/curves/nodes/CevraParameterMessages.h"
 
 #include "foundation/ErrorValue.h"
 #include "plugins/curves/nodes/CurveNodeMessages.h"
@@ -21,13 +22,7 @@ Cevrav3NodeBase::~Cevrav3NodeBase() {}
 NodeMsgResponse Cevrav3NodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
         return t.text("preset", preset, {&presetDirty}) ||
-               t.take("nominalSpeed", params.nominalSpeed, {&customDirty}) ||
-               t.take("blackSignal", params.blackSignal, {&customDirty}) ||
-               t.take("midGraySignal", params.midGraySignal, {&customDirty}) ||
-               t.take("encodingOffset", params.encodingOffset, {&customDirty}) ||
-               t.take("encodingGain", params.encodingGain, {&customDirty}) ||
-               t.take("encodingBlack", params.encodingBlack, {&customDirty}) ||
-               t.take("cutPoint", params.cutPoint, {&customDirty}) ||
+               CurveNodeMessages::takeCevraV3Parameters(t, params, customDirty) ||
                t.take("Asa", exposureIndex, {&customDirty, &presetDirty}) ||
                t.take("maxValue", maxValue, {&customDirty, &presetDirty});
     });

@@ -1,4 +1,5 @@
 #include "plugins/curves/nodes/ToneMapCurveV3NodeBase.h"
+#include "plugins/curves/nodes/CevraParameterMessages.h"
 
 #include "foundation/ErrorValue.h"
 #include "plugins/curves/nodes/CurveNodeMessages.h"
@@ -22,13 +23,7 @@ NodeMsgResponse ToneMapCurveV3NodeBase::processMsg(NodeMsgResponse& reply, const
         return t.text("preset", preset, {&presetDirty}) ||
                t.take("knee", knee, {&customDirty}) ||
                t.take("shoulder", shoulder, {&customDirty}) ||
-               t.take("nominalSpeed", params.nominalSpeed, {&customDirty}) ||
-               t.take("blackSignal", params.blackSignal, {&customDirty}) ||
-               t.take("midGraySignal", params.midGraySignal, {&customDirty}) ||
-               t.take("encodingOffset", params.encodingOffset, {&customDirty}) ||
-               t.take("encodingGain", params.encodingGain, {&customDirty}) ||
-               t.take("encodingBlack", params.encodingBlack, {&customDirty}) ||
-               t.take("cutPoint", params.cutPoint, {&customDirty}) ||
+               CurveNodeMessages::takeCevraV3Parameters(t, params, customDirty) ||
                t.take("Asa", exposureIndex, {&customDirty, &presetDirty}) ||
                t.take("maxValue", maxValue, {&customDirty, &presetDirty});
     });
