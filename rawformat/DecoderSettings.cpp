@@ -348,6 +348,10 @@ ErrorValue KorvaneDecoderSettings::validate() const {
             return ErrorValue(
                 "KORVANE Decoder Settings: burnt in whitebalance factors (%f, %f, %f) are not finite numbers",
                 mBurntInWhiteBalance[0], mBurntInWhiteBalance[1], mBurntInWhiteBalance[2]);
+        // The graph divides the desired gains by the burnt-in ones.
+        if (mBurntInWhiteBalance[0] == 0.0 || mBurntInWhiteBalance[1] == 0.0 || mBurntInWhiteBalance[2] == 0.0)
+            return ErrorValue("KORVANE Decoder Settings: burnt in whitebalance factors (%f, %f, %f) must not be 0",
+                              mBurntInWhiteBalance[0], mBurntInWhiteBalance[1], mBurntInWhiteBalance[2]);
         if (!std::isfinite(v))
             return ErrorValue("KORVANE Decoder Settings: processing settings version %f is not a finite number", v);
 

@@ -4,3 +4,4 @@
 #include <korvane/KorvaneExport.h>
 #include <korvane/KorvaneTypes.h>
 #include <korvane/KorvaneDecoderSettings.h>
+#include <korvane/KorvaneDecoder.h>

@@ -1,0 +1,136 @@
+// The file reader: raw frames given as file names.
+#include <korvane/KorvaneDecoder.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "api/frontend/FrameGeometry.h"
+#include "foundation/StringUtils.h"
+#include "rawformat/FileHeader.h"
+
+namespace Korvane {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+typedef std::unique_ptr<std::FILE, FileCloser> File;
+
+bool fileSize(std::FILE* f, std::uint64_t& size) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+// How much of the file a decode needs: the frame the header describes, or the whole file when that
+// is shorter (the decoder then reports the frame as too small). A header the decoder will refuse
+// needs no more than the header itself. Never more than the file holds.
+std::uint64_t bytesToRead(std::FILE* f, std::uint64_t size) {
+    KorvaneMeta::VexaFileHeaderV3 header;
+    std::rewind(f);
+    if (KorvanePrivate::readFileHeader(header, f).isError()) return std::min<std::uint64_t>(size, KorvanePrivate::kMinInputSize);
+    std::uint64_t required = 0;
+    if (KorvanePrivate::frameByteCount(header, required).isError())
+        return std::min<std::uint64_t>(size, KorvanePrivate::kMinInputSize);
+    return std::min(size, std::max<std::uint64_t>(required, KorvanePrivate::kMinInputSize));
+}
+
+// Reads the part of the open file that a decode needs into buffer.
+ErrorValue readFrameBytes(std::FILE* f, std::uint64_t size, const std::string& name,
+                          std::unique_ptr<unsigned char[]>& buffer, std::uint64_t& length) {
+    length = bytesToRead(f, size);
+    buffer.reset(new (std::nothrow) unsigned char[length > 0 ? length : 1]);
+    if (!buffer) return ErrorValue("Error allocating %llu bytes of memory", static_cast<unsigned long long>(length));
+    std::rewind(f);
+    const size_t count = length > 0 ? std::fread(buffer.get(), static_cast<size_t>(length), 1, f) : 0;
+    if (count != 1) return ErrorValue("Error reading image data in file %s (read result = %d)", name.c_str(), static_cast<int>(count));
+    return ErrorValue();
+}
+
+}  // namespace
+
+KorvaneImageReader::KorvaneImageReader() {}
+
+KorvaneImageReader::KorvaneImageReader(const KorvaneImageReader& other) : KorvaneImageDecoder(other) {}
+
+KorvaneImageReader& KorvaneImageReader::operator=(const KorvaneImageReader& other) {
+    KorvaneImageDecoder::operator=(other);
+    return *this;
+}
+
+KorvaneImageReader::~KorvaneImageReader() {}
+
+ErrorValue KorvaneImageReader::read(RawImageMetadata& metadata, const char* fileName) {
+    try {
+        const std::string name = cygwinToWindowsPath(fileName != nullptr ? fileName : "");
+        File f(std::fopen(name.c_str(), "rb"));
+        if (!f) return ErrorValue("Failed to open file %s", name.c_str());
+        const ErrorValue err = KorvanePrivate::readFileHeader(metadata.vexaFileHeader(), f.get());
+        if (err.isError())
+            return ErrorValue("Only reading Metadata: Error reading meta data from file %s (%s)", name.c_str(),
+                              err.getMsg());
+        return ErrorValue();
+    } catch (...) {
+        return ErrorValue("KorvaneImageReader::read: unexpected internal failure");
+    }
+}
+
+ErrorValue KorvaneImageReader::read(RawImageMetadata& metadata, RgbImageData& image, const char* fileName) {
+    try {
+        const std::string name = cygwinToWindowsPath(fileName != nullptr ? fileName : "");
+        File f(std::fopen(name.c_str(), "rb"));
+        if (!f) return ErrorValue("Failed to open file %s", name.c_str());
+        std::uint64_t size = 0;
+        if (!fileSize(f.get(), size)) return ErrorValue("Error determining file size for file %s", name.c_str());
+        ErrorValue err = KorvanePrivate::readFileHeader(metadata.vexaFileHeader(), f.get());
+        if (err.isError())
+            return ErrorValue("Reading both image and Metadata: Error reading meta data from file %s: (%s)",
+                              name.c_str(), err.getMsg());
+        err = mSettings.setFromFileHeader(metadata);
+        if (err.isError()) return err;
+        std::unique_ptr<unsigned char[]> buffer;
+        std::uint64_t length = 0;
+        err = readFrameBytes(f.get(), size, name, buffer, length);
+        if (err.isError()) return err;
+        const KorvaneDecoderSettings settings = mSettings;
+        err = KorvaneImageDecoder::setup(settings);
+        if (err.isError()) return err;
+        return KorvaneImageDecoder::read(image, buffer.get(), length);
+    } catch (...) {
+        return ErrorValue("KorvaneImageReader::read: unexpected internal failure");
+    }
+}
+
+ErrorValue KorvaneImageReader::read(RgbImageData& image, const char* fileName) {
+    try {
+        const std::string name = cygwinToWindowsPath(fileName != nullptr ? fileName : "");
+        struct stat st;
+        if (stat(name.c_str(), &st) != 0) return ErrorValue("Error determining file size for file %s", name.c_str());
+        File f(std::fopen(name.c_str(), "rb"));
+        if (!f) return ErrorValue("Failed to open file %s", name.c_str());
+        std::uint64_t size = 0;
+        if (!fileSize(f.get(), size)) return ErrorValue("Error determining file size for file %s", name.c_str());
+        std::unique_ptr<unsigned char[]> buffer;
+        std::uint64_t length = 0;
+        ErrorValue err = readFrameBytes(f.get(), size, name, buffer, length);
+        if (err.isError()) return err;
+        const KorvaneDecoderSettings settings = mSettings;
+        err = KorvaneImageDecoder::setup(settings);
+        if (err.isError()) return err;
+        return KorvaneImageDecoder::read(image, buffer.get(), length);
+    } catch (...) {
+        return ErrorValue("KorvaneImageReader::read: unexpected internal failure");
+    }
+}
+
+}  // namespace Korvane

@@ -1,0 +1,78 @@
+#include "api/frontend/CopyImageData.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace KorvanePrivate {
+
+namespace {
+
+bool isInterleavedRgb(const Korvane::RgbImageData& d) {
+    const Korvane::ChannelData &r = d.channelData(0), &g = d.channelData(1), &b = d.channelData(2);
+    return r.elementStride == 3 && g.elementStride == 3 && b.elementStride == 3 && r.data != nullptr &&
+           g.data == r.data + 1 && b.data == g.data + 1;
+}
+
+// One destination row of interleaved samples from three source rows; order gives, per output
+// position, the source plane.
+void interleaveRow(unsigned short* out, const unsigned short* const planes[3], const int order[3], int width) {
+    const unsigned short* a = planes[order[0]];
+    const unsigned short* b = planes[order[1]];
+    const unsigned short* c = planes[order[2]];
+    for (int x = 0; x < width; ++x) {
+        out[0] = a[x];
+        out[1] = b[x];
+        out[2] = c[x];
+        out += 3;
+    }
+}
+
+}  // namespace
+
+Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst) {
+    const int width = src.width(), height = src.height();
+    if (dst.width() == 0 || dst.height() == 0) {
+        const Korvane::ErrorValue err = dst.allocPlanarImage(height, width, 0);
+        if (err.isError()) return err;
+    }
+    if (dst.width() != width || dst.height() != height)
+        return Korvane::ErrorValue("copyImageData: image size mismatch %dx%d != %dx%d", width, height, dst.width(),
+                                   dst.height());
+    const int planes = src.numPlanes();
+    for (int p = 0; p < planes; ++p) {
+        if (src.plane(p).rows() != height || src.plane(p).cols() != width)
+            return Korvane::ErrorValue("copyImageData: plane %d of the output image is %dx%d, not %dx%d", p,
+                                       src.plane(p).cols(), src.plane(p).rows(), width, height);
+    }
+
+    const bool rgb = isInterleavedRgb(dst);
+    const bool bgr = !rgb && dst.isInterleavedBGR();
+    if (rgb || bgr) {
+        if (planes != 3)
+            return Korvane::ErrorValue("transfer of output image of %d colors to a RgbImage not yet implemented",
+                                       planes);
+        static const int kRgb[3] = {0, 1, 2};
+        static const int kBgr[3] = {2, 1, 0};
+        unsigned short* base = std::min(dst.channelData(0).data, std::min(dst.channelData(1).data, dst.channelData(2).data));
+        const std::ptrdiff_t rowSamples = dst.channelData(0).rowStride / 2;
+        for (int r = 0; r < height; ++r) {
+            const unsigned short* rows[3] = {src.plane(0).row(r), src.plane(1).row(r), src.plane(2).row(r)};
+            interleaveRow(base + r * rowSamples, rows, rgb ? kRgb : kBgr, width);
+        }
+        return Korvane::ErrorValue();
+    }
+
+    // Planar: the destination has three channels; further source planes have nowhere to go.
+    const int copied = std::min(planes, 3);
+    for (int p = 0; p < copied; ++p) {
+        const Korvane::ChannelData& channel = dst.channelData(p);
+        if (channel.data == nullptr)
+            return Korvane::ErrorValue("copyImageData: channel %d of the destination has no data", p);
+        const std::ptrdiff_t rowSamples = channel.rowStride / 2;
+        for (int r = 0; r < height; ++r)
+            std::memcpy(channel.data + r * rowSamples, src.plane(p).row(r), static_cast<size_t>(width) * 2);
+    }
+    return Korvane::ErrorValue();
+}
+
+}  // namespace KorvanePrivate

@@ -1,0 +1,321 @@
+// The internal image handler: engine start, plug-in registration, threading, graph set-up, frame
+// hand-over, the synchronous run and the render target's image.
+#include "api/frontend/VexaInternalImageHandler.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "api/frontend/GraphPieces.h"
+#include "api/frontend/PluginSet.h"
+#include "api/StoredHandlerNames.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/crypto/Decrypt.h"
+#include "foundation/crypto/KeyStore.h"
+#include "foundation/parallel/ThreadPoolRegistry.h"
+#include "nodegraph/Node.h"
+#include "nodegraph/NodePortImg.h"
+
+namespace KorvanePrivate {
+
+using Korvane::ErrorValue;
+using Korvane::KorvaneDecoderSettings;
+
+namespace {
+
+const std::string kSetInputImage = "setInputImage";
+const std::string kSetWidth = "setWidth";
+const std::string kSetHeight = "setHeight";
+const std::string kSetColorPlanes = "setColorPlanes";
+const std::string kSetThreadingStrategy = "setThreadingStrategy";
+
+// The curve-table request is looked at by the first engine start of the process only.
+bool gTableFilesRequestPending = true;
+
+const VexaCryptography::KeyStore& handlerKeyStore() {
+    static const VexaCryptography::IncRot13KeyStore store(
+        Korvane::StoredNameData::kKeyOffset, Korvane::StoredNameData::kKeyStep,
+        Korvane::StoredNameData::kKeyStoredText, Korvane::StoredNameData::kKeyLength);
+    return store;
+}
+
+// The variable's value, or "default" when it is unset or its value does not occur in the graph.
+std::string renderTargetVariable(const char* name, const std::string& graphText) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || graphText.find(v) == std::string::npos) return "default";
+    return v;
+}
+
+// The special render target (type, name) when both variables name something in the graph.
+bool specialRenderTarget(const std::string& graphText, std::string& type, std::string& name) {
+    type = renderTargetVariable("KORVANE_SPECIAL_RENDERTARGET_TYPE", graphText);
+    name = renderTargetVariable("KORVANE_SPECIAL_RENDERTARGET_NAME", graphText);
+    return type != "default" && name != "default";
+}
+
+bool v3OrV4(const KorvaneDecoderSettings& s) {
+    return s.getProcessingSettingsVersion() == 3.0 || s.getProcessingSettingsVersion() == 4.0;
+}
+
+// The render-target port of the settings' graph; empty when the graph has none.
+std::vector<std::string> renderTargetFor(const KorvaneDecoderSettings& s) {
+    if (v3OrV4(s)) {
+        if (s.getColorEncoding() == Korvane::Cevra) {
+            if (s.getColorSpace() == Korvane::Film) return {"ColorMatrixV3.out"};
+            return {s.getProxyMode() ? "DownScaleProxy.out" : "DownScale.out"};
+        }
+        if (s.getColorEncoding() == Korvane::Video) return {"GammaCurveV3.out"};
+        return {};
+    }
+    return {s.getProxyMode() ? "DownScaleProxy.out" : "DownScale.out"};
+}
+
+// The render-target node (type, id) of the settings; false when there is none.
+bool renderNodeFor(const KorvaneDecoderSettings& s, std::string& type, std::string& id) {
+    if (v3OrV4(s)) {
+        if (s.getColorEncoding() == Korvane::Video) {
+            type = id = "GammaCurveV3";
+            return true;
+        }
+        if (s.getColorEncoding() != Korvane::Cevra) return false;
+        if (s.getColorSpace() == Korvane::Film) {
+            type = "ColorMatrix";
+            id = "ColorMatrixV3";
+            return true;
+        }
+    }
+    if (s.getProxyMode()) {
+        type = "ResampleByScale";
+        id = "DownScaleProxy";
+    } else {
+        type = id = "DownScale";
+    }
+    return true;
+}
+
+}  // namespace
+
+VexaInternalImageHandler::VexaInternalImageHandler()
+    : mNumCpus(1), mThreadingModel("shared-pthread-pool") {
+    ::ErrorValue err = mKey.set(handlerKeyStore());
+    if (err.isError()) throw ErrorValue("%s", err.getMsg().c_str());
+    mPieces = graphPieces();
+    mAlternativeTableVariable =
+        decipherText(Korvane::StoredNameData::kAlternativeTablesName, sizeof Korvane::StoredNameData::kAlternativeTablesName);
+    mTableFilesVariable =
+        decipherText(Korvane::StoredNameData::kTableFilesName, sizeof Korvane::StoredNameData::kTableFilesName);
+    mThreadingModelNames = {"default", "native", "pthread-pool", "shared-pthread-pool", "boost", "OpenMP", "None"};
+    ThreadPoolRegistry::addUser();
+}
+
+VexaInternalImageHandler::~VexaInternalImageHandler() {
+    // Frame-sized blocks that the graph gave back would otherwise stay pooled after the decoder.
+    Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(true);
+}
+
+std::string VexaInternalImageHandler::decipherText(const unsigned char* stored, size_t length) const {
+    std::string clear;
+    const ::ErrorValue err =
+        VexaCryptography::decrypt(clear, std::string(reinterpret_cast<const char*>(stored), length), mKey);
+    if (err.isError()) throw ErrorValue("Failed to decrypt : %s", err.getMsg().c_str());
+    while (clear.size() >= 2 && clear.back() == '\0') clear.pop_back();
+    return clear;
+}
+
+void VexaInternalImageHandler::initRenderingEngine() {
+    mRenderManager.setQuiet(true);
+    mRenderManager.getThreadPool().setStopOnGlobalError(false);
+    mRenderManager.disableGpu();
+    {
+        Vexa::Memory::StandardMemAllocator allocator;
+        if (mRenderManager.createProcessors(1, allocator).isError())
+            throw ErrorValue("Error initialising rendering engine");
+    }
+    mRenderManager.setProcessorFlag(false);
+    registerPlugins();
+
+    if (gTableFilesRequestPending) {
+        gTableFilesRequestPending = false;
+        const char* prefix = std::getenv(mTableFilesVariable.c_str());
+        if (prefix != nullptr && *prefix != '\0') {
+            NodePluginInterface* curves = mRenderManager.getPluginManager()->getPlugin("Cevrav3");
+            if (curves == nullptr) throw ErrorValue("internal error: Cevrav3 missing");
+            const ::ErrorValue err = curves->configure("TableLuts", boost::any(std::string(prefix)));
+            if (err.isError()) throw ErrorValue("%s", err.getMsg().c_str());
+        }
+    }
+
+    if (mRenderManager.startThreadPool().isError()) throw ErrorValue("Error starting thread pool");
+    mRenderManager.setProcessorMode(1);
+}
+
+namespace {
+
+// Hands a new plug-in to the manager; the manager owns it from then on unless it refused it.
+template <class Plugin>
+void registerPlugin(PluginManager& manager, const char* failure) {
+    std::unique_ptr<Plugin> plugin(new Plugin());
+    const ::ErrorValue err = manager.loadPlugins(plugin.get());
+    if (err.isError()) throw ErrorValue("%s", failure);
+    plugin.release();
+}
+
+}  // namespace
+
+void VexaInternalImageHandler::registerPlugins() {
+    PluginManager& manager = *mRenderManager.getPluginManager();
+    registerPlugin<ImageInputPlugin>(manager, "Error initialising image reader");
+#if KORVANE_HAVE_BAYER_SENSOR_PLUGIN
+    registerPlugin<BayerSensorPlugin>(manager, "Error initialising bayer proxy");
+#endif
+#if KORVANE_HAVE_DOWNSCALE_PLUGIN
+    registerPlugin<DownScaleNodesPlugin>(manager, "Error initialising downscaling");
+#endif
+#if KORVANE_HAVE_RESIZE_PLUGIN
+    registerPlugin<NodeImgProcResizePlugin>(manager, "Error initialising resizing");
+#endif
+    registerPlugin<ColorNodesPlugin>(manager, "Error initialising white balance");
+#if KORVANE_HAVE_CAMERA_LUTS_PLUGIN
+    registerPlugin<CameraLutsPlugin>(manager, "Error initialising camera luts");
+#endif
+    registerPlugin<ViewerPlugin>(manager, "Error initialising image output");
+#if KORVANE_HAVE_PASTE_PLUGIN
+    registerPlugin<PasteNodesPlugin>(manager, "Error initialising paste node");
+#endif
+}
+
+bool VexaInternalImageHandler::isKnownThreadingModel(const std::string& name) const {
+    for (const std::string& known : mThreadingModelNames)
+        if (known == name) return true;
+    return false;
+}
+
+void VexaInternalImageHandler::setThreading(int numCpus) {
+    if (numCpus <= 0) return;
+    mNumCpus = numCpus;
+    const char* model = std::getenv("KORVANE_SDK_THREADING_MODEL");
+    if (model != nullptr && isKnownThreadingModel(model)) mThreadingModel = model;
+    const std::string group = threadGroupId(this);
+
+    ::ErrorValue err = mUnpacker.setThreadingModel(mThreadingModel);
+    if (!err.isError()) err = mUnpacker.setThreadGroupId(group);
+    if (!err.isError()) err = mUnpacker.setNumThreads(mNumCpus);
+    if (err.isError()) {
+        const ::ErrorValue one = mUnpacker.setNumThreads(1);
+        if (one.isError()) {
+            ::ErrorValue failure = one;
+            failure.prependMsg("Setting thread to 1 failed");
+            throw failure;
+        }
+    }
+    NodeParameterStore* store = mRenderManager.getNodeParameterStore();
+    store->store(ElementIdHashedString("*", "*"), NodeMessage("setNumCpuThreads", boost::any(mNumCpus)));
+    store->store(ElementIdHashedString("DownScale", "DownScale"),
+                 NodeMessage(kSetThreadingStrategy,
+                             boost::any(std::string(mNumCpus == 1 || mNumCpus == 3 ? "planes" : "stripes"))));
+}
+
+GraphContext VexaInternalImageHandler::graphContext() const {
+    GraphContext context;
+    context.pieces = &mPieces;
+    context.numCpus = mNumCpus;
+    context.threadingModel = mThreadingModel;
+    context.alternativeTableVariable = mAlternativeTableVariable;
+    context.owner = this;
+    return context;
+}
+
+ErrorValue VexaInternalImageHandler::setup(const KorvaneDecoderSettings& settings) {
+    ErrorValue result;
+    try {
+        // A builder's own failure leaves as the thrown Korvane::ErrorValue.
+        const std::string text = buildGraph(graphContext(), settings);
+        if (text != mGraphText) {
+            const ::ErrorValue err = mRenderManager.setXmlData(text.c_str());
+            // Only a graph the engine took counts as built, so that the same settings try again.
+            if (err.isError()) return ErrorValue("%s", err.getMsg().c_str());
+            mGraphText = text;
+            std::vector<std::string> target;
+            std::string type, name;
+            if (specialRenderTarget(mGraphText, type, name))
+                target.push_back(name + ".out");
+            else
+                target = renderTargetFor(settings);
+            if (mRenderManager.setRenderTarget(target).isError())
+                result.setError("Error parameterising the internal image handler");
+        }
+    } catch (const ::ErrorValue& err) {
+        return ErrorValue("%s", err.getMsg().c_str());
+    }
+    mSettings = settings;
+    return result;
+}
+
+ErrorValue VexaInternalImageHandler::setImageData(const unsigned short* frame, int width, int height) {
+    try {
+        NodeParameterStore* store = mRenderManager.getNodeParameterStore();
+        const ElementIdHashedString input("ImageInput", "ImageInput");
+        store->store(input, NodeMessage(kSetWidth, boost::any(width)));
+        store->store(input, NodeMessage(kSetHeight, boost::any(height)));
+        store->store(input, NodeMessage(kSetColorPlanes, boost::any(1)));
+        store->store(input, NodeMessage(kSetInputImage, boost::any(const_cast<unsigned short*>(frame))));
+    } catch (...) {
+        return ErrorValue("Error setting image data to processing engine.");
+    }
+    return ErrorValue();
+}
+
+ErrorValue VexaInternalImageHandler::unpack(const uint32_t* packed, uint16_t* out, int width, int height) {
+    uint32_t* target = reinterpret_cast<uint32_t*>(out);
+    if (mUnpacker.getNumThreads() == 1) {
+        const ::ErrorValue size = checkUnpackSize(width, height);
+        if (size.isError()) return ErrorValue("%s", size.getMsg().c_str());
+        unpack12Bit(packed, target, width, height);
+    } else {
+        const ::ErrorValue err = mUnpacker.unpack(packed, target, width, height);
+        if (err.isError()) return ErrorValue("%s", err.getMsg().c_str());
+    }
+    // The unpacker writes whole groups of eight samples; the rest of the frame is black, not
+    // whatever the fresh buffer held.
+    const size_t samples = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t written = samples / 8 * 8;
+    std::memset(out + written, 0, (samples - written) * sizeof(uint16_t));
+    return ErrorValue();
+}
+
+ErrorValue VexaInternalImageHandler::process(Orvik::img<unsigned short>& out) {
+    ErrorValue result;
+    try {
+        const ::ErrorValue run = mRenderManager.singleRun("", 0, true);
+        if (run.isError()) return ErrorValue("%s", run.getMsg().c_str());
+        Node* node = nullptr;
+        std::string type, id;
+        if (specialRenderTarget(mGraphText, type, id))
+            node = mRenderManager.getNode(ElementIdHashedString(type, id));
+        else if (renderNodeFor(mSettings, type, id))
+            node = mRenderManager.getNode(ElementIdHashedString(type, id));
+        if (node == nullptr) throw ErrorValue("Cannot find render target Node.");
+        NodePortOutImg* port = dynamic_cast<NodePortOutImg*>(node->getOutPort("out"));
+        if (port == nullptr) throw ErrorValue("The out port is invalid.");
+        out.map(port->getImage());
+    } catch (const ErrorValue& err) {
+        if (!result.isError()) result.setError("VexaInternalImageHandler::process Error processing image: %s", err.getMsg());
+    } catch (const ::ErrorValue& err) {
+        if (!result.isError())
+            result.setError("VexaInternalImageHandler::process Error processing image: %s", err.getMsg().c_str());
+    } catch (...) {
+        if (!result.isError()) result.setError("VexaInternalImageHandler::process Error processing image.");
+    }
+    return result;
+}
+
+void multiplyMatrix3x3(double a[9], const double b[9]) {
+    double r[9];
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            r[3 * row + col] = a[3 * row] * b[col] + a[3 * row + 1] * b[3 + col] + a[3 * row + 2] * b[6 + col];
+    for (int i = 0; i < 9; ++i) a[i] = r[i];
+}
+
+}  // namespace KorvanePrivate
