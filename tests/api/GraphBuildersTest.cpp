@@ -6,6 +6,7 @@
 
 #include "api/frontend/GraphBuilders.h"
 #include "api/frontend/VexaInternalImageHandler.h"
+#include "tests/api/ApiTestSupport.h"
 #include "tests/api/GraphTestSupport.h"
 
 using namespace KorvaneTest;
@@ -14,24 +15,6 @@ using KorvanePrivate::buildGraphV3;
 using KorvanePrivate::buildGraphV4;
 
 namespace {
-
-// Sets an environment variable for the scope of one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name) {
-        const char* old = std::getenv(name);
-        mHadOld = old != nullptr;
-        if (mHadOld) mOld = old;
-        if (value != nullptr) setenv(name, value, 1); else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (mHadOld) setenv(mName.c_str(), mOld.c_str(), 1); else unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName, mOld;
-    bool mHadOld = false;
-};
 
 std::string nodeIds(const std::map<std::string, GraphNode>& nodes) {
     std::string ids;

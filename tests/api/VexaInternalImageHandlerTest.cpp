@@ -1,0 +1,142 @@
+// The internal image handler: engine start, threading, set-up bookkeeping and its stored names.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "api/frontend/VexaInternalImageHandler.h"
+#include "foundation/parallel/ThreadPoolRegistry.h"
+#include "tests/api/ApiTestSupport.h"
+
+using KorvanePrivate::VexaInternalImageHandler;
+using KorvaneTest::ScopedEnv;
+
+namespace {
+
+// A started handler; releases the registry registration as the decoder does.
+struct StartedHandler {
+    StartedHandler() : handler(new VexaInternalImageHandler()) { handler->initRenderingEngine(); }
+    ~StartedHandler() {
+        handler.reset();
+        ThreadPoolRegistry::removeUser();
+    }
+    std::unique_ptr<VexaInternalImageHandler> handler;
+};
+
+std::string storedString(VexaInternalImageHandler& h, const ElementIdHashedString& id, const std::string& name) {
+    for (const NodeMessage& m : h.renderManager().getNodeParameterStore()->get(id))
+        if (m.first == name) return boost::any_cast<std::string>(m.second);
+    return "";
+}
+
+int storedInt(VexaInternalImageHandler& h, const ElementIdHashedString& id, const std::string& name) {
+    for (const NodeMessage& m : h.renderManager().getNodeParameterStore()->get(id))
+        if (m.first == name) return boost::any_cast<int>(m.second);
+    return -1;
+}
+
+}  // namespace
+
+TEST(VexaInternalImageHandler, StartsWithThePluginsOfTheBuild) {
+    StartedHandler h;
+    PluginManager* plugins = h.handler->renderManager().getPluginManager();
+    for (const char* type : {"ImageInput", "Viewer", "Brightness"}) EXPECT_NE(plugins->getPlugin(type), nullptr) << type;
+    EXPECT_EQ(h.handler->numCpus(), 1);
+    EXPECT_EQ(h.handler->threadingModel(), "shared-pthread-pool");
+    EXPECT_EQ(h.handler->pieces().size(), 17u);
+    // The stored names decipher to variable names.
+    EXPECT_EQ(h.handler->alternativeTableVariable(), "KORVANE_SDK_OLDER_CAMERA_TABLES");
+    EXPECT_EQ(h.handler->tableFilesVariable(), "KORVANE_SDK_WRITE_CURVE_TABLES");
+}
+
+TEST(VexaInternalImageHandler, Threading) {
+    StartedHandler h;
+    VexaInternalImageHandler& handler = *h.handler;
+    const ElementIdHashedString all("*", "*"), downscale("DownScale", "DownScale");
+    handler.setThreading(0);
+    handler.setThreading(-3);
+    EXPECT_EQ(handler.numCpus(), 1);
+    EXPECT_EQ(storedInt(handler, all, "setNumCpuThreads"), -1) << "nothing stored";
+
+    for (int n : {3, 2, 4, 1}) {
+        handler.setThreading(n);
+        EXPECT_EQ(handler.numCpus(), n);
+        EXPECT_EQ(handler.unpacker().getNumThreads(), n);
+        EXPECT_EQ(storedInt(handler, all, "setNumCpuThreads"), n);
+        EXPECT_EQ(storedString(handler, downscale, "setThreadingStrategy"), n == 1 || n == 3 ? "planes" : "stripes");
+    }
+    {
+        ScopedEnv model("KORVANE_SDK_THREADING_MODEL", "openmp");
+        handler.setThreading(2);
+        EXPECT_EQ(handler.threadingModel(), "shared-pthread-pool");
+    }
+    {
+        ScopedEnv model("KORVANE_SDK_THREADING_MODEL", "OpenMP");
+        handler.setThreading(2);
+        EXPECT_EQ(handler.threadingModel(), "OpenMP");
+    }
+}
+
+TEST(VexaInternalImageHandler, RenderingWithoutAGraphFails) {
+    StartedHandler h;
+    Orvik::img<unsigned short> out;
+    EXPECT_TRUE(h.handler->process(out).isError());
+}
+
+// A graph the engine refused is not remembered: the same settings are handed over again and fail
+// again, instead of reporting success on a graph that was never built.
+TEST(VexaInternalImageHandler, RefusedGraphIsNotRemembered) {
+    StartedHandler h;
+    VexaInternalImageHandler& handler = *h.handler;
+    Korvane::KorvaneDecoderSettings s;
+    s.setColorEncoding(Korvane::Cevra);
+    // A graph that the engine cannot build: a special render target is irrelevant, an unknown node
+    // type is certain once the pieces name one no plug-in has. Without every plug-in the real graph
+    // already is such a graph; with all of them, a camera of the older models in version 3 makes the
+    // builder throw, which leaves everything as it was.
+    if (!KorvaneTest::missingNodeTypes().empty()) {
+        const Korvane::ErrorValue first = handler.setup(s);
+        EXPECT_TRUE(first.isError());
+        EXPECT_TRUE(handler.graphText().empty());
+        const Korvane::ErrorValue second = handler.setup(s);
+        EXPECT_TRUE(second.isError());
+        EXPECT_STREQ(second.getMsg(), first.getMsg());
+    }
+    s.setCameraType(Korvane::K31);
+    EXPECT_THROW(handler.setup(s), Korvane::ErrorValue);
+    EXPECT_TRUE(handler.graphText().empty() || KorvaneTest::missingNodeTypes().empty());
+}
+
+TEST(VexaInternalImageHandler, SetImageDataStoresTheFrameForTheInputNode) {
+    StartedHandler h;
+    std::vector<unsigned short> frame(6 * 4);
+    ASSERT_FALSE(h.handler->setImageData(frame.data(), 6, 4).isError());
+    const ElementIdHashedString input("ImageInput", "ImageInput");
+    EXPECT_EQ(storedInt(*h.handler, input, "setWidth"), 6);
+    EXPECT_EQ(storedInt(*h.handler, input, "setHeight"), 4);
+    EXPECT_EQ(storedInt(*h.handler, input, "setColorPlanes"), 1);
+}
+
+// The unpacker writes whole groups of eight samples; the rest of a fresh frame is zero, not left over.
+TEST(VexaInternalImageHandler, UnpackWritesTheTailOfTheFrame) {
+    StartedHandler h;
+    const int width = 5, height = 3;  // 15 samples: one group of eight and seven more
+    std::vector<std::uint16_t> samples(width * height);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(100 + i);
+    std::vector<std::uint8_t> packed;
+    KorvaneTools::pack12Bit(samples.data(), samples.size(), packed);
+    for (int threads : {1, 2}) {
+        h.handler->setThreading(threads);
+        std::vector<std::uint16_t> out(samples.size(), 0xABCD);
+        ASSERT_FALSE(h.handler->unpack(reinterpret_cast<const uint32_t*>(packed.data()), out.data(), width, height).isError());
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], samples[i]) << i;
+        for (size_t i = 8; i < out.size(); ++i) EXPECT_EQ(out[i], 0) << i;
+    }
+}
+
+TEST(VexaInternalImageHandler, MultiplyMatrix) {
+    double a[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const double b[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+    KorvanePrivate::multiplyMatrix3x3(a, b);
+    const double expected[9] = {3, 1, 2, 6, 4, 5, 9, 7, 8};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(a[i], expected[i]) << i;
+}
