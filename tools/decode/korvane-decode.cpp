@@ -1,8 +1,11 @@
-// korvane-decode: reads a raw frame and prints its metadata. Without a file argument it first
-// writes a synthetic frame (frame writer) into a fresh temporary folder and reads that.
+// korvane-decode: develops a raw frame through the SDK's public interface, prints its metadata and
+// the time per frame, and writes the picture as a 16-bit binary PPM and an 8-bit JPEG preview.
+// Without a file it writes a synthetic frame (colour bars, gradients, edges) with the frame writer
+// into a fresh temporary folder and develops that.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,18 +17,31 @@
 
 #include <unistd.h>
 
-#include <korvane/KorvaneTypes.h>
+#include <korvane/Korvane.h>
 
-#include "rawformat/FileHeader.h"
-#include "rawformat/Unpacker.h"
+#include "imagelib/JpegFileWriter.h"
+#include "tools/decode/SyntheticScene.h"
 #include "tools/framewriter/FrameWriter.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: korvane-decode [FILE]\n"
-    "  Reads the raw frame FILE and prints its metadata. Without FILE, writes a synthetic frame\n"
-    "  into a new temporary folder and reads that.\n";
+    "usage: korvane-decode [FILE] [options]\n"
+    "  Develops the raw frame FILE (without FILE: a synthetic frame) and writes OUT.ppm (16-bit RGB)\n"
+    "  and OUT.jpg (8-bit preview). Settings start from the frame's header; the options change them.\n"
+    "options:\n"
+    "  --debayer Camera|AMC-1             debayering mode\n"
+    "  --colour-space ITU709|CameraNative|P3|ACES|Film|WideGamut\n"
+    "  --encoding Cevra|Video             colour encoding\n"
+    "  --iso N                            exposure index\n"
+    "  --cct K  --tint T                  white balance by colour temperature and green/magenta tint\n"
+    "  --white-balance R,G,B              white balance by gains (0,0,0: from temperature and tint)\n"
+    "  --downscale F                      0 (off), 1, 1.25, 1.4, 1.5, 2, 3 or 3.75\n"
+    "  --proxy 2|3                        proxy mode with that factor\n"
+    "  --processing-version 1|3|4         processing-settings version\n"
+    "  --threads N                        CPUs to use (default: all)\n"
+    "  --repeat N                         develop the frame N times for the timing (default 5)\n"
+    "  --out PATH                         output path without extension (default: korvane-decoded)\n";
 
 // A temporary folder of our own (mkdtemp), removed with everything we put in it.
 class TempFolder {
@@ -35,20 +51,16 @@ public:
         std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/korvane-decode-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (mkdtemp(buf.data()) == nullptr) {
+        if (mkdtemp(buf.data()) == nullptr)
             throw std::runtime_error("cannot create a temporary folder from " + pattern + ": " + std::strerror(errno));
-        }
         mPath = buf.data();
     }
     ~TempFolder() {
-        for (const std::string& f : mFiles) {
-            std::remove(f.c_str());
-        }
+        for (const std::string& f : mFiles) std::remove(f.c_str());
         rmdir(mPath.c_str());
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
-
     std::string file(const std::string& name) {
         mFiles.push_back(mPath + "/" + name);
         return mFiles.back();
@@ -59,130 +71,233 @@ private:
     std::vector<std::string> mFiles;
 };
 
+struct Options {
+    std::string file;
+    std::string out = "korvane-decoded";
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int repeat = 5;
+    std::vector<std::pair<std::string, std::string>> settings;  // option name, value, in order given
+};
+
+[[noreturn]] void usageError(const std::string& text) {
+    throw std::invalid_argument(text + "\n" + kUsage);
+}
+
+double number(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v)) usageError(option + ": not a number: " + text);
+    return v;
+}
+
+int integer(const std::string& option, const std::string& text) {
+    const double v = number(option, text);
+    if (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) usageError(option + ": not an integer: " + text);
+    return static_cast<int>(v);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0) {
+            if (!o.file.empty()) usageError("more than one file given");
+            o.file = a;
+            continue;
+        }
+        if (i + 1 >= argc) usageError(a + " needs a value");
+        const std::string v = argv[++i];
+        if (a == "--threads") {
+            o.threads = integer(a, v);
+            if (o.threads < 1) usageError("--threads must be 1 or more");
+        } else if (a == "--repeat") {
+            o.repeat = integer(a, v);
+            if (o.repeat < 1) usageError("--repeat must be 1 or more");
+        } else if (a == "--out") {
+            o.out = v;
+        } else if (a == "--debayer" || a == "--colour-space" || a == "--encoding" || a == "--iso" || a == "--cct" ||
+                   a == "--tint" || a == "--white-balance" || a == "--downscale" || a == "--proxy" ||
+                   a == "--processing-version") {
+            o.settings.emplace_back(a, v);
+        } else {
+            usageError("unknown option " + a);
+        }
+    }
+    return o;
+}
+
+void check(const Korvane::ErrorValue& err, const std::string& what) {
+    if (err.isError()) throw std::runtime_error(what + ": " + err.getMsg());
+}
+
+template <class Enum>
+Enum byName(const std::string& option, const std::string& value, const std::vector<std::pair<const char*, Enum>>& names) {
+    for (const auto& n : names)
+        if (value == n.first) return n.second;
+    usageError(option + ": unknown value " + value);
+}
+
+void applyOptions(const Options& o, Korvane::KorvaneDecoderSettings& s) {
+    for (const auto& kv : o.settings) {
+        const std::string& a = kv.first;
+        const std::string& v = kv.second;
+        if (a == "--debayer") {
+            check(s.setDeBayeringMode(byName<Korvane::DeBayeringMode>(a, v, {{"Camera", Korvane::Camera}, {"AMC-1", Korvane::AMC1}})), a);
+        } else if (a == "--colour-space") {
+            check(s.setColorSpace(byName<Korvane::ColorSpace>(
+                      a, v, {{"ITU709", Korvane::ITU709}, {"CameraNative", Korvane::CameraNative}, {"P3", Korvane::P3},
+                             {"ACES", Korvane::ACES}, {"Film", Korvane::Film}, {"WideGamut", Korvane::WideGamut}})),
+                  a);
+        } else if (a == "--encoding") {
+            check(s.setColorEncoding(byName<Korvane::ColorEncoding>(a, v, {{"Cevra", Korvane::Cevra}, {"Video", Korvane::Video}})), a);
+        } else if (a == "--iso") {
+            check(s.setISO(integer(a, v)), a);
+        } else if (a == "--cct") {
+            check(s.setAdoptedWhite(Korvane::planck, number(a, v), s.getGreenMagentaTint(), false), a);
+            check(s.setWhiteBalance(0.0, 0.0, 0.0, false), a);
+        } else if (a == "--tint") {
+            check(s.setAdoptedWhite(Korvane::planck, s.getCorrelatedColorTemperature(), number(a, v), false), a);
+            check(s.setWhiteBalance(0.0, 0.0, 0.0, false), a);
+        } else if (a == "--white-balance") {
+            double g[3];
+            size_t start = 0;
+            for (int k = 0; k < 3; ++k) {
+                const size_t comma = v.find(',', start);
+                if ((k < 2) != (comma != std::string::npos)) usageError(a + ": expected R,G,B");
+                g[k] = number(a, v.substr(start, k < 2 ? comma - start : std::string::npos));
+                start = comma + 1;
+            }
+            check(s.setWhiteBalance(g[0], g[1], g[2], false), a);
+        } else if (a == "--downscale") {
+            double factor, aspect;
+            int crispness;
+            s.getDownsamplingSetting(factor, aspect, crispness);
+            check(s.setDownsamplingSetting(number(a, v), aspect, crispness), a);
+        } else if (a == "--proxy") {
+            check(s.setProxyFactor(integer(a, v)), a);
+            s.setProxyMode(true);
+        } else if (a == "--processing-version") {
+            check(s.setProcessingSettingsVersion(number(a, v)), a);
+        }
+    }
+}
+
 const char* dataTypeName(std::uint32_t type) {
     switch (type) {
-    case 1:
-        return "12-bit packed Bayer";
-    case 2:
-        return "16-bit Bayer";
-    case 4:
-        return "16-bit Bayer (not supported)";
-    default:
-        return "unknown";
+        case 1: return "12-bit packed Bayer";
+        case 2: return "16-bit Bayer";
+        case 4: return "16-bit Bayer (not supported)";
+        default: return "unknown";
     }
 }
 
-std::string timeCodeText(std::uint32_t tc) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X", (tc >> 24) & 0xFF, (tc >> 16) & 0xFF, (tc >> 8) & 0xFF,
-                  tc & 0xFF);
-    return text;
-}
-
-// Header version as stored in the file (bytes 12-15); a converted header holds 0 there.
-bool peekVersion(std::FILE* f, std::uint32_t& version) {
-    std::uint8_t head[16];
-    const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;
-    std::rewind(f);
-    version = static_cast<std::uint32_t>(head[12]) | (static_cast<std::uint32_t>(head[13]) << 8) |
-              (static_cast<std::uint32_t>(head[14]) << 16) | (static_cast<std::uint32_t>(head[15]) << 24);
-    return ok;
-}
-
-// Unpacks the frame's 12-bit data into 16-bit samples on all cores and reports the time taken.
-int reportUnpack(std::FILE* f, const KorvaneMeta::VexaFileHeaderV3& h) {
-    if (h.imageDataType() != 1) {
-        std::printf("unpack:         skipped (data type %u is not 12-bit packed)\n", h.imageDataType());
-        return 0;
-    }
-    const int width = static_cast<int>(h.imageWidth()), height = static_cast<int>(h.imageHeight());
-    const ErrorValue sizeCheck = KorvanePrivate::checkUnpackSize(width, height);
-    if (sizeCheck.isError()) {
-        std::fprintf(stderr, "korvane-decode: %s\n", sizeCheck.getMsg().c_str());
-        return 1;
-    }
-    const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const std::size_t packedBytes = samples * 12 / 8;
-    std::vector<std::uint32_t> packed((packedBytes + 3) / 4, 0);
-    if (std::fseek(f, static_cast<long>(h.headerLength()), SEEK_SET) != 0 ||
-        std::fread(packed.data(), 1, packedBytes, f) != packedBytes) {
-        std::fprintf(stderr, "korvane-decode: the file holds less than the %zu bytes of a %d x %d frame\n", packedBytes,
-                     width, height);
-        return 1;
-    }
-    std::vector<std::uint32_t> out((samples * 2 + 3) / 4, 0);
-    KorvanePrivate::Unpacker unpacker;
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    unpacker.setNumThreads(threads);
-    const auto start = std::chrono::steady_clock::now();
-    const ErrorValue err = unpacker.unpack(packed.data(), out.data(), width, height);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (err.isError()) {
-        std::fprintf(stderr, "korvane-decode: unpacking failed: %s\n", err.getMsg().c_str());
-        return 1;
-    }
-    std::printf("unpack:         %d x %d on %d threads in %.3f ms (%.1f Mpixel/s, %.2f GB/s written)\n", width, height,
-                threads, seconds * 1e3, samples / seconds / 1e6, samples * 2.0 / seconds / 1e9);
-    return 0;
-}
-
-int printMetadata(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "korvane-decode: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-        return 1;
-    }
-    std::uint32_t fileVersion = 0;
-    const bool versionKnown = peekVersion(f, fileVersion);
-    Korvane::RawImageMetadata meta;
-    const Korvane::ErrorValue err = KorvanePrivate::readFileHeader(meta.vexaFileHeader(), f);
-    if (err.isError()) {
-        std::fclose(f);
-        std::fprintf(stderr, "korvane-decode: %s: %s\n", path.c_str(), err.getMsg());
-        return 1;
-    }
+void printMetadata(const std::string& path, const Korvane::RawImageMetadata& meta) {
     const KorvaneMeta::VexaFileHeaderV3& h = meta.vexaFileHeader();
-    std::printf("frame:          %s\n", path.c_str());
-    if (versionKnown && fileVersion != 3) {
-        std::printf("header version: %u (converted to the 4096-byte layout)\n", fileVersion);
-    } else {
-        std::printf("header version: %u\n", h.headerVersion());
+    const std::uint32_t tc = h.timeCode();
+    std::printf("frame:              %s\n", path.c_str());
+    std::printf("size:               %u x %u\n", h.imageWidth(), h.imageHeight());
+    std::printf("data type:          %u (%s)\n", h.imageDataType(), dataTypeName(h.imageDataType()));
+    std::printf("header length:      %u bytes\n", h.headerLength());
+    std::printf("frame rate:         %.3f fps\n", h.frameRate() / 1000.0);
+    std::printf("time code:          %02X:%02X:%02X:%02X (frame %u)\n", (tc >> 24) & 0xFF, (tc >> 16) & 0xFF,
+                (tc >> 8) & 0xFF, tc & 0xFF, h.timeCodeFrameCount());
+    std::printf("camera:             %s\n", h.cameraFlag() == 1 ? "K31" : "ELVON");
+    std::printf("exposure index:     %u\n", h.exposureIndex());
+    std::printf("colour temperature: %u K, tint %.2f\n", h.colorTemperature(), h.tint());
+}
+
+void writePpm(const std::string& path, const Korvane::RgbImageData& image) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::fprintf(f, "P6\n%d %d\n65535\n", image.width(), image.height());
+    std::vector<unsigned char> row(static_cast<size_t>(image.width()) * 6);
+    bool ok = true;
+    for (int r = 0; r < image.height() && ok; ++r) {
+        for (int c = 0; c < image.width(); ++c)
+            for (int k = 0; k < 3; ++k) {
+                const unsigned short v = image.pix(k, r, c);  // PPM samples are big-endian
+                row[c * 6 + k * 2] = static_cast<unsigned char>(v >> 8);
+                row[c * 6 + k * 2 + 1] = static_cast<unsigned char>(v & 0xFF);
+            }
+        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
     }
-    std::printf("header length:  %u bytes\n", h.headerLength());
-    std::printf("size:           %u x %u\n", h.imageWidth(), h.imageHeight());
-    std::printf("data type:      %u (%s)\n", h.imageDataType(), dataTypeName(h.imageDataType()));
-    std::printf("frame rate:     %.3f fps\n", h.frameRate() / 1000.0);
-    std::printf("time code:      %s (frame %u)\n", timeCodeText(h.timeCode()).c_str(), h.timeCodeFrameCount());
-    const int rc = reportUnpack(f, h);
-    std::fclose(f);
-    return rc;
+    if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+}
+
+void writeJpeg(const std::string& path, const Korvane::RgbImageData& image) {
+    std::vector<const uint16_t*> rows[3];
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < image.height(); ++r) rows[k].push_back(&image.pix(k, r, 0));
+    JpegFileWriter writer;
+    ::ErrorValue err = writer.open(path, "wb");
+    if (!err.isError()) err = writer.setQuality(90);
+    if (!err.isError()) err = writer.writeRgb(rows[0].data(), rows[1].data(), rows[2].data(), image.height(), image.width());
+    const ::ErrorValue closed = writer.close();
+    if (!err.isError()) err = closed;
+    if (err.isError()) throw std::runtime_error("cannot write " + path + ": " + err.getMsg());
+}
+
+int develop(const Options& o, const std::string& path) {
+    Korvane::KorvaneImageReader reader;
+    Korvane::RawImageMetadata meta;
+    check(reader.read(meta, path.c_str()), "reading the header");
+    printMetadata(path, meta);
+
+    Korvane::KorvaneDecoderSettings settings;
+    check(settings.setFromFileHeader(meta), "taking the settings from the header");
+    applyOptions(o, settings);
+    reader.setNumCpus(o.threads);
+    check(reader.setup(settings), "settings");
+
+    Korvane::RgbImageData image;
+    std::vector<double> ms;
+    for (int i = 0; i < o.repeat; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        check(reader.read(image, path.c_str()), "decoding");
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("picture:            %d x %d, 16-bit RGB\n", image.width(), image.height());
+    std::printf("time per frame:     %.1f ms median of %d on %d threads (%.1f fps), file read included\n",
+                ms[ms.size() / 2], o.repeat, o.threads, 1000.0 / ms[ms.size() / 2]);
+    writePpm(o.out + ".ppm", image);
+    writeJpeg(o.out + ".jpg", image);
+    std::printf("wrote:              %s.ppm (16-bit) and %s.jpg (8-bit preview)\n", o.out.c_str(), o.out.c_str());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
-        std::fputs(kUsage, argc > 2 ? stderr : stdout);
-        return argc > 2 ? 2 : 0;
-    }
-    std::printf("Korvane SDK %s\n", Korvane::asText(Korvane::getKorvaneSDKVersion()));
-    if (argc == 2) {
-        return printMetadata(argv[1]);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     try {
+        const Options o = parse(argc, argv);
+        std::printf("Korvane SDK %s\n", Korvane::asText(Korvane::getKorvaneSDKVersion()));
+        if (!o.file.empty()) return develop(o, o.file);
         TempFolder folder;
         const std::string path = folder.file("synthetic-frame.raw");
-        KorvaneTools::FrameSpec frameSpec;
-        frameSpec.headerVersion = 3;
-        frameSpec.width = 256;
-        frameSpec.height = 128;
-        frameSpec.frameRate = 23.976;
-        frameSpec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
-        KorvaneTools::writeFile(
-            path, KorvaneTools::makeFrame(frameSpec, KorvaneTools::makePattern(frameSpec.width, frameSpec.height,
-                                                                          KorvaneTools::Pattern::Bayer)));
-        std::printf("wrote a synthetic frame with the frame writer\n");
-        return printMetadata(path);
+        KorvaneTools::FrameSpec spec;
+        spec.width = 2880;
+        spec.height = 1620;
+        spec.frameRate = 23.976;
+        spec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
+        spec.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
+            h.setProcessingVersion(3);
+            h.setColorMode(0);  // ITU709, video encoding
+            h.setExposureIndex(800);
+            h.setColorTemperature(5600);
+            h.setCrispness(100);
+            h.setPixelAspectRatio(1.0f);
+        };
+        KorvaneTools::writeFile(path, KorvaneTools::makeFrame(spec, KorvaneTools::makeScene(spec.width, spec.height)));
+        std::printf("wrote a synthetic %u x %u frame with the frame writer\n", spec.width, spec.height);
+        return develop(o, path);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "korvane-decode: %s", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvane-decode: %s\n", e.what());
         return 1;
