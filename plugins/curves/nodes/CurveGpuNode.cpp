@@ -24,13 +24,17 @@ DataAccessPolicy CurveGpuNode::getDataAccessPolicy() {
 }
 
 std::string CurveGpuNode::fragmentSource(const kelmo1DLUT& table, bool clamped) {
-    const std::string prologue =
-        ";void main(){vec3 vColor = texture2DRect(u_sImage, gl_TexCoord[0].st).rgb;"
-        "vec3 v1DLookup = vColor * (65535.0 / 256.0);";
+    // The component (s / 65535, as the texture unit delivers it, not exactly) is first rounded back
+    // to its sample s, and the table is addressed at the centre of texel s: (s + 0.5) / 256 has the
+    // row s div 256 as its integer part and (s mod 256 + 0.5) / 256 as its fraction, all exact in
+    // single precision. Addressing s / 256 itself would land on texel edges, where the slightest
+    // error in the component picks the neighbouring entry.
     std::string text = "uniform sampler2DRect u_sImage;";
     text += "uniform sampler2DRect " + table.getSamplerName();
-    text += prologue;
-    if (clamped) text += "v1DLookup = clamp(v1DLookup ,vec3(0.0), vec3(255.0));";
+    text += ";void main(){vec3 vColor = texture2DRect(u_sImage, gl_TexCoord[0].st).rgb;"
+            "vec3 vIndex = floor(vColor * 65535.0 + 0.5);";
+    if (clamped) text += "vIndex = clamp(vIndex, vec3(0.0), vec3(65535.0));";
+    text += "vec3 v1DLookup = (vIndex + 0.5) / 256.0;";
     text += table.code("v1DLookup.r", "vColor.r");
     text += table.code("v1DLookup.g", "vColor.g");
     text += table.code("v1DLookup.b", "vColor.b");

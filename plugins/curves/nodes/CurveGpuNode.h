@@ -23,8 +23,8 @@
 
 class CurveGpuNode : public NodeGpuProcMonadic {
 public:
-    // clamped: the sample index is clamped to 0..65535 before the lookup (float inputs above 1.0);
-    // otherwise the table texture's edge clamping bounds only its row.
+    // clamped: the sample index is clamped to 0..65535 before the lookup (float inputs outside
+    // 0..1); otherwise the table texture's edge clamping bounds only its row.
     CurveGpuNode(ElementIdHashedString id, GlContextSource* source, bool clamped);
     ~CurveGpuNode() override;
 

@@ -187,7 +187,9 @@ TEST(Cevrav3NodeBase, ValuesThatDefineNoCurveAreRefusedAndTheTableStays) {
     for (const auto& c : cases) {
         const NodeMsgResponse reply = node.send(c.name, c.value);
         EXPECT_EQ(reply.getResult(), Node::MsgInvalidData) << c.name;
-        if (c.text != nullptr) EXPECT_EQ(reply.getMsg(), id + c.text);
+        if (c.text != nullptr) {
+            EXPECT_EQ(reply.getMsg(), id + c.text);
+        }
         EXPECT_FALSE(reply.isDataChanged());
         EXPECT_FALSE(node.isPresetDirty()) << c.name;
         EXPECT_FALSE(node.generateLut());
