@@ -8,14 +8,28 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
-// Files this process made by a dump, by name: (device, inode). Only these may be replaced.
+// What identifies a file this process wrote: device, inode and the change time it had when the
+// dump was complete (a new file that reuses the inode number has a later change time).
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    struct timespec changed;
+};
+
+Identity identityOf(const struct stat& st) { return Identity{st.st_dev, st.st_ino, st.st_ctim}; }
+
+bool sameFile(const Identity& a, const Identity& b) {
+    return a.device == b.device && a.inode == b.inode && a.changed.tv_sec == b.changed.tv_sec &&
+           a.changed.tv_nsec == b.changed.tv_nsec;
+}
+
+// Files this process made by a dump, by name. Only these may be replaced.
 struct OwnDumps {
     std::mutex lock;
-    std::map<std::string, std::pair<dev_t, ino_t>> files;
+    std::map<std::string, Identity> files;
 };
 
 OwnDumps& ownDumps() {
@@ -55,13 +69,13 @@ bool writeAll(int fd, const std::string& data) {
 }
 
 // Opens an earlier dump of this process for rewriting; -1 when the name now holds anything else.
-int reopenOwnDump(const std::string& name, const std::pair<dev_t, ino_t>& identity) {
+int reopenOwnDump(const std::string& name, const Identity& identity) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
     // Checked on the open file, so nothing can be swapped in between; truncated only after the check.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_dev != identity.first ||
-        st.st_ino != identity.second || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        !sameFile(identityOf(st), identity) || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return -1;
     }
@@ -101,9 +115,12 @@ ErrorValue writeQLutDump(const ELlut<unsigned short>& table, const std::string& 
     }
     if (fd < 0) return ErrorValue("could not open \"%s\": %s", name.c_str(), std::strerror(errno));
     FileDescriptor file(fd);
+    dumps.files.erase(name);
+    const bool written = writeAll(file.get(), text.str());
     struct stat st;
-    if (::fstat(file.get(), &st) == 0) dumps.files[name] = std::make_pair(st.st_dev, st.st_ino);
-    if (!writeAll(file.get(), text.str()) || !file.close()) {
+    // Taken after the last write, which sets the change time; writing no further keeps it.
+    if (written && ::fstat(file.get(), &st) == 0) dumps.files[name] = identityOf(st);
+    if (!written || !file.close()) {
         return ErrorValue("failed to write quantization table file '%s'", name.c_str());
     }
     return ErrorValue();
