@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -185,6 +186,101 @@ void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, 
 
 #endif
 
+namespace {
+
+// p0[i] = s[3i], p1[i] = s[3i + 1], p2[i] = s[3i + 2] for i in [0, count).
+void deinterleave3Scalar(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        p0[i] = s[3 * i];
+        p1[i] = s[3 * i + 1];
+        p2[i] = s[3 * i + 2];
+    }
+}
+
+// o[2i] = e[i], o[2i + 1] = d[i] for i in [0, count).
+void interleave2Scalar(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        o[2 * i] = e[i];
+        o[2 * i + 1] = d[i];
+    }
+}
+
+#ifdef TAPSUMS_X86
+
+// Eight triples at a time: each phase gathers its samples from the three loaded vectors by byte
+// shuffles (-1 clears a lane) and ORs them together.
+__attribute__((target("ssse3"))) void deinterleave3Ssse3(const uint16_t* s, uint16_t* p0, uint16_t* p1,
+                                                          uint16_t* p2, int count)
+{
+    // Byte masks for phase r from vector v (samples 8v .. 8v + 7): lane i takes sample 3i + r when
+    // it lies in that vector.
+    alignas(16) static const signed char masks[3][3][16] = {
+        {{0, 1, 6, 7, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, 2, 3, 8, 9, 14, 15, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 5, 10, 11}},
+        {{2, 3, 8, 9, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, 4, 5, 10, 11, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 6, 7, 12, 13}},
+        {{4, 5, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, 0, 1, 6, 7, 12, 13, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 8, 9, 14, 15}},
+    };
+    uint16_t* const dst[3] = {p0, p1, p2};
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * i + 8));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * i + 16));
+        for (int r = 0; r < 3; ++r) {
+            const __m128i a = _mm_shuffle_epi8(v0, _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0])));
+            const __m128i b = _mm_shuffle_epi8(v1, _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1])));
+            const __m128i c = _mm_shuffle_epi8(v2, _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][2])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[r] + i), _mm_or_si128(_mm_or_si128(a, b), c));
+        }
+    }
+    deinterleave3Scalar(s + 3 * i, p0 + i, p1 + i, p2 + i, count - i);
+}
+
+void interleave2Sse2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), _mm_unpacklo_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i + 8), _mm_unpackhi_epi16(a, b));
+    }
+    interleave2Scalar(e + i, d + i, o + 2 * i, count - i);
+}
+
+#endif
+
+void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count)
+{
+#ifdef TAPSUMS_X86
+    if (activeIsa() != Isa::Scalar) {
+        deinterleave3Ssse3(s, p0, p1, p2, count);
+        return;
+    }
+#endif
+    deinterleave3Scalar(s, p0, p1, p2, count);
+}
+
+void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+{
+#ifdef TAPSUMS_X86
+    if (activeIsa() != Isa::Scalar) {
+        interleave2Sse2(e, d, o, count);
+        return;
+    }
+#endif
+    interleave2Scalar(e, d, o, count);
+}
+
+}  // namespace
+
 void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
 {
     const Isa isa = activeIsa();
@@ -230,17 +326,16 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
         const int pairs = std::min(kChunk, pairsTotal - m0);
         const int first = m0 - kGuard;
         const int span = pairs + kGuard + (8 + kMaxTaps) / 3 + 1;
-        for (int k = 0; k < span; ++k) {
-            const int i = first + k;
-            if (i >= 0 && 3 * i + 2 < L) {
-                const uint16_t* s = x + 3 * i;
-                phase[0][k] = s[0];
-                phase[1][k] = s[1];
-                phase[2][k] = s[2];
-            } else {
-                for (int r = 0; r < 3; ++r) phase[r][k] = x[std::min(std::max(3 * i + r, 0), L - 1)];
-            }
-        }
+        // Triples that lie wholly inside the line are copied straight, the others clamped.
+        const int kBegin = std::min(std::max(-first, 0), span);
+        const int kEnd = std::max(std::min(L / 3 - first, span), kBegin);
+        const auto clamped = [&](int k) {
+            for (int r = 0; r < 3; ++r) phase[r][k] = x[std::min(std::max(3 * (first + k) + r, 0), L - 1)];
+        };
+        for (int k = 0; k < kBegin; ++k) clamped(k);
+        deinterleave3(x + 3 * (first + kBegin), phase[0] + kBegin, phase[1] + kBegin, phase[2] + kBegin,
+                      kEnd - kBegin);
+        for (int k = kEnd; k < span; ++k) clamped(k);
         const uint16_t* rows[kMaxTaps];
         // Tap t of an output of pair m reads x[3m + a + t] = phase[r][m + q - first] with
         // a + t = 3q + r.
@@ -257,12 +352,112 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
         weightedRows(odd, rows, w1, n, shift, pairs);
         uint16_t* o = out + 2 * m0;
         const int outHere = std::min(2 * pairs, outCount - 2 * m0);
-        for (int m = 0; m < outHere / 2; ++m) {
-            o[2 * m] = even[m];
-            o[2 * m + 1] = odd[m];
-        }
+        interleave2(even, odd, o, outHere / 2);
         if (outHere & 1) o[outHere - 1] = even[outHere / 2];
     }
+}
+
+void polyphaseWindowsScalar(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                            int n, int h, int shift)
+{
+    for (int j = j0; j < j1; ++j) {
+        const long long s = static_cast<long long>(j) * X / Y;
+        const int* w = rows[j % Y];
+        const uint16_t* win = x + (s - h);
+        int32_t acc = 0;
+        for (int t = 0; t < n; ++t) acc += w[t] * static_cast<int32_t>(win[t]);
+        out[j - j0] = clampShift(acc, shift);
+    }
+}
+
+#ifdef TAPSUMS_X86
+
+// Same values as polyphaseWindowsScalar: each window of 8 (or 16) samples, taken as x - 32768, goes
+// through one (two) 16-bit multiply-adds against its phase's taps padded with zeros; horizontal adds
+// fold four windows into four sums, and 32768 times the phase's tap sum is added back.
+__attribute__((target("sse4.1"))) void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1,
+                                                             int X, int Y, const int* const* rows, int n, int h,
+                                                             int shift)
+{
+    constexpr int kMaxPhases = 64;
+    if (Y > kMaxPhases || n > kMaxTaps) {
+        polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+        return;
+    }
+    const int loads = windowLoad(n) / 8;
+    __m128i weights[kMaxPhases][kMaxTaps / 8];
+    int32_t bias[kMaxPhases];
+    for (int p = 0; p < Y; ++p) {
+        alignas(16) int16_t padded[kMaxTaps] = {};
+        int32_t sum = 0;
+        for (int t = 0; t < n; ++t) {
+            padded[t] = static_cast<int16_t>(rows[p][t]);
+            sum += rows[p][t];
+        }
+        for (int l = 0; l < loads; ++l)
+            weights[p][l] = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + 8 * l));
+        bias[p] = sum * 32768;
+    }
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    // The window start and phase of output j, advanced output by output without divisions.
+    long long s = static_cast<long long>(j0) * X / Y;
+    int rem = static_cast<int>(static_cast<long long>(j0) * X % Y);
+    int p = j0 % Y;
+    const int whole = X / Y;
+    const int part = X % Y;
+    const auto window = [&]() {
+        const uint16_t* win = x + (s - h);
+        __m128i acc = _mm_madd_epi16(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(win)), flip),
+                                     weights[p][0]);
+        for (int l = 1; l < loads; ++l)
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_xor_si128(_mm_loadu_si128(
+                                                                       reinterpret_cast<const __m128i*>(win + 8 * l)),
+                                                                   flip),
+                                                     weights[p][l]));
+        const int32_t b = bias[p];
+        s += whole;
+        rem += part;
+        if (rem >= Y) {
+            rem -= Y;
+            ++s;
+        }
+        if (++p == Y) p = 0;
+        return std::make_pair(acc, b);
+    };
+    int j = j0;
+    for (; j + 4 <= j1; j += 4) {
+        const auto a = window();
+        const auto b = window();
+        const auto c = window();
+        const auto d = window();
+        __m128i sums = _mm_hadd_epi32(_mm_hadd_epi32(a.first, b.first), _mm_hadd_epi32(c.first, d.first));
+        sums = _mm_add_epi32(sums, _mm_setr_epi32(a.second, b.second, c.second, d.second));
+        sums = _mm_sra_epi32(sums, sh);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (j - j0)), _mm_packus_epi32(sums, sums));
+    }
+    polyphaseWindowsScalar(out + (j - j0), x, j, j1, X, Y, rows, n, h, shift);
+}
+
+#else
+
+void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                           int n, int h, int shift)
+{
+    polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+}
+
+#endif
+
+void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
+                      int h, int shift)
+{
+    bool exact = activeIsa() != Isa::Scalar;
+    for (int p = 0; p < Y && exact; ++p) exact = simdExact(rows[p], n);
+    if (exact)
+        polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
+    else
+        polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
 }
 
 }  // namespace TapSums

@@ -48,4 +48,17 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
 void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1,
                      int a1, int n, int shift);
 
+// One stretch of a polyphase horizontal pass of ratio X:Y: for j in [j0, j1), with s = (j X) / Y and
+// p = j mod Y, out[j - j0] = clamp((sum_t rows[p][t] x[s - h + t]) >> shift). Every window must lie
+// in the line with room to spare: s - h >= 0 and s - h + windowLoad(n) <= L. n <= kMaxTaps.
+void polyphaseWindowsScalar(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                            int n, int h, int shift);
+void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                           int n, int h, int shift);
+// The active form when every row is simdExact, else the scalar one.
+void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
+                      int h, int shift);
+// Samples the SIMD form reads from a window start: n rounded up to a multiple of 8.
+inline int windowLoad(int n) { return (n + 7) / 8 * 8; }
+
 }  // namespace TapSums
