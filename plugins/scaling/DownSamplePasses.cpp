@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
+
+#include "plugins/scaling/TapSums.h"
 
 namespace {
 
@@ -87,6 +90,13 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         } else {
             // The border form reads clamped rows, which is what src holds; without the limiter the
             // interior form is the same sum.
+            if (std::is_same<Acc, int32_t>::value && TapSums::activeIsa() != TapSums::Isa::Scalar) {
+                // The same 32-bit sums, several columns at a time.
+                const uint16_t* rows[N];
+                for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
+                TapSums::weightedRows(o + c0, rows, w, N, 12, c1 - c0);
+                continue;
+            }
             for (int c = c0; c < c1; ++c) {
                 Acc acc = 0;
                 for (int t = 0; t < N; ++t) acc += static_cast<Acc>(w[t]) * src[t][c];
@@ -126,6 +136,38 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
     while (j1 < outCols && source(j1) < H) ++j1;
     int j2 = j1;
     while (j2 < outCols && source(j2) < L - H - 1) ++j2;
+    if (!Limit && std::is_same<Acc, int32_t>::value && TapSums::activeIsa() != TapSums::Isa::Scalar) {
+        // Without the limiter the border and interior forms are one sum over clamped indices.
+        if (X == 3 && Y == 2) {
+            // Output 2m reads from 3m - H with row 0, output 2m + 1 from 3m + 1 - H with row 1.
+            for (int r = r0; r < r1; ++r)
+                TapSums::pairs3to2(out.row(r), outCols, in.row(r), static_cast<int>(L), kernel.getRow(0), -H,
+                                   kernel.getRow(1), 1 - H, N, 12);
+            return;
+        }
+        // Windows that lie in the line with room for the SIMD loads, between two border stretches.
+        int jA = 0;
+        while (jA < outCols && source(jA) < H) ++jA;
+        int jB = jA;
+        while (jB < outCols && source(jB) - H + TapSums::windowLoad(N) <= L) ++jB;
+        const int* rows[TapSums::kMaxTaps * 4];
+        const bool fits = Y <= static_cast<int>(sizeof(rows) / sizeof(rows[0]));
+        if (fits) {
+            for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
+            for (int r = r0; r < r1; ++r) {
+                const uint16_t* x = in.row(r);
+                uint16_t* o = out.row(r);
+                for (int j = 0; j < jA; ++j)
+                    o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                kernel.getRow(j % Y));
+                TapSums::polyphaseWindows(o + jA, x, jA, jB, X, Y, rows, N, H, 12);
+                for (int j = jB; j < outCols; ++j)
+                    o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                kernel.getRow(j % Y));
+            }
+            return;
+        }
+    }
     for (int r = r0; r < r1; ++r) {
         const uint16_t* x = in.row(r);
         uint16_t* o = out.row(r);

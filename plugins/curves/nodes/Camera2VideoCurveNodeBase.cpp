@@ -22,14 +22,14 @@ Camera2VideoCurveNodeBase::~Camera2VideoCurveNodeBase() {}
 
 NodeMsgResponse Camera2VideoCurveNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
-        return t.text("preset", preset, {&presetDirty}) ||
+        return t.take("preset", preset, {&presetDirty}, [](const std::string& p) { CurveNodeMessages::checkPreset(p, {"Elvon", "K30", "K31", "free"}); }) ||
                CurveNodeMessages::takeCevraV1Parameters(t, params, customDirty) ||
-               t.take("Asa", exposureIndex, {&customDirty, &presetDirty}) ||
+               t.take("Asa", exposureIndex, {&customDirty, &presetDirty}, CurveNodeMessages::checkExposureIndex) ||
                t.take("gamma", gamma, {&customDirty}) ||
                t.take("knee", knee, {&customDirty}) ||
                t.take("roll", roll, {&customDirty}) ||
                t.take("maxValue", maxValue, {&customDirty, &presetDirty}) ||
-               t.take("lutBitDepth", lutBitDepth, {});
+               t.take("lutBitDepth", lutBitDepth, {}, CurveNodeMessages::checkLutBitDepth);
     });
 }
 

@@ -21,9 +21,9 @@ Cevrav3NodeBase::~Cevrav3NodeBase() {}
 
 NodeMsgResponse Cevrav3NodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
-        return t.text("preset", preset, {&presetDirty}) ||
+        return t.take("preset", preset, {&presetDirty}, [](const std::string& p) { CurveNodeMessages::checkPreset(p, {"Elvon", "free"}); }) ||
                CurveNodeMessages::takeCevraV3Parameters(t, params, customDirty) ||
-               t.take("Asa", exposureIndex, {&customDirty, &presetDirty}) ||
+               t.take("Asa", exposureIndex, {&customDirty, &presetDirty}, CurveNodeMessages::checkExposureIndex) ||
                t.take("maxValue", maxValue, {&customDirty, &presetDirty});
     });
 }

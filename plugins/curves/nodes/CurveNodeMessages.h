@@ -37,6 +37,19 @@ public:
     bool text(const char* name, std::string& field, std::initializer_list<bool*> flags) {
         return take<std::string>(name, field, flags);
     }
+    // As take, but a value that check refuses (by throwing its ErrorValue) is not stored: the field,
+    // the flags and with them the node's current table stay as they were.
+    template <typename T, typename Check>
+    bool take(const char* name, T& field, std::initializer_list<bool*> flags, Check check) {
+        if (mMsg.first != name) return false;
+        const T value = boost::any_cast<T>(mMsg.second);
+        if (value == field) return true;
+        check(value);
+        field = value;
+        mReply.setDataChanged(true);
+        for (bool* flag : flags) *flag = true;
+        return true;
+    }
 
 private:
     const NodeMessage& mMsg;
@@ -50,7 +63,17 @@ private:
 NodeMsgResponse handle(const ElementIdHashedString& id, NodeMsgResponse& reply, const NodeMessage& msg,
                        const std::function<bool(Taker&)>& match);
 
-// Writes a DBG line through the process-wide logger.
+// Checks of values that would build no table or a wrong one; each throws an ErrorValue naming the
+// value. An exposure index must be finite and not between 0 and 1 (exclusive): the curves divide by
+// its integer part.
+void checkExposureIndex(double exposureIndex);
+// A preset name must be one of the names the node type offers.
+void checkPreset(const std::string& preset, std::initializer_list<const char*> known);
+// Tables are addressed by the sample's top lutBitDepth bits: 1 to 16.
+void checkLutBitDepth(int lutBitDepth);
+
+// Writes a DBG or ERR line through the process-wide logger.
 void logDebug(const char* fmt, ...) VEXA_PRINTF_FORMAT(1, 2);
+void logError(const char* fmt, ...) VEXA_PRINTF_FORMAT(1, 2);
 
 }  // namespace CurveNodeMessages

@@ -18,7 +18,7 @@ GammaCurveV3NodeBase::~GammaCurveV3NodeBase() {}
 
 NodeMsgResponse GammaCurveV3NodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
-        return t.text("colorSpace", colorSpace, {&dirty}) ||
+        return t.take("colorSpace", colorSpace, {&dirty}, [](const std::string& c) { CurveNodeMessages::checkPreset(c, {"ITU709", "P3", "free"}); }) ||
                t.take("maxValue", maxValue, {&dirty}) ||
                t.take("power", power, {&dirty}) ||
                t.take("offset", offset, {&dirty});

@@ -1,7 +1,7 @@
 #pragma once
 // Parameter model of the quantisation nodes "QLut16to12" (compressing) and "QLut12to16"
 // (expanding), shared by their CPU and GPU node: the points and levels lists as texts and the
-// direction. The nodes build the table from them while dirty is set and then clear it.
+// direction; generateLut builds the table from them while dirty is set and then clears it.
 
 #include <string>
 
@@ -19,6 +19,12 @@ public:
     // returns a copy.
     virtual NodeMsgResponse processMsg(NodeMsgResponse& reply, const NodeMessage& msg);
 
+    // While dirty: parses levels, then points (a text that does not parse throws its ErrorValue and
+    // the node stays dirty), builds the table and, when either text holds the token "dump", writes
+    // it as a text file (see QLutDumpFile.h; a refused or failed dump is logged, the table is still
+    // used). True when it built a table.
+    bool generateLut();
+
     QLutGenerator& getGenerator() { return generator; }
     const std::string& getPoints() const { return points; }
     const std::string& getLevels() const { return levels; }
@@ -26,6 +32,9 @@ public:
     bool isCompress() const { return compress; }
 
 protected:
+    // Refuses a levels text with a step of 0; texts that do not parse pass (updateTable reports them).
+    static void checkLevels(const std::string& text);
+
     QLutGenerator generator;
     std::string points;
     std::string levels;

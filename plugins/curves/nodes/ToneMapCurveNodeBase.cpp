@@ -19,7 +19,7 @@ ToneMapCurveNodeBase::~ToneMapCurveNodeBase() {}
 
 NodeMsgResponse ToneMapCurveNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
-        return t.text("preset", preset, {&presetDirty}) ||
+        return t.take("preset", preset, {&presetDirty}, [](const std::string& p) { CurveNodeMessages::checkPreset(p, {"Elvon", "K30", "K31", "free"}); }) ||
                t.take("gamma", gamma, {&customDirty}) ||
                t.take("knee", knee, {&customDirty}) ||
                t.take("roll", roll, {&customDirty}) ||

@@ -20,7 +20,7 @@ ToneMapCurveV3NodeBase::~ToneMapCurveV3NodeBase() {}
 
 NodeMsgResponse ToneMapCurveV3NodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
-        return t.text("preset", preset, {&presetDirty}) ||
+        return t.take("preset", preset, {&presetDirty}, [](const std::string& p) { CurveNodeMessages::checkPreset(p, {"Elvon", "free"}); }) ||
                t.take("knee", knee, {&customDirty}) ||
                t.take("shoulder", shoulder, {&customDirty}) ||
                CurveNodeMessages::takeCevraV3Parameters(t, params, customDirty) ||

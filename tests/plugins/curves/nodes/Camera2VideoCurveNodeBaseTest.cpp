@@ -85,4 +85,18 @@ TEST(Camera2VideoCurveNodeBase, PresetAndFreeTables) {
     EXPECT_FALSE(node.generateLut());
 }
 
+TEST(Camera2VideoCurveNodeBase, LutBitDepthOutsideOneToSixteenIsRefused) {
+    Probe node;
+    for (const int depth : {0, -1, 17, 64}) {
+        const NodeMsgResponse reply = send(node, "lutBitDepth", depth);
+        EXPECT_EQ(reply.getResult(), Node::MsgInvalidData) << depth;
+        EXPECT_FALSE(reply.isDataChanged());
+        EXPECT_EQ(node.getLutBitDepth(), 16);
+    }
+    for (const int depth : {1, 12, 14, 16}) {
+        EXPECT_EQ(send(node, "lutBitDepth", depth).getResult(), Node::MsgHandled);
+        EXPECT_EQ(node.getLutBitDepth(), depth);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -100,15 +104,20 @@ TEST(CevraNodeBase, FreeAndUnknownPresets) {
     EXPECT_EQ(entries(*node.getGenerator().getLut()), custom);
     EXPECT_FALSE(node.generateLut());
 
-    send(node, "preset", std::string("K32"));  // selects nothing new: the last set-up is kept
-    ASSERT_TRUE(node.generateLut());
-    EXPECT_EQ(entries(*node.getGenerator().getLut()), custom);
-    EXPECT_TRUE(node.isCustomDirty());
-
-    Probe fresh;
-    send(fresh, "preset", std::string("elvon"));
-    EXPECT_THROW(fresh.generateLut(), ErrorValue);  // never set up
-    EXPECT_TRUE(fresh.isPresetDirty());
+    // Unknown presets and exposure indices that define no curve are refused; the table stays.
+    for (const auto& bad : std::vector<std::pair<std::string, boost::any>>{
+             {"preset", std::string("K32")}, {"preset", std::string("elvon")}, {"Asa", 0.5},
+             {"Asa", std::numeric_limits<double>::infinity()}, {"Asa", std::nan("")}}) {
+        const NodeMsgResponse reply = send(node, bad.first, bad.second);
+        EXPECT_EQ(reply.getResult(), Node::MsgInvalidData) << bad.first;
+        EXPECT_FALSE(reply.isDataChanged()) << bad.first;
+        EXPECT_EQ(node.getPreset(), "free");
+        EXPECT_EQ(node.getExposureIndex(), 400.0);
+        EXPECT_FALSE(node.generateLut()) << bad.first;
+        EXPECT_EQ(entries(*node.getGenerator().getLut()), custom);
+    }
+    EXPECT_EQ(send(node, "Asa", 0.0).getResult(), Node::MsgHandled);  // 0: the nominal speed
+    EXPECT_EQ(send(node, "preset", std::string("K31")).getResult(), Node::MsgHandled);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,7 +79,7 @@ TEST(Cevrav3NodeBase, EachMessageStoresAChangedValueAndSetsItsFlags) {
         reply = node.send(c.name, c.value);
         EXPECT_EQ(reply.getResult(), Node::MsgHandled) << c.name;
         EXPECT_FALSE(reply.isDataChanged()) << c.name;
-        EXPECT_FALSE(node.isPresetDirty() || node.isCustomDirty()) << c.name;
+        EXPECT_FALSE(node.isPresetDirty()) << c.name;
     }
 }
 
@@ -102,7 +104,7 @@ TEST(Cevrav3NodeBase, WrongValueTypeIsRefusedWithItsTextAndKeepsTheField) {
         EXPECT_EQ(reply.getResult(), Node::MsgInvalidData) << c.name;
         EXPECT_EQ(reply.getMsg(), id + ": invalid data type " + c.held + " in message '" + c.name + "' (" + cast + ").");
         EXPECT_FALSE(reply.isDataChanged());
-        EXPECT_FALSE(node.isPresetDirty() || node.isCustomDirty()) << c.name;
+        EXPECT_FALSE(node.isPresetDirty()) << c.name;
         EXPECT_EQ(node.getExposureIndex(), 400.0);
         EXPECT_EQ(node.getMaxValue(), 65535);
         EXPECT_EQ(node.getPreset(), "Elvon");
@@ -167,31 +169,34 @@ TEST(Cevrav3NodeBase, FreeBuildsFromTheNodesParameters) {
     EXPECT_EQ(entries(*node.getGenerator().getLut()), expectedTable(p, 65535, 800.0f));
 }
 
-TEST(Cevrav3NodeBase, AFailedBuildIsReportedUntilTheCauseIsMended) {
-    Probe node;
-    node.send("Asa", 0.5);  // no curve for an index between 0 and 1
-    EXPECT_THROW(node.generateLut(), ErrorValue);
-    EXPECT_TRUE(node.isPresetDirty());
-    EXPECT_THROW(node.generateLut(), ErrorValue);
-    node.send("Asa", 400.0);
-    ASSERT_TRUE(node.generateLut());
-    EXPECT_EQ(entries(*node.getGenerator().getLut()), expectedTable(cevraV3Preset, 65535, 400.0f));
-}
-
-TEST(Cevrav3NodeBase, UnknownPresetKeepsTheLastSetUp) {
-    Probe fresh;
-    fresh.send("preset", std::string("K30"));
-    EXPECT_THROW(fresh.generateLut(), ErrorValue);  // never set up: no table to build
-
+TEST(Cevrav3NodeBase, ValuesThatDefineNoCurveAreRefusedAndTheTableStays) {
     Probe node;
     ASSERT_TRUE(node.generateLut());
     const std::vector<unsigned short> elvon = entries(*node.getGenerator().getLut());
-    node.send("preset", std::string("K30"));
-    ASSERT_TRUE(node.generateLut());
-    EXPECT_EQ(entries(*node.getGenerator().getLut()), elvon);
-    EXPECT_FALSE(node.isPresetDirty());
-    EXPECT_TRUE(node.isCustomDirty());
-    EXPECT_FALSE(node.generateLut());
+    const std::string id = ElementIdHashedString("graph", "cevra").toString();
+    const struct {
+        const char* name;
+        boost::any value;
+        const char* text;
+    } cases[] = {
+        {"Asa", 0.5, ": cannot process message: invalid exposure index 0.500000 (must be finite, and 0 or at least 1)"},
+        {"Asa", std::numeric_limits<double>::quiet_NaN(), nullptr},
+        {"Asa", -std::numeric_limits<double>::infinity(), nullptr},
+        {"preset", std::string("K30"), ": cannot process message: unknown preset 'K30'"},
+    };
+    for (const auto& c : cases) {
+        const NodeMsgResponse reply = node.send(c.name, c.value);
+        EXPECT_EQ(reply.getResult(), Node::MsgInvalidData) << c.name;
+        if (c.text != nullptr) {
+            EXPECT_EQ(reply.getMsg(), id + c.text);
+        }
+        EXPECT_FALSE(reply.isDataChanged());
+        EXPECT_FALSE(node.isPresetDirty()) << c.name;
+        EXPECT_FALSE(node.generateLut());
+        EXPECT_EQ(entries(*node.getGenerator().getLut()), elvon);
+    }
+    EXPECT_EQ(node.getExposureIndex(), 400.0);
+    EXPECT_EQ(node.getPreset(), "Elvon");
 }
 
 }  // namespace

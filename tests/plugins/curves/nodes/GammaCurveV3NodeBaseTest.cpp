@@ -96,13 +96,15 @@ TEST(GammaCurveV3NodeBase, BuildsTheNamedOrTheFreeCurve) {
     EXPECT_NE(freeTable(2.4, 0.1, 4095), colorSpaceTable("P3", 4095));
 }
 
-TEST(GammaCurveV3NodeBase, UnknownColourSpaceFailsAndStaysDirty) {
+TEST(GammaCurveV3NodeBase, UnknownColourSpaceIsRefusedAndTheTableStays) {
     Probe node;
-    node.send("colorSpace", std::string("itu709"));
-    EXPECT_THROW(node.generateLut(), ErrorValue);
-    EXPECT_TRUE(node.isDirty());
-    node.send("colorSpace", std::string("ITU709"));
     ASSERT_TRUE(node.generateLut());
+    const NodeMsgResponse reply = node.send("colorSpace", std::string("itu709"));
+    EXPECT_EQ(reply.getResult(), Node::MsgInvalidData);
+    EXPECT_EQ(reply.getMsg(), ElementIdHashedString("graph", "gamma").toString() +
+                                  ": cannot process message: unknown preset 'itu709'");
+    EXPECT_EQ(node.getColorSpace(), "ITU709");
+    EXPECT_FALSE(node.generateLut());
     EXPECT_EQ(entries(*node.getGenerator().getLut()), colorSpaceTable("ITU709", 65535));
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plugins/curves/nodes/NodeBaseTestSupport.h"
+#include "plugins/curves/support/CurveTestSupport.h"
 
 using nodetest::send;
 
@@ -56,6 +58,30 @@ TEST(QLutNodeBase, ListMessagesMarkTheTableOnlyWhenTheTextChanges) {
     EXPECT_FALSE(node.isDirty());
     EXPECT_EQ(node.getPoints(), "1023,2047,4095,8191,16383,32767,65535");
     EXPECT_EQ(send(node, "preset", std::string("Elvon")).getResult(), Node::MsgUnknown);
+}
+
+TEST(QLutNodeBase, ALevelOfZeroIsRefusedAndTheTableStays) {
+    Probe node;
+    ASSERT_TRUE(node.generateLut());
+    const std::vector<unsigned short> built = curvetest::entries(*node.getGenerator().getLut());
+    EXPECT_FALSE(node.generateLut());
+    for (const char* levels : {"0", "1,0,4", "0,dump"}) {
+        const NodeMsgResponse reply = send(node, "setQuantizationLevels", std::string(levels));
+        EXPECT_EQ(reply.getResult(), Node::MsgInvalidData) << levels;
+        EXPECT_NE(reply.getMsg().find("invalid quantization level 0"), std::string::npos) << reply.getMsg();
+        EXPECT_FALSE(node.isDirty());
+        EXPECT_EQ(node.getLevels(), "");
+    }
+    EXPECT_FALSE(node.generateLut());
+    EXPECT_EQ(curvetest::entries(*node.getGenerator().getLut()), built);
+
+    // A text that does not parse is reported when the table is built, and the node stays dirty.
+    EXPECT_EQ(send(node, "setQuantizationLevels", std::string("1,x")).getResult(), Node::MsgHandled);
+    EXPECT_THROW(node.generateLut(), ErrorValue);
+    EXPECT_TRUE(node.isDirty());
+    EXPECT_EQ(send(node, "setQuantizationLevels", std::string("1,2")).getResult(), Node::MsgHandled);
+    EXPECT_TRUE(node.generateLut());
+    EXPECT_FALSE(node.isDirty());
 }
 
 }  // namespace

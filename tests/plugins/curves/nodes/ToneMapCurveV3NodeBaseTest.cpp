@@ -139,10 +139,10 @@ TEST(ToneMapCurveV3NodeBase, FailedAndUnknownPresetBuilds) {
     const std::vector<unsigned short> built = entries(*node.getGenerator().getLut());
     EXPECT_EQ(built, expectedTable(1.0, 2.0, 800, cevraV3Preset, 65535));
 
-    node.send("preset", std::string("other"));  // selects nothing new
-    ASSERT_TRUE(node.generateLut());
-    EXPECT_EQ(entries(*node.getGenerator().getLut()), built);
+    EXPECT_EQ(node.send("preset", std::string("other")).getResult(), Node::MsgInvalidData);
+    EXPECT_EQ(node.getPreset(), "Elvon");
     EXPECT_FALSE(node.generateLut());
+    EXPECT_EQ(entries(*node.getGenerator().getLut()), built);
 }
 
 }  // namespace

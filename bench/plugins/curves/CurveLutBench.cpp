@@ -1,0 +1,120 @@
+// A 16-bit curve table applied in place to one 2880 x 1620 three-plane frame, on one thread and on
+// all cores (stripes of rows on a thread pool), beside a copy of the same frame split the same way
+// and OpenCV's cv::LUT on an 8-bit frame of the same size.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "foundation/MemoryManager.h"
+#include "foundation/parallel/StripedParallelProcessor.h"
+#include "imagelib/Img.h"
+#include "plugins/curves/generators/CurveGeneratorsV3.h"
+#include "plugins/curves/nodes/CurveLutKernel.h"
+
+#ifdef KORVANE_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#endif
+
+namespace {
+
+const int kRows = 1620;
+const int kCols = 2880;
+
+// scattered: neighbouring samples far apart, so nearly every table read misses the first-level
+// cache (the 128 KiB table does not fit it): the worst case. Otherwise a picture-like frame: smooth
+// diagonal ramps with some noise, where neighbouring samples read neighbouring entries.
+Orvik::img<unsigned short> frame(bool scattered = true) {
+    Orvik::img<unsigned short> im(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    uint32_t noise = 12345;
+    for (int p = 0; p < 3; ++p)
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                const int ramp = (r * 9 + c * 11 + p * 4000) % 65536;
+                im[p](r, c) = scattered ? static_cast<unsigned short>((r * 7919 + c * 6151 + r * c * 131 + p * 1000) % 65536)
+                                        : static_cast<unsigned short>((ramp + int(noise >> 26)) & 0xFFFF);
+            }
+    return im;
+}
+
+// Runs a row-band job over the frame on the given number of threads, as the curve nodes do.
+class Bands : public StripedParallelProcessor {
+public:
+    explicit Bands(int threads) {
+        setThreadingModel(threads > 1 ? "pthread-pool" : "default");
+        setNumThreads(threads);
+        setHeight(kRows);
+    }
+    std::function<void(int, int)> job;
+    ErrorValue processStripe(int firstRow, int numRows) override {
+        job(firstRow, firstRow + numRows);
+        return ErrorValue();
+    }
+};
+
+int threadsOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+}
+
+void BM_CurveTable16(benchmark::State& state) {
+    GammaCurveV3Generator g;
+    g.setColorSpace("ITU709", 65535);
+    g.generate();
+    const unsigned short* table = g.getLut()->channel(0);
+    Orvik::img<unsigned short> im = frame(state.range(1) != 0);
+    Bands bands(threadsOf(state));
+    bands.job = [&](int first, int end) { curves::applyCurveTable(im, im, table, 0, first, end); };
+    for (auto _ : state) {
+        bands.run();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kCols * 3 * 2);
+}
+
+void BM_Memcpy16(benchmark::State& state) {
+    Orvik::img<unsigned short> src = frame();
+    Orvik::img<unsigned short> dst(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    Bands bands(threadsOf(state));
+    bands.job = [&](int first, int end) {
+        for (int p = 0; p < 3; ++p)
+            for (int r = first; r < end; ++r) std::memcpy(dst[p].row(r), src[p].row(r), size_t(kCols) * 2);
+    };
+    for (auto _ : state) {
+        bands.run();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kCols * 3 * 2);
+}
+
+// range(0): 1 = one thread, 0 = all cores; range(1) of the curve: 1 = scattered samples, 0 = picture-like.
+BENCHMARK(BM_CurveTable16)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Memcpy16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef KORVANE_HAVE_OPENCV
+void BM_OpenCvLut8(benchmark::State& state) {
+    cv::setNumThreads(threadsOf(state));
+    cv::Mat src(kRows, kCols, CV_8UC3);
+    cv::randu(src, 0, 256);
+    cv::Mat table(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i) table.at<unsigned char>(i) = static_cast<unsigned char>(255 - i);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::LUT(src, table, dst);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kCols * 3);
+    cv::setNumThreads(-1);
+}
+BENCHMARK(BM_OpenCvLut8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+}  // namespace

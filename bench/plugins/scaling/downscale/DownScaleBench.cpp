@@ -1,0 +1,166 @@
+// The two frame sizes of the downscale node, three 16-bit planes each: 3:2 of 2880 x 1620 (to
+// 1920 x 1080) and 1:1.40 (45:32) of 4448 x 3096 (to 3163 x 2201), on one thread and on all cores,
+// by the fixed-ratio downsamplers (7 taps, sharpness 100, limiter off), by the 3:2 nine-tap
+// downscaler, each with its SIMD form and its scalar twin, and by cv::resize (INTER_AREA,
+// INTER_LANCZOS4, plane by plane) in the same run. Images come from a pooling allocator, as the
+// engine gives its nodes, so that the per-call temporary image is not a fresh mapping every time.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "foundation/MemoryManager.h"
+#include "imagelib/Img.h"
+#include "plugins/scaling/DownSampleXtoY.h"
+#include "plugins/scaling/TapSums.h"
+#include "plugins/scaling/downscale/DownScale3to2.h"
+
+#ifdef KORVANE_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+using Image16 = Orvik::img<unsigned short>;
+
+const Image16& frame(int cols, int rows)
+{
+    static Image16 small;
+    static Image16 large;
+    Image16& im = cols == 2880 ? small : large;
+    if (im.numPlanes() == 0) {
+        im.map(3, rows, cols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+        for (int p = 0; p < 3; ++p)
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c)
+                    im[p](r, c) = static_cast<unsigned short>((r * 7919 + c * 6151 + r * c * 131 + p * 1000) % 65536);
+    }
+    return im;
+}
+
+int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Restores the SIMD form after a scalar run.
+struct IsaScope {
+    explicit IsaScope(bool scalar) { TapSums::setIsa(scalar ? TapSums::Isa::Scalar : TapSums::bestIsa()); }
+    ~IsaScope() { TapSums::setIsa(TapSums::bestIsa()); }
+};
+
+template <int X, int Y>
+void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar)
+{
+    const IsaScope isa(scalar);
+    const Image16& src = frame(cols, rows);
+    Image16 dst;
+    const Vexa::Memory::ManagedMemAllocator pool;
+    DownSampleXtoY<unsigned short, X, Y> ds;
+    ds.setThreadingModel("pthread-pool");
+    ds.setThreadingStrategy("stripes");
+    ds.setNumThreads(threads);
+    for (auto _ : state) {
+        const ErrorValue err = ds.process(src, dst, 100, 200, 7, 0, pool);
+        if (err.isError()) {
+            state.SkipWithError(err.getMsg().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(dst[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * 3LL * cols * rows);
+}
+
+void nineTap(benchmark::State& state, int threads, bool scalar)
+{
+    const IsaScope isa(scalar);
+    const Image16& src = frame(2880, 1620);
+    Image16 dst;
+    DownScale3to2<unsigned short> ds{Vexa::Memory::ManagedMemAllocator()};
+    ds.setThreadingModel("pthread-pool");
+    ds.setNumThreads(threads);
+    for (auto _ : state) {
+        const ErrorValue err = ds.process(src, dst, 100);
+        if (err.isError()) {
+            state.SkipWithError(err.getMsg().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(dst[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * 3LL * 2880 * 1620);
+}
+
+void BM_Fixed3to2_2880_OneThread(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, 1, false); }
+void BM_Fixed3to2_2880_OneThreadScalar(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, 1, true); }
+void BM_Fixed3to2_2880_AllCores(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, allCores(), false); }
+void BM_Fixed45to32_4448_OneThread(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, false); }
+void BM_Fixed45to32_4448_OneThreadScalar(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, true); }
+void BM_Fixed45to32_4448_AllCores(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, allCores(), false); }
+void BM_NineTap3to2_2880_OneThread(benchmark::State& s) { nineTap(s, 1, false); }
+void BM_NineTap3to2_2880_OneThreadScalar(benchmark::State& s) { nineTap(s, 1, true); }
+// The planes strategy: one thread per plane.
+void BM_NineTap3to2_2880_ThreePlaneThreads(benchmark::State& s) { nineTap(s, 3, false); }
+
+#ifdef KORVANE_HAVE_OPENCV
+void openCv(benchmark::State& state, int cols, int rows, int outCols, int outRows, int interpolation, bool oneThread)
+{
+    const Image16& src = frame(cols, rows);
+    cv::Mat in[3];
+    cv::Mat out[3];
+    for (int p = 0; p < 3; ++p) {
+        in[p] = cv::Mat(rows, cols, CV_16UC1, const_cast<unsigned short*>(src[p].data()),
+                        static_cast<size_t>(src[p].bps()));
+        out[p].create(outRows, outCols, CV_16UC1);
+    }
+    const int before = cv::getNumThreads();
+    cv::setNumThreads(oneThread ? 1 : allCores());
+    for (auto _ : state) {
+        for (int p = 0; p < 3; ++p) cv::resize(in[p], out[p], out[p].size(), 0, 0, interpolation);
+        benchmark::DoNotOptimize(out[0].data);
+    }
+    cv::setNumThreads(before);
+    state.SetItemsProcessed(state.iterations() * 3LL * cols * rows);
+}
+
+void BM_CvArea3to2_2880_OneThread(benchmark::State& s) { openCv(s, 2880, 1620, 1920, 1080, cv::INTER_AREA, true); }
+void BM_CvArea3to2_2880_AllCores(benchmark::State& s) { openCv(s, 2880, 1620, 1920, 1080, cv::INTER_AREA, false); }
+void BM_CvLanczos3to2_2880_OneThread(benchmark::State& s)
+{
+    openCv(s, 2880, 1620, 1920, 1080, cv::INTER_LANCZOS4, true);
+}
+void BM_CvLanczos3to2_2880_AllCores(benchmark::State& s)
+{
+    openCv(s, 2880, 1620, 1920, 1080, cv::INTER_LANCZOS4, false);
+}
+void BM_CvArea45to32_4448_OneThread(benchmark::State& s) { openCv(s, 4448, 3096, 3163, 2201, cv::INTER_AREA, true); }
+void BM_CvArea45to32_4448_AllCores(benchmark::State& s) { openCv(s, 4448, 3096, 3163, 2201, cv::INTER_AREA, false); }
+void BM_CvLanczos45to32_4448_OneThread(benchmark::State& s)
+{
+    openCv(s, 4448, 3096, 3163, 2201, cv::INTER_LANCZOS4, true);
+}
+void BM_CvLanczos45to32_4448_AllCores(benchmark::State& s)
+{
+    openCv(s, 4448, 3096, 3163, 2201, cv::INTER_LANCZOS4, false);
+}
+#endif
+
+}  // namespace
+
+BENCHMARK(BM_Fixed3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NineTap3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NineTap3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NineTap3to2_2880_ThreePlaneThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed45to32_4448_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifdef KORVANE_HAVE_OPENCV
+BENCHMARK(BM_CvArea3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvArea3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvLanczos3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvLanczos3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvArea45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvArea45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvLanczos45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CvLanczos45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif

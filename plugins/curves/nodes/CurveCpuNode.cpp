@@ -1,0 +1,95 @@
+#include "plugins/curves/nodes/CurveCpuNode.h"
+
+#include "foundation/parallel/StripedParallelProcessor.h"
+#include "nodegraph/NodeMsgHandlers.h"
+#include "plugins/curves/nodes/CurveLutKernel.h"
+
+// Applies the table to the stripes of one frame; the images and the table are set before each run
+// and read-only meanwhile (the table is built on the calling thread before the run).
+class CurveCpuNode::Processor : public StripedParallelProcessor {
+public:
+    const Orvik::img<unsigned short>* input = nullptr;
+    Orvik::img<unsigned short>* output = nullptr;
+    const std::uint16_t* table = nullptr;
+    unsigned shift = 0;
+
+    ErrorValue processStripe(int firstRow, int numRows) override {
+        curves::applyCurveTable(*input, *output, table, shift, firstRow, firstRow + numRows);
+        return ErrorValue();
+    }
+};
+
+CurveCpuNode::CurveCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                           const Vexa::Memory::MemAllocator* allocator)
+    : NodeImgProcMonadic(id, alignment, allocator), mProcessor(new Processor()) {
+    setCanDisable(true);
+    inPort().setDataAccessPolicy(getDataAccessPolicy());
+}
+
+CurveCpuNode::~CurveCpuNode() {}
+
+DataAccessPolicy CurveCpuNode::getDataAccessPolicy() {
+    return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
+}
+
+void CurveCpuNode::onModelReply(const NodeMsgResponse&) {}
+
+void CurveCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
+    try {
+        if (isDisabled()) {
+            processIfDisabled();
+            return;
+        }
+        mThreads.apply(*mProcessor);
+        NodeImgProcMonadic::process(port, frameInfo);
+        const Orvik::img<unsigned short>& in = inPort().getImage();
+        Orvik::img<unsigned short> out;
+        if (!inPort().getCopyMark()) {
+            out.map(in);
+        } else {
+            // A fresh image every frame: the previous frame's output may still be held downstream.
+            out.adjust(in.numPlanes(), in.height(), in.width(), outputAlignment(), getAllocator());
+        }
+        generateTable();
+        const unsigned shift = tableShift();
+        const ELlut<unsigned short>* lut = tableLut();
+        const std::uint16_t* table = lut != nullptr ? lut->channel(0) : nullptr;
+        if (table == nullptr || shift > 15 || lut->getDepth() < (65536u >> shift)) {
+            throw ErrorValue("internal error: curve table of node %s is missing or too short", getId().toString().c_str());
+        }
+        mProcessor->setHeight(in.height());
+        mProcessor->input = &in;
+        mProcessor->output = &out;
+        mProcessor->table = table;
+        mProcessor->shift = shift;
+        const ErrorValue result = mProcessor->run();
+        if (result.isError()) throw result;
+        outPort().setImage(out);
+        outPort().setMetaData(inPort().getMetaData());
+    } catch (ErrorValue& e) {
+        logError("process failed: %s", e.getMsg().c_str());
+        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
+    }
+}
+
+NodeMsgResponse CurveCpuNode::receiveMsg(const NodeMessage& msg) {
+    if (const char* prefix = receivingLinePrefix()) logDebug("%sreceiving message: %s", prefix, msg.first.c_str());
+    NodeMsgResponse reply;
+    modelMessage(reply, msg);
+    onModelReply(reply);
+    if (reply.isDataChanged()) {
+        setDirty();
+        return reply;
+    }
+    if (reply.getResult() != Node::MsgUnknown) return reply;
+    bool threading = false;
+    NodeMsgResponse threadReply;
+    NodeMsgHandlers::guardMessage(threadReply, getId().toString(), msg, [&]() {
+        const int before = mThreads.getThreadCount();
+        threading = mThreads.receive(threadReply, msg);
+        if (threading && mThreads.getThreadCount() != before)
+            logDebug("Setting no. of threads from %d to %d", before, mThreads.getThreadCount());
+    });
+    if (threading || threadReply.getResult() == Node::MsgInvalidData) return threadReply;
+    return NodeImgProcMonadic::receiveMsg(msg);
+}

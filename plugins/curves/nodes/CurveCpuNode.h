@@ -1,0 +1,63 @@
+#pragma once
+// The frame every CPU curve node runs on: one image in, one image out, can be disabled, applies the
+// node's 16-bit curve table to every sample of every plane on the parallel framework, in place
+// unless the graph marked the input for copying.
+//
+// process: a disabled node hands its input on. Otherwise the threading settings that changed are
+// handed to the processor (model, group, count), the output is the input itself or a new image of
+// its plane count and size, the table is brought up to date (currentTable) and the rows are split
+// into stripes over the threads. Every ErrorValue on the way is logged ("process failed: ...") and
+// thrown again with "Processing failed in node <id>" in front.
+//
+// receiveMsg: the parameter model first (a changed value marks the node dirty); then the threading
+// messages "setNumCpuThreads" (int), "setThreadingModel" and "setThreadingGroupId" (text), which take
+// effect at the next process and leave the node clean; a threading value of the wrong type or an
+// unknown model name is refused with code 2. Anything else the model does not know goes to the
+// monadic base ("disable").
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "imagelib/Img.h"
+#include "nodegraph/NodeImgProcMonadic.h"
+#include "plugins/curves/lut/ELlut.h"
+#include "plugins/colour/frame/ColourThreadSettings.h"
+
+class CurveCpuNode : public NodeImgProcMonadic {
+public:
+    CurveCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                 const Vexa::Memory::MemAllocator* allocator);
+    ~CurveCpuNode() override;
+
+    void process(NodePortOut* port, FrameInfo* frameInfo) override;
+    NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
+    // DataAccessPropagate while disabled, DataAccessCopyOnWrite while enabled.
+    DataAccessPolicy getDataAccessPolicy() override;
+
+    const ColourThreadSettings& getThreadSettings() const { return mThreads; }
+
+protected:
+    // The family member's name in its "receiving message" line ("CevraCpuNode " with the blank);
+    // null: the member writes no such line.
+    virtual const char* receivingLinePrefix() const { return nullptr; }
+    // The parameter model's handling: fills reply (code 1 when it does not know the message).
+    virtual void modelMessage(NodeMsgResponse& reply, const NodeMessage& msg) = 0;
+    // Called with the model's reply before the threading messages are looked at.
+    virtual void onModelReply(const NodeMsgResponse& reply);
+    // Brings the model's table up to date (true when it was rebuilt); throws the model's ErrorValue
+    // when it cannot be built.
+    virtual bool generateTable() = 0;
+    // The model's table: 65536 >> tableShift() entries in channel 0.
+    virtual ELlut<unsigned short>* tableLut() = 0;
+    // A sample s reads entry s >> tableShift().
+    virtual unsigned tableShift() const { return 0; }
+    // Alignment of a new output image.
+    virtual Orvik::ImgAlignment outputAlignment() const { return getAlignment(); }
+
+private:
+    class Processor;
+
+    ColourThreadSettings mThreads;
+    std::unique_ptr<Processor> mProcessor;
+};

@@ -1,0 +1,463 @@
+#include "plugins/scaling/TapSums.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TAPSUMS_X86 1
+#endif
+
+namespace TapSums {
+
+namespace {
+
+inline uint16_t clampShift(int32_t acc, int shift)
+{
+    const int32_t r = acc >> shift;
+    return static_cast<uint16_t>(r < 0 ? 0 : (r > 65535 ? 65535 : r));
+}
+
+Isa detectIsa()
+{
+#ifdef TAPSUMS_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return Isa::Avx2;
+    if (__builtin_cpu_supports("sse4.1")) return Isa::Sse41;
+#endif
+    return Isa::Scalar;
+}
+
+std::atomic<int>& activeSlot()
+{
+    static std::atomic<int> slot(static_cast<int>(bestIsa()));
+    return slot;
+}
+
+// Lines split into phases in chunks of this many outputs of one phase, on the stack.
+constexpr int kChunk = 512;
+// Phase samples kept on either side of a chunk: offsets -8 .. 8 + kMaxTaps reach 3 (and 9) lines.
+constexpr int kGuard = 4;
+constexpr int kPhaseLen = kChunk + 2 * kGuard + kMaxTaps / 3 + 2;
+
+// Floor division by 3 of small signed values.
+inline int floorDiv3(int d) { return d >= 0 ? d / 3 : -((-d + 2) / 3); }
+
+}  // namespace
+
+Isa bestIsa()
+{
+    static const Isa best = detectIsa();
+    return best;
+}
+
+Isa activeIsa() { return static_cast<Isa>(activeSlot().load(std::memory_order_relaxed)); }
+
+Isa setIsa(Isa isa)
+{
+    const Isa chosen = static_cast<int>(isa) > static_cast<int>(bestIsa()) ? bestIsa() : isa;
+    activeSlot().store(static_cast<int>(chosen), std::memory_order_relaxed);
+    return chosen;
+}
+
+bool simdExact(const int* w, int n)
+{
+    if (n < 1 || n > kMaxTaps) return false;
+    long long absSum = 0;
+    long long sum = 0;
+    for (int t = 0; t < n; ++t) {
+        if (w[t] < -32767 || w[t] > 32767) return false;
+        absSum += std::llabs(static_cast<long long>(w[t]));
+        sum += w[t];
+    }
+    // The shifted sum of pairs: |w| times 32768 per tap; the bias 32768 times the sum; the true sum
+    // |w| times 65535.
+    const long long limit = std::numeric_limits<int32_t>::max();
+    return absSum * 65535 <= limit && std::llabs(sum) * 32768 <= limit;
+}
+
+void weightedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+{
+    for (int c = 0; c < count; ++c) {
+        int32_t acc = 0;
+        for (int t = 0; t < n; ++t) acc += w[t] * static_cast<int32_t>(rows[t][c]);
+        out[c] = clampShift(acc, shift);
+    }
+}
+
+#ifdef TAPSUMS_X86
+
+// Same values as weightedRowsScalar: with y = x - 32768, sum w x = sum w y + 32768 sum w. Tap pairs
+// (t, t + 1) are interleaved sample by sample so that one 16-bit multiply-add gives
+// w[t] y[t] + w[t + 1] y[t + 1] per column; an odd last tap is paired with a zero tap.
+__attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const uint16_t* const* rows, const int* w,
+                                                         int n, int shift, int count)
+{
+    int32_t wsum = 0;
+    for (int t = 0; t < n; ++t) wsum += w[t];
+    const __m128i bias = _mm_set1_epi32(wsum * 32768);
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    const int pairs = (n + 1) / 2;
+    __m128i wp[kMaxTaps / 2];
+    for (int p = 0; p < pairs; ++p) {
+        const int a = w[2 * p];
+        const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
+        wp[p] = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
+    }
+    int c = 0;
+    for (; c + 8 <= count; c += 8) {
+        __m128i lo = bias;
+        __m128i hi = bias;
+        for (int p = 0; p < pairs; ++p) {
+            const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p] + c)), flip);
+            const __m128i b = 2 * p + 1 < n
+                                  ? _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p + 1] + c)), flip)
+                                  : _mm_setzero_si128();
+            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wp[p]));
+            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wp[p]));
+        }
+        lo = _mm_sra_epi32(lo, sh);
+        hi = _mm_sra_epi32(hi, sh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_packus_epi32(lo, hi));
+    }
+    const uint16_t* tail[kMaxTaps];
+    for (int t = 0; t < n; ++t) tail[t] = rows[t] + c;
+    weightedRowsScalar(out + c, tail, w, n, shift, count - c);
+}
+
+__attribute__((target("avx2"))) void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
+                                                      int shift, int count)
+{
+    int32_t wsum = 0;
+    for (int t = 0; t < n; ++t) wsum += w[t];
+    const __m256i bias = _mm256_set1_epi32(wsum * 32768);
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    const int pairs = (n + 1) / 2;
+    __m256i wp[kMaxTaps / 2];
+    for (int p = 0; p < pairs; ++p) {
+        const int a = w[2 * p];
+        const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
+        wp[p] = _mm256_set1_epi32(
+            static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
+    }
+    int c = 0;
+    // unpacklo / unpackhi and packus all work within 128-bit lanes, so the packed result is back in
+    // column order.
+    for (; c + 16 <= count; c += 16) {
+        __m256i lo = bias;
+        __m256i hi = bias;
+        for (int p = 0; p < pairs; ++p) {
+            const __m256i a =
+                _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * p] + c)), flip);
+            const __m256i b =
+                2 * p + 1 < n
+                    ? _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * p + 1] + c)), flip)
+                    : _mm256_setzero_si256();
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp[p]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp[p]));
+        }
+        lo = _mm256_sra_epi32(lo, sh);
+        hi = _mm256_sra_epi32(hi, sh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_packus_epi32(lo, hi));
+    }
+    if (c < count) {
+        const uint16_t* tail[kMaxTaps];
+        for (int t = 0; t < n; ++t) tail[t] = rows[t] + c;
+        weightedRowsSse41(out + c, tail, w, n, shift, count - c);
+    }
+}
+
+#else
+
+void weightedRowsSse41(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+{
+    weightedRowsScalar(out, rows, w, n, shift, count);
+}
+
+void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+{
+    weightedRowsScalar(out, rows, w, n, shift, count);
+}
+
+#endif
+
+namespace {
+
+// p0[i] = s[3i], p1[i] = s[3i + 1], p2[i] = s[3i + 2] for i in [0, count).
+void deinterleave3Scalar(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        p0[i] = s[3 * i];
+        p1[i] = s[3 * i + 1];
+        p2[i] = s[3 * i + 2];
+    }
+}
+
+// o[2i] = e[i], o[2i + 1] = d[i] for i in [0, count).
+void interleave2Scalar(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        o[2 * i] = e[i];
+        o[2 * i + 1] = d[i];
+    }
+}
+
+#ifdef TAPSUMS_X86
+
+// Eight triples at a time: each phase gathers its samples from the three loaded vectors by byte
+// shuffles (-1 clears a lane) and ORs them together.
+__attribute__((target("ssse3"))) void deinterleave3Ssse3(const uint16_t* s, uint16_t* p0, uint16_t* p1,
+                                                          uint16_t* p2, int count)
+{
+    // Byte masks for phase r from vector v (samples 8v .. 8v + 7): lane i takes sample 3i + r when
+    // it lies in that vector.
+    alignas(16) static const signed char masks[3][3][16] = {
+        {{0, 1, 6, 7, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, 2, 3, 8, 9, 14, 15, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 5, 10, 11}},
+        {{2, 3, 8, 9, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, 4, 5, 10, 11, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 6, 7, 12, 13}},
+        {{4, 5, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, 0, 1, 6, 7, 12, 13, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 8, 9, 14, 15}},
+    };
+    uint16_t* const dst[3] = {p0, p1, p2};
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * i + 8));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * i + 16));
+        for (int r = 0; r < 3; ++r) {
+            const __m128i a = _mm_shuffle_epi8(v0, _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0])));
+            const __m128i b = _mm_shuffle_epi8(v1, _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1])));
+            const __m128i c = _mm_shuffle_epi8(v2, _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][2])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[r] + i), _mm_or_si128(_mm_or_si128(a, b), c));
+        }
+    }
+    deinterleave3Scalar(s + 3 * i, p0 + i, p1 + i, p2 + i, count - i);
+}
+
+void interleave2Sse2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), _mm_unpacklo_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i + 8), _mm_unpackhi_epi16(a, b));
+    }
+    interleave2Scalar(e + i, d + i, o + 2 * i, count - i);
+}
+
+#endif
+
+void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count)
+{
+#ifdef TAPSUMS_X86
+    if (activeIsa() != Isa::Scalar) {
+        deinterleave3Ssse3(s, p0, p1, p2, count);
+        return;
+    }
+#endif
+    deinterleave3Scalar(s, p0, p1, p2, count);
+}
+
+void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+{
+#ifdef TAPSUMS_X86
+    if (activeIsa() != Isa::Scalar) {
+        interleave2Sse2(e, d, o, count);
+        return;
+    }
+#endif
+    interleave2Scalar(e, d, o, count);
+}
+
+}  // namespace
+
+void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+{
+    const Isa isa = activeIsa();
+    if (isa == Isa::Scalar || !simdExact(w, n)) {
+        weightedRowsScalar(out, rows, w, n, shift, count);
+    } else if (isa == Isa::Avx2) {
+        weightedRowsAvx2(out, rows, w, n, shift, count);
+    } else {
+        weightedRowsSse41(out, rows, w, n, shift, count);
+    }
+}
+
+void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1,
+                     int a1, int n, int shift)
+{
+    for (int j = 0; j < outCount; ++j) {
+        const int m = j / 2;
+        const int* w = (j & 1) ? w1 : w0;
+        const int first = 3 * m + ((j & 1) ? a1 : a0);
+        int32_t acc = 0;
+        for (int t = 0; t < n; ++t) {
+            const int i = std::min(std::max(first + t, 0), L - 1);
+            acc += w[t] * static_cast<int32_t>(x[i]);
+        }
+        out[j] = clampShift(acc, shift);
+    }
+}
+
+void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
+               int n, int shift)
+{
+    if (activeIsa() == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps || a0 < -8 || a0 > 8 ||
+        a1 < -8 || a1 > 8) {
+        pairs3to2Scalar(out, outCount, x, L, w0, a0, w1, a1, n, shift);
+        return;
+    }
+    const int pairsTotal = (outCount + 1) / 2;
+    // Phase r holds x[3i + r], i from m0 - kGuard on (clamped to the line).
+    uint16_t phase[3][kPhaseLen];
+    uint16_t even[kChunk];
+    uint16_t odd[kChunk];
+    for (int m0 = 0; m0 < pairsTotal; m0 += kChunk) {
+        const int pairs = std::min(kChunk, pairsTotal - m0);
+        const int first = m0 - kGuard;
+        const int span = pairs + kGuard + (8 + kMaxTaps) / 3 + 1;
+        // Triples that lie wholly inside the line are copied straight, the others clamped.
+        const int kBegin = std::min(std::max(-first, 0), span);
+        const int kEnd = std::max(std::min(L / 3 - first, span), kBegin);
+        const auto clamped = [&](int k) {
+            for (int r = 0; r < 3; ++r) phase[r][k] = x[std::min(std::max(3 * (first + k) + r, 0), L - 1)];
+        };
+        for (int k = 0; k < kBegin; ++k) clamped(k);
+        deinterleave3(x + 3 * (first + kBegin), phase[0] + kBegin, phase[1] + kBegin, phase[2] + kBegin,
+                      kEnd - kBegin);
+        for (int k = kEnd; k < span; ++k) clamped(k);
+        const uint16_t* rows[kMaxTaps];
+        // Tap t of an output of pair m reads x[3m + a + t] = phase[r][m + q - first] with
+        // a + t = 3q + r.
+        const auto setRows = [&](int a) {
+            for (int t = 0; t < n; ++t) {
+                const int d = a + t;
+                const int q = floorDiv3(d);
+                rows[t] = phase[d - 3 * q] + (m0 + q - first);
+            }
+        };
+        setRows(a0);
+        weightedRows(even, rows, w0, n, shift, pairs);
+        setRows(a1);
+        weightedRows(odd, rows, w1, n, shift, pairs);
+        uint16_t* o = out + 2 * m0;
+        const int outHere = std::min(2 * pairs, outCount - 2 * m0);
+        interleave2(even, odd, o, outHere / 2);
+        if (outHere & 1) o[outHere - 1] = even[outHere / 2];
+    }
+}
+
+void polyphaseWindowsScalar(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                            int n, int h, int shift)
+{
+    for (int j = j0; j < j1; ++j) {
+        const long long s = static_cast<long long>(j) * X / Y;
+        const int* w = rows[j % Y];
+        const uint16_t* win = x + (s - h);
+        int32_t acc = 0;
+        for (int t = 0; t < n; ++t) acc += w[t] * static_cast<int32_t>(win[t]);
+        out[j - j0] = clampShift(acc, shift);
+    }
+}
+
+#ifdef TAPSUMS_X86
+
+// Same values as polyphaseWindowsScalar: each window of 8 (or 16) samples, taken as x - 32768, goes
+// through one (two) 16-bit multiply-adds against its phase's taps padded with zeros; horizontal adds
+// fold four windows into four sums, and 32768 times the phase's tap sum is added back.
+__attribute__((target("sse4.1"))) void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1,
+                                                             int X, int Y, const int* const* rows, int n, int h,
+                                                             int shift)
+{
+    constexpr int kMaxPhases = 64;
+    if (Y > kMaxPhases || n > kMaxTaps) {
+        polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+        return;
+    }
+    const int loads = windowLoad(n) / 8;
+    __m128i weights[kMaxPhases][kMaxTaps / 8];
+    int32_t bias[kMaxPhases];
+    for (int p = 0; p < Y; ++p) {
+        alignas(16) int16_t padded[kMaxTaps] = {};
+        int32_t sum = 0;
+        for (int t = 0; t < n; ++t) {
+            padded[t] = static_cast<int16_t>(rows[p][t]);
+            sum += rows[p][t];
+        }
+        for (int l = 0; l < loads; ++l)
+            weights[p][l] = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + 8 * l));
+        bias[p] = sum * 32768;
+    }
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    // The window start and phase of output j, advanced output by output without divisions.
+    long long s = static_cast<long long>(j0) * X / Y;
+    int rem = static_cast<int>(static_cast<long long>(j0) * X % Y);
+    int p = j0 % Y;
+    const int whole = X / Y;
+    const int part = X % Y;
+    const auto window = [&]() {
+        const uint16_t* win = x + (s - h);
+        __m128i acc = _mm_madd_epi16(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(win)), flip),
+                                     weights[p][0]);
+        for (int l = 1; l < loads; ++l)
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_xor_si128(_mm_loadu_si128(
+                                                                       reinterpret_cast<const __m128i*>(win + 8 * l)),
+                                                                   flip),
+                                                     weights[p][l]));
+        const int32_t b = bias[p];
+        s += whole;
+        rem += part;
+        if (rem >= Y) {
+            rem -= Y;
+            ++s;
+        }
+        if (++p == Y) p = 0;
+        return std::make_pair(acc, b);
+    };
+    int j = j0;
+    for (; j + 4 <= j1; j += 4) {
+        const auto a = window();
+        const auto b = window();
+        const auto c = window();
+        const auto d = window();
+        __m128i sums = _mm_hadd_epi32(_mm_hadd_epi32(a.first, b.first), _mm_hadd_epi32(c.first, d.first));
+        sums = _mm_add_epi32(sums, _mm_setr_epi32(a.second, b.second, c.second, d.second));
+        sums = _mm_sra_epi32(sums, sh);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (j - j0)), _mm_packus_epi32(sums, sums));
+    }
+    polyphaseWindowsScalar(out + (j - j0), x, j, j1, X, Y, rows, n, h, shift);
+}
+
+#else
+
+void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                           int n, int h, int shift)
+{
+    polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+}
+
+#endif
+
+void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
+                      int h, int shift)
+{
+    bool exact = activeIsa() != Isa::Scalar;
+    for (int p = 0; p < Y && exact; ++p) exact = simdExact(rows[p], n);
+    if (exact)
+        polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
+    else
+        polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+}
+
+}  // namespace TapSums

@@ -1,0 +1,64 @@
+#pragma once
+// Fixed-tap integer filter sums over 16-bit samples, the inner loops of the downsamplers.
+//
+// weightedRows: out[c] = clamp((sum_t w[t] rows[t][c]) >> shift) for c in [0, count), the sum in
+// 32-bit signed integers, ">>" arithmetic, clamp to 0 .. 65535. A vertical filter pass is one call
+// per output row with the clamped source rows; a horizontal pass runs the same sum over the phase
+// lines of a row (see pairs3to2).
+//
+// The scalar form is the definition. The SSE4.1 and AVX2 forms compute the same values bit for bit:
+// they take the samples as x - 32768 (signed 16 bits) into 16-bit multiply-adds of tap pairs and add
+// 32768 times the sum of the taps back, exact in 32 bits whenever simdExact(w, n) holds; callers take
+// the scalar form otherwise. The form is chosen once per process from the processor's features.
+
+#include <cstdint>
+
+namespace TapSums {
+
+enum class Isa { Scalar = 0, Sse41 = 1, Avx2 = 2 };
+
+// The best form this processor runs.
+Isa bestIsa();
+// The form in use: bestIsa() unless lowered by setIsa (for the tests and benchmarks that compare the
+// forms). Not for use while a pass runs on another thread.
+Isa activeIsa();
+// Selects a form; one the processor lacks is lowered to the best it has. Returns the form selected.
+Isa setIsa(Isa isa);
+
+// Taps of 16 bits whose |sum| times 65535 (and 32768 times the sum) stays in 32-bit range.
+bool simdExact(const int* w, int n);
+
+constexpr int kMaxTaps = 16;
+
+void weightedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+void weightedRowsSse41(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+// The active form when simdExact(w, n), else the scalar one. n <= kMaxTaps.
+void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+
+// One line of a 3:2 horizontal pass with two phases: for j in [0, outCount)
+//   j = 2m:     out[j] = clamp((sum_t w0[t] x[clampL(3m + a0 + t)]) >> shift)
+//   j = 2m + 1: out[j] = clamp((sum_t w1[t] x[clampL(3m + a1 + t)]) >> shift)
+// with clampL(i) = min(max(i, 0), L - 1) (the edge sample repeats). L >= 1; a0, a1 in -8 .. 8.
+// The line is split into its three sample phases (x[3i], x[3i + 1], x[3i + 2]) so that the taps of
+// consecutive outputs of one phase read consecutive samples; the sums then run through weightedRows.
+void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
+               int n, int shift);
+// The definition of pairs3to2, tap by tap.
+void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1,
+                     int a1, int n, int shift);
+
+// One stretch of a polyphase horizontal pass of ratio X:Y: for j in [j0, j1), with s = (j X) / Y and
+// p = j mod Y, out[j - j0] = clamp((sum_t rows[p][t] x[s - h + t]) >> shift). Every window must lie
+// in the line with room to spare: s - h >= 0 and s - h + windowLoad(n) <= L. n <= kMaxTaps.
+void polyphaseWindowsScalar(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                            int n, int h, int shift);
+void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                           int n, int h, int shift);
+// The active form when every row is simdExact, else the scalar one.
+void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
+                      int h, int shift);
+// Samples the SIMD form reads from a window start: n rounded up to a multiple of 8.
+inline int windowLoad(int n) { return (n + 7) / 8 * 8; }
+
+}  // namespace TapSums
