@@ -8,6 +8,7 @@
 #include "plugins/bayer/bayering/BayeringMessages.h"
 #include "plugins/bayer/deadpixel/BayerDeadPixelCpuNode.h"
 #include "plugins/bayer/debayer/DebayerMessages.h"
+#include "plugins/bayer/debayer/NodeImgProcDeBayering.h"
 #include "plugins/bayer/patterncolours/BayerPatternColorsMessages.h"
 #include "plugins/bayer/proxy/BayerProxyCpuNode.h"
 
@@ -81,7 +82,7 @@ DeBayeringNodeInterface::DeBayeringNodeInterface()
                           {"in"},
                           {"out"},
                           {1, 0, 0, 17},
-                          nullptr,
+                          &makeCpu<NodeImgProcDeBayering>,
                           nullptr,
                           {{DebayerMessages::kPattern.name, patternNames()},
                            {DebayerMessages::kDebayerMethod.name, DebayerMessages::methodNamesForInterface()},
