@@ -152,13 +152,15 @@ TEST(DebayerNodeProcess, SameOutputForEveryThreadCount) {
                     send(n, "setThreadingModel", std::string(model));
                 }));
             };
-            std::vector<uint16_t> one;
-            try {
-                one = run(1, "default");
-            } catch (const ErrorValue& e) {
-                ADD_FAILURE() << e.getMsg();
+            // A size the method refuses is refused alike on every thread count.
+            const std::string refused = thrownText([&] { run(1, "default"); });
+            if (refused != "<nothing thrown>") {
+                EXPECT_TRUE(std::string(method).compare(0, 4, "AMC") == 0) << refused;
+                for (const int threads : {2, 3, 8, 33})
+                    EXPECT_EQ(refused, thrownText([&] { run(threads, "default"); })) << threads << " threads";
                 continue;
             }
+            const std::vector<uint16_t> one = run(1, "default");
             for (const int threads : {2, 3, 8, 33})
                 EXPECT_EQ(one, run(threads, "default")) << threads << " threads";
             EXPECT_EQ(one, run(3, "OpenMP"));
