@@ -5,10 +5,15 @@
 
 #include "foundation/parallel/GenericParallelProcessor.h"
 #include "nodegraph/NodeMessage.h"
+#include "plugins/bayer/bayering/BayeringCpuNode.h"
+#include "plugins/bayer/bayering/BayeringGpuNode.h"
 #include "plugins/bayer/bayering/BayeringMessages.h"
 #include "plugins/bayer/deadpixel/BayerDeadPixelCpuNode.h"
+#include "plugins/bayer/debayer/DeBayeringGpuNode.h"
 #include "plugins/bayer/debayer/DebayerMessages.h"
 #include "plugins/bayer/debayer/NodeImgProcDeBayering.h"
+#include "plugins/bayer/patterncolours/BayerPatternColorsCpuNode.h"
+#include "plugins/bayer/patterncolours/BayerPatternColorsGpuNode.h"
 #include "plugins/bayer/patterncolours/BayerPatternColorsMessages.h"
 #include "plugins/bayer/proxy/BayerProxyCpuNode.h"
 
@@ -83,7 +88,7 @@ DeBayeringNodeInterface::DeBayeringNodeInterface()
                           {"out"},
                           {1, 0, 0, 17},
                           &makeCpu<NodeImgProcDeBayering>,
-                          nullptr,
+                          &makeGpu<DeBayeringGpuNode>,
                           {{DebayerMessages::kPattern.name, patternNames()},
                            {DebayerMessages::kDebayerMethod.name, DebayerMessages::methodNamesForInterface()},
                            {DebayerMessages::kAmcInputDomain.name, {"lin16", "log12"}},
@@ -99,8 +104,8 @@ BayerPatternColorsNodeInterface::BayerPatternColorsNodeInterface()
                           {"in"},
                           {"out"},
                           {1, 0, 0, 1},
-                          nullptr,
-                          nullptr,
+                          &makeCpu<BayerPatternColorsCpuNode>,
+                          &makeGpu<BayerPatternColorsGpuNode>,
                           {{BayerPatternColorsMessages::kPattern.name, patternNames()}}}) {
     addParameter(BayerPatternColorsMessages::kPattern);
     addParameter(BayerPatternColorsMessages::kNumCpuThreads);
@@ -111,8 +116,8 @@ BayeringNodeInterface::BayeringNodeInterface()
                           {"in"},
                           {"out"},
                           {1, 0, 0, 3},
-                          nullptr,
-                          nullptr,
+                          &makeCpu<BayeringCpuNode>,
+                          &makeGpu<BayeringGpuNode>,
                           {{BayeringMessages::kPattern.name, patternNames()}}}) {
     addParameter(BayeringMessages::kPattern);
     addParameter(BayeringMessages::kRGGain);
