@@ -1,0 +1,220 @@
+#pragma once
+// Slow whole-image models of the AMC debayers, written stage by stage on int planes with explicit
+// coordinate mirroring, to compare the streaming and specialised kernels with. Planes: 0 red, 1 green,
+// 2 blue. The mosaic is green at (even, even) and (odd, odd), red at (even, odd), blue at (odd, even).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "MosaicFixture.h"
+
+namespace bayertest {
+namespace amcref {
+
+inline int clampTo(int v, int max) { return v < 0 ? 0 : (v > max ? max : v); }
+
+// Mirror of coordinate c + off (off -2 .. +2) on an axis of n samples, as the index lists give it: the
+// list of the even base e = c & ~1 is (2, 1, 0, 1, 2, 3) at 0, (n-4, n-3, n-2, n-1, n-4, n-3) at n-2 and
+// (e-2 .. e+3) elsewhere; an odd c reads it from its second entry.
+inline int listed(int n, int c, int off) {
+    const int e = c & ~1;
+    const int i = (c & 1) + 2 + off; // entry 0 .. 5
+    if (e == 0) {
+        const int first[6] = {2, 1, 0, 1, 2, 3};
+        return first[i];
+    }
+    if (e == n - 2) {
+        const int last[6] = {n - 4, n - 3, n - 2, n - 1, n - 4, n - 3};
+        return last[i];
+    }
+    return e - 2 + i;
+}
+
+struct Tables {
+    std::vector<int> toInternal, toLinear;
+    int maxV = 65535;
+};
+
+// The log tables written straight from their formulas (offset 100, knee 255, 16 bits).
+inline Tables buildLogTables() {
+    Tables t;
+    t.toInternal.assign(65536, 0);
+    t.toLinear.assign(65536, 0);
+    const double lnO = std::log(100.0), span = std::log(65380.0) - lnO;
+    for (int i = 0; i < 255; ++i) t.toInternal[i] = i;
+    for (int v = 100; v <= 65380; ++v)
+        t.toInternal[v - 100 + 255] = int(std::floor((std::log(double(v)) - lnO) / span * 65280.0 + 255.0 + 0.5));
+    for (int k = 0; k <= 255; ++k) t.toLinear[k] = k;
+    for (int j = 0; j <= 65280; ++j)
+        t.toLinear[255 + j] = int(std::floor(std::exp(double(j) / 65280.0 * span + lnO) + 255.0 - 100.0 + 0.5));
+    return t;
+}
+// Built once per test run.
+inline const Tables& logTables() {
+    static const Tables t = buildLogTables();
+    return t;
+}
+inline Tables identityTables(int bits) {
+    Tables t;
+    t.maxV = (1 << bits) - 1;
+    for (int i = 0; i <= t.maxV; ++i) {
+        t.toInternal.push_back(i);
+        t.toLinear.push_back(i);
+    }
+    return t;
+}
+
+inline int ha(int cm, int gm, int c0, int gp, int cp) { return ((c0 + gm + gp) * 2 + 2 - cm - cp) >> 2; }
+
+// Estimator rules: kind 0 amc_lowmem, 1 amc_mix_lowmem.
+struct Rules {
+    int kind = 1, mode = 1, maxV = 65535;
+
+    int green(int cm, int gm, int c0, int gp, int cp) const {
+        int r;
+        const int lo = std::min(cm, cp), hi = std::max(cm, cp);
+        if (kind == 0) {
+            r = (mode == 1 && (c0 >= hi || c0 <= lo)) ? (gm + gp + 1) >> 1 : ha(cm, gm, c0, gp, cp);
+        } else if (lo < c0 && c0 < hi) {
+            r = int(double(gm) + double(c0 - cm) / double(cp - cm) * double(gp - gm) + 0.5);
+        } else if (mode == 0) {
+            r = ha(cm, gm, c0, gp, cp);
+        } else {
+            const int a = (gm + gp + 1) >> 1;
+            r = a < 511 ? a : (a < 1023 ? a + ((c0 - ((cm + cp + 1) >> 1)) >> 2) : ha(cm, gm, c0, gp, cp));
+        }
+        return clampTo(r, maxV);
+    }
+    int chroma(int cm, int gdm, int gd0, int gdp, int cp) const {
+        const int lo = std::min(gdm, gdp), hi = std::max(gdm, gdp);
+        if (kind == 1 && lo < gd0 && gd0 < hi)
+            return clampTo(int(double(cm) + double(gd0 - gdm) / double(gdp - gdm) * double(cp - cm) + 0.5), maxV);
+        return clampTo(((gd0 + cm + cp) * 2 + 2 - gdm - gdp) >> 2, maxV);
+    }
+};
+
+inline bool isRed(int y, int x) { return y % 2 == 0 && x % 2 == 1; }
+inline bool isBlue(int y, int x) { return y % 2 == 1 && x % 2 == 0; }
+
+// The mosaic through toInternal into its own plane, zero elsewhere.
+inline Planes toPlanes(const Planes& mosaic, const Tables& t) {
+    Planes p(mosaic.H, mosaic.W);
+    for (int y = 0; y < p.H; ++y)
+        for (int x = 0; x < p.W; ++x) {
+            const int c = isRed(y, x) ? 0 : (isBlue(y, x) ? 2 : 1);
+            p.at(c, y, x) = t.toInternal[std::min<int>(mosaic.at(0, y, x), int(t.toInternal.size()) - 1)];
+        }
+    return p;
+}
+
+inline void toLinear(Planes& p, const Tables& t) {
+    for (int c = 0; c < 3; ++c)
+        for (int& v : p.p[c]) v = t.toLinear[std::min<int>(v, int(t.toLinear.size()) - 1)];
+}
+
+// Gradient sums of the 13 sites of the 5 x 5 square around site (y, x); rows outside the image count 0.
+inline void siteSums(const std::vector<int>& gh, const std::vector<int>& gv, int H, int W, int y, int x, int& sh,
+                     int& sv) {
+    sh = sv = 0;
+    auto add = [&](int r, int c) {
+        if (r < 0 || r >= H) return;
+        sh += gh[size_t(r * W + c)];
+        sv += gv[size_t(r * W + c)];
+    };
+    const bool red = isRed(y, x);
+    for (int dr = -2; dr <= 2; dr += 2)
+        for (int dc = -2; dc <= 2; dc += 2) {
+            int c = dc == 0 ? x : listed(W, x, dc);
+            // Blue site at column 0: the two upper rows take column -2 from column 0.
+            if (!red && x == 0 && dc == -2 && dr <= 0) c = 0;
+            add(y + dr, c);
+        }
+    // Opposite-colour sites: the rows above and below, at the columns either side.
+    for (int r : {y - 1, y + 1})
+        for (int dc : {-1, 1}) add(r, listed(W, x, dc));
+}
+
+// The whole-image model of amc_lowmem / amc_mix_lowmem; returns the three planes in the linear domain.
+inline Planes lowmem(const Planes& mosaic, const Tables& t, const Rules& rules, uint32_t threshold) {
+    const int H = mosaic.H, W = mosaic.W;
+    Planes p = toPlanes(mosaic, t);
+    auto R = [&](int y, int x) -> int& { return p.at(0, y, x); };
+    auto G = [&](int y, int x) -> int& { return p.at(1, y, x); };
+    auto B = [&](int y, int x) -> int& { return p.at(2, y, x); };
+    auto rr = [&](int y, int off) { return listed(H, y, off); };
+    auto cc = [&](int x, int off) { return listed(W, x, off); };
+    auto plane = [&](int y, int x) -> int& { return p.at(isRed(y, x) ? 0 : 2, y, x); };
+    std::vector<int> hg(size_t(H * W)), vg(size_t(H * W)), dh(size_t(H * W)), dv(size_t(H * W));
+    std::vector<int> gh(size_t(H * W)), gv(size_t(H * W)), dir(size_t(H * W));
+    // Stage A: estimates and colour differences of every site.
+    for (int y = 0; y < H; ++y)
+        for (int x = (y % 2 == 0) ? 1 : 0; x < W; x += 2) {
+            const int c0 = plane(y, x);
+            const size_t i = size_t(y * W + x);
+            hg[i] = rules.green(plane(y, cc(x, -2)), G(y, cc(x, -1)), c0, G(y, cc(x, 1)), plane(y, cc(x, 2)));
+            vg[i] = rules.green(plane(rr(y, -2), x), G(rr(y, -1), x), c0, G(rr(y, 1), x), plane(rr(y, 2), x));
+            dh[i] = c0 - hg[i];
+            dv[i] = c0 - vg[i];
+        }
+    // Gradients: along each row against the previous same-colour site, along each column likewise.
+    for (int y = 0; y < H; ++y) {
+        int prev = 0;
+        for (int x = (y % 2 == 0) ? 1 : 0; x < W; x += 2) {
+            const size_t i = size_t(y * W + x);
+            gh[i] = std::abs(dh[i] - prev);
+            prev = dh[i];
+        }
+    }
+    for (int x = 0; x < W; ++x) {
+        int prev = 0;
+        for (int y = (x % 2 == 1) ? 0 : 1; y < H; y += 2) {
+            const size_t i = size_t(y * W + x);
+            gv[i] = std::abs(dv[i] - prev);
+            prev = dv[i];
+        }
+    }
+    // Stage B: green decision.
+    for (int y = 0; y < H; ++y)
+        for (int x = (y % 2 == 0) ? 1 : 0; x < W; x += 2) {
+            int sh, sv;
+            siteSums(gh, gv, H, W, y, x, sh, sv);
+            const size_t i = size_t(y * W + x);
+            int d;
+            if (uint32_t(std::abs(sv - sh)) < threshold)
+                d = 2;
+            else
+                d = sv >= sh ? 0 : 1;
+            dir[i] = d;
+            G(y, x) = d == 2 ? (hg[i] + vg[i] + 1) >> 1 : (d == 0 ? hg[i] : vg[i]);
+        }
+    // Stage C: red and blue at the green sites, guided by green.
+    for (int y = 0; y < H; y += 2)
+        for (int x = 0; x < W; x += 2) {
+            R(y, x) = rules.chroma(R(y, cc(x, -1)), G(y, cc(x, -1)), G(y, x), G(y, cc(x, 1)), R(y, cc(x, 1)));
+            B(y, x) = rules.chroma(B(rr(y, -1), x), G(rr(y, -1), x), G(y, x), G(rr(y, 1), x), B(rr(y, 1), x));
+            const int y1 = y + 1, x1 = x + 1;
+            R(y1, x1) = rules.chroma(R(rr(y1, -1), x1), G(rr(y1, -1), x1), G(y1, x1), G(rr(y1, 1), x1),
+                                     R(rr(y1, 1), x1));
+            B(y1, x1) = rules.chroma(B(y1, cc(x1, -1)), G(y1, cc(x1, -1)), G(y1, x1), G(y1, cc(x1, 1)),
+                                     B(y1, cc(x1, 1)));
+        }
+    // Stage D: the missing colour at the sites along the stored direction, guided by the site's colour.
+    for (int y = 0; y < H; ++y)
+        for (int x = (y % 2 == 0) ? 1 : 0; x < W; x += 2) {
+            const bool red = isRed(y, x);
+            auto C = [&](int r, int c) -> int& { return p.at(red ? 2 : 0, r, c); };
+            auto Gd = [&](int r, int c) -> int& { return p.at(red ? 0 : 2, r, c); };
+            const int h = rules.chroma(C(y, cc(x, -1)), Gd(y, cc(x, -1)), Gd(y, x), Gd(y, cc(x, 1)), C(y, cc(x, 1)));
+            const int v = rules.chroma(C(rr(y, -1), x), Gd(rr(y, -1), x), Gd(y, x), Gd(rr(y, 1), x), C(rr(y, 1), x));
+            const int d = dir[size_t(y * W + x)];
+            C(y, x) = d == 0 ? h : (d == 1 ? v : (h + v + 1) >> 1);
+        }
+    toLinear(p, t);
+    return p;
+}
+
+} // namespace amcref
+} // namespace bayertest
