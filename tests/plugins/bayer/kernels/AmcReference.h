@@ -216,5 +216,73 @@ inline Planes lowmem(const Planes& mosaic, const Tables& t, const Rules& rules, 
     return p;
 }
 
+// The whole-image model of amc_hw: every estimate from the internal mosaic M with one formula.
+inline Planes hw(const Planes& mosaic, const Tables& t, uint32_t threshold) {
+    const int H = mosaic.H, W = mosaic.W;
+    const int maxV = int(t.toInternal.size()) - 1;
+    Planes p(H, W);
+    auto M = [&](int y, int x) { return t.toInternal[std::min<int>(mosaic.at(0, y, x), maxV)]; };
+    auto R = [&](int y, int x) -> int& { return p.at(0, y, x); };
+    auto G = [&](int y, int x) -> int& { return p.at(1, y, x); };
+    auto B = [&](int y, int x) -> int& { return p.at(2, y, x); };
+    auto rr = [&](int y, int off) { return listed(H, y, off); };
+    auto cc = [&](int x, int off) { return listed(W, x, off); };
+    auto hor = [&](int y, int x) { return clampTo(ha(M(y, cc(x, -2)), M(y, cc(x, -1)), M(y, x), M(y, cc(x, 1)), M(y, cc(x, 2))), maxV); };
+    auto ver = [&](int y, int x) { return clampTo(ha(M(rr(y, -2), x), M(rr(y, -1), x), M(y, x), M(rr(y, 1), x), M(rr(y, 2), x)), maxV); };
+    Rules rules;
+    rules.kind = 0;
+    rules.mode = 0;
+    rules.maxV = maxV;
+    std::vector<int> hg(size_t(H * W)), vg(size_t(H * W)), gh(size_t(H * W)), gv(size_t(H * W));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t i = size_t(y * W + x);
+            if (isRed(y, x) || isBlue(y, x)) {
+                hg[i] = hor(y, x);
+                vg[i] = ver(y, x);
+                p.at(isRed(y, x) ? 0 : 2, y, x) = M(y, x);
+            } else {
+                G(y, x) = M(y, x);
+                // Red and blue of a green site from its horizontal and vertical neighbours.
+                const bool redRow = y % 2 == 0;
+                R(y, x) = redRow ? hor(y, x) : ver(y, x);
+                B(y, x) = redRow ? ver(y, x) : hor(y, x);
+            }
+        }
+    for (int y = 0; y < H; ++y) {
+        int prev = 0;
+        for (int x = (y % 2 == 0) ? 1 : 0; x < W; x += 2) {
+            const size_t i = size_t(y * W + x);
+            gh[i] = std::abs(M(y, x) - hg[i] - prev);
+            prev = M(y, x) - hg[i];
+        }
+    }
+    for (int x = 0; x < W; ++x) {
+        int prev = 0;
+        for (int y = (x % 2 == 1) ? 0 : 1; y < H; y += 2) {
+            const size_t i = size_t(y * W + x);
+            gv[i] = std::abs(M(y, x) - vg[i] - prev);
+            prev = M(y, x) - vg[i];
+        }
+    }
+    Planes q = p; // the decision reads the colours of stage A only
+    for (int y = 0; y < H; ++y)
+        for (int x = (y % 2 == 0) ? 1 : 0; x < W; x += 2) {
+            int sh, sv;
+            siteSums(gh, gv, H, W, y, x, sh, sv);
+            const size_t i = size_t(y * W + x);
+            const int d = uint32_t(std::abs(sv - sh)) < threshold ? 2 : (sv >= sh ? 0 : 1);
+            const bool red = isRed(y, x);
+            auto C = [&](int r, int c) { return q.at(red ? 2 : 0, r, c); };
+            auto Gd = [&](int r, int c) { return q.at(red ? 0 : 2, r, c); };
+            const int h = rules.chroma(C(y, cc(x, -1)), Gd(y, cc(x, -1)), Gd(y, x), Gd(y, cc(x, 1)), C(y, cc(x, 1)));
+            const int v = rules.chroma(C(rr(y, -1), x), Gd(rr(y, -1), x), Gd(y, x), Gd(rr(y, 1), x), C(rr(y, 1), x));
+            G(y, x) = d == 2 ? (hg[i] + vg[i] + 1) >> 1 : (d == 0 ? hg[i] : vg[i]);
+            p.at(red ? 2 : 0, y, x) = d == 0 ? h : (d == 1 ? v : (h + v + 1) >> 1);
+        }
+    toLinear(p, t);
+    return p;
+}
+
 } // namespace amcref
 } // namespace bayertest
