@@ -284,5 +284,122 @@ inline Planes hw(const Planes& mosaic, const Tables& t, uint32_t threshold) {
     return p;
 }
 
+// The whole-image model of amc_vexa (sharp false) and amc_sharp (sharp true).
+inline int sharpRatio(int tm, int vm, int t0, int vp, int tp, int maxV) {
+    double v;
+    if (std::min(tm, tp) < t0 && t0 < std::max(tm, tp)) {
+        v = vm + double(t0 - tm) / double(tp - tm) * double(vp - vm);
+    } else {
+        const double m = (tm + tp) * 0.5;
+        if (m == 0.0 && t0 == 0) return 0;
+        const double t = std::max(-0.2, std::min(0.2, (t0 - m) / m));
+        v = (vm + vp) * (t + 1.0) * 0.5;
+    }
+    return v < 0 ? 0 : int(std::min(v, double(maxV)) + 0.5);
+}
+
+inline Planes vexa(const Planes& mosaic, const Tables& t, uint32_t threshold, bool sharp,
+                   std::vector<int>* directions = nullptr) {
+    const int H = mosaic.H, W = mosaic.W;
+    const int maxV = int(t.toInternal.size()) - 1;
+    Planes p(H, W);
+    std::vector<int> M(size_t(H * W));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            M[size_t(y * W + x)] = t.toInternal[std::min<int>(mosaic.at(0, y, x), maxV)];
+            p.at(isRed(y, x) ? 0 : (isBlue(y, x) ? 2 : 1), y, x) = M[size_t(y * W + x)];
+        }
+    // Outside coordinates, one at a time.
+    auto mv = [&](int r, int off, int n, bool sharpRule) {
+        if (off == -1) return sharpRule ? (r == 0 ? r + 1 : r - 1) : (r - 1 < 0 ? 1 - r : r - 1);
+        if (off == -2) return sharpRule ? (r <= 1 ? r + 2 : r - 2) : (r - 2 < 0 ? 2 - r : r - 2);
+        if (off == 1) return r == n - 1 ? r - 1 : r + 1;
+        if (off == 2) return r >= n - 2 ? r - 2 : r + 2;
+        return r;
+    };
+    auto green = [&](int cm, int gm, int c0, int gp, int cp) {
+        return sharp ? sharpRatio(cm, gm, c0, gp, cp, maxV) : clampTo(ha(cm, gm, c0, gp, cp), maxV);
+    };
+    auto chroma = [&](int cm, int gdm, int gd0, int gdp, int cp) {
+        return sharp ? sharpRatio(gdm, cm, gd0, cp, gdp, maxV) : clampTo(ha(gdm, cm, gd0, cp, gdp), maxV);
+    };
+    auto m = [&](int y, int x) { return M[size_t(y * W + x)]; };
+    std::vector<int> hg(size_t(H * W)), vg(size_t(H * W)), gh(size_t(H * W)), gv(size_t(H * W)), dir(size_t(H * W), -1);
+    auto site = [](int y, int x) { return isRed(y, x) || isBlue(y, x); };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!site(y, x)) continue;
+            const size_t i = size_t(y * W + x);
+            hg[i] = green(m(y, mv(x, -2, W, sharp)), m(y, mv(x, -1, W, sharp)), m(y, x), m(y, mv(x, 1, W, sharp)),
+                          m(y, mv(x, 2, W, sharp)));
+            vg[i] = green(m(mv(y, -2, H, sharp), x), m(mv(y, -1, H, sharp), x), m(y, x), m(mv(y, 1, H, sharp), x),
+                          m(mv(y, 2, H, sharp), x));
+        }
+    for (int y = 0; y < H; ++y) {
+        int prev = 0, last = -1;
+        for (int x = 0; x < W; ++x) {
+            if (!site(y, x)) continue;
+            const size_t i = size_t(y * W + x);
+            const int d = m(y, x) - hg[i];
+            gh[i] = std::abs(d - prev);
+            prev = d;
+            last = x;
+        }
+        gh[size_t(y * W + last)] = 0; // the last site of every row
+    }
+    for (int x = 0; x < W; ++x) {
+        int prev = 0;
+        for (int y = 0; y < H; ++y) {
+            if (!site(y, x)) continue;
+            const size_t i = size_t(y * W + x);
+            const int d = m(y, x) - vg[i];
+            gv[i] = std::abs(d - prev);
+            prev = d;
+        }
+    }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!site(y, x)) continue;
+            int sh = 0, sv = 0;
+            auto add = [&](int r, int c) {
+                sh += gh[size_t(r * W + c)];
+                sv += gv[size_t(r * W + c)];
+            };
+            for (int dr : {-2, 0, 2})
+                for (int dc : {-2, 0, 2}) add(mv(y, dr, H, false), mv(x, dc, W, false));
+            for (int dr : {-1, 1})
+                for (int dc : {-1, 1}) add(mv(y, dr, H, false), mv(x, dc, W, false));
+            const size_t i = size_t(y * W + x);
+            const int d = uint32_t(std::abs(sv - sh)) >= threshold ? (sv < sh ? 1 : 0) : 2;
+            dir[i] = d;
+            p.at(1, y, x) = d == 0 ? hg[i] : (d == 1 ? vg[i] : (hg[i] + vg[i] + 1) >> 1);
+        }
+    auto chromaAt = [&](int y, int x, int c, int gd, bool horizontal) {
+        const int a = horizontal ? mv(x, -1, W, sharp) : mv(y, -1, H, sharp);
+        const int b = horizontal ? mv(x, 1, W, sharp) : mv(y, 1, H, sharp);
+        auto C = [&](int k) { return horizontal ? p.at(c, y, k) : p.at(c, k, x); };
+        auto Gd = [&](int k) { return horizontal ? p.at(gd, y, k) : p.at(gd, k, x); };
+        return chroma(C(a), Gd(a), horizontal ? Gd(x) : Gd(y), Gd(b), C(b));
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (site(y, x)) continue;
+            const bool redRow = y % 2 == 0;
+            p.at(0, y, x) = chromaAt(y, x, 0, 1, redRow);
+            p.at(2, y, x) = chromaAt(y, x, 2, 1, !redRow);
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!site(y, x)) continue;
+            const int c = isRed(y, x) ? 2 : 0, gd = isRed(y, x) ? 0 : 2;
+            const int h = chromaAt(y, x, c, gd, true), v = chromaAt(y, x, c, gd, false);
+            const int d = dir[size_t(y * W + x)];
+            p.at(c, y, x) = d == 0 ? h : (d == 1 ? v : (v + h + 1) >> 1);
+        }
+    if (directions) *directions = dir;
+    toLinear(p, t);
+    return p;
+}
+
 } // namespace amcref
 } // namespace bayertest
