@@ -15,7 +15,13 @@ DataAccessPolicy ColourCpuNode::getDataAccessPolicy() {
     return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
 }
 
+void ColourCpuNode::beginFrame() {}
+
 void ColourCpuNode::checkInput(const Orvik::img<unsigned short>&) {}
+
+int ColourCpuNode::outputPlanes(const Orvik::img<unsigned short>& in) const {
+    return in.numPlanes();
+}
 
 void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
     try {
@@ -23,6 +29,7 @@ void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
             processIfDisabled();
             return;
         }
+        beginFrame();
         const Orvik::img<unsigned short>& in = inPort().getImage();
         checkInput(in);
         Orvik::img<unsigned short> out;
@@ -31,7 +38,7 @@ void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
             out.map(in);
         } else {
             // A fresh image every frame: the previous frame's output may still be held downstream.
-            out.adjust(in.numPlanes(), in.height(), in.width(), getAlignment(), getAllocator());
+            out.adjust(outputPlanes(in), in.height(), in.width(), getAlignment(), getAllocator());
         }
         processImage(in, out, inPlace);
         outPort().setImage(out);

@@ -8,7 +8,7 @@
 //
 // process: a disabled node hands its input on; otherwise the output is the input itself (in place)
 // or a new image of the input's plane count and size made with the node's alignment and allocator,
-// the family's processImage fills it, and the output goes to "out" with the input's metadata. Every
+// the family's processImage fills it (beginFrame and checkInput run before the output is made), and the output goes to "out" with the input's metadata. Every
 // ErrorValue on the way is logged ("process failed: ...") and thrown again with
 // "Processing failed in node <id>" in front.
 class ColourCpuNode : public NodeImgProcMonadic {
@@ -22,9 +22,14 @@ public:
     DataAccessPolicy getDataAccessPolicy() override;
 
 protected:
+    // The family's preparations of an enabled node's frame before the input is looked at (thread
+    // settings, tables); an ErrorValue thrown here fails the frame. The default does nothing.
+    virtual void beginFrame();
     // Throws an ErrorValue when the family cannot work on the input; called before the output image
     // is made. The default accepts every input.
     virtual void checkInput(const Orvik::img<unsigned short>& in);
+    // Planes of a new output image (of plane 0's size); the default is the input's plane count.
+    virtual int outputPlanes(const Orvik::img<unsigned short>& in) const;
     // The family's work for one frame. inPlace: out shares the input's planes; otherwise out is a
     // new image of in's plane count and size whose samples the family must all write.
     virtual void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
