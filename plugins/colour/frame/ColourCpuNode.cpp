@@ -1,6 +1,7 @@
 #include "plugins/colour/frame/ColourCpuNode.h"
 
 #include "imagelib/Matrix.h"
+#include "plugins/colour/frame/ColourThreadSettings.h"
 
 ColourCpuNode::ColourCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                              const Vexa::Memory::MemAllocator* allocator)
@@ -13,6 +14,22 @@ ColourCpuNode::~ColourCpuNode() {}
 
 DataAccessPolicy ColourCpuNode::getDataAccessPolicy() {
     return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
+}
+
+NodeMsgResponse ColourCpuNode::receiveThroughModel(const NodeMessage& msg,
+                                                   const std::function<void(NodeMsgResponse&)>& model,
+                                                   ColourThreadSettings* threads) {
+    NodeMsgResponse reply;
+    model(reply);
+    if (reply.isDataChanged()) {
+        setDirty();
+        return reply;
+    }
+    if (threads && threads->receive(reply, msg, getId().toString()))
+        return reply;
+    if (reply.getResult() == Node::MsgUnknown)
+        return NodeImgProcMonadic::receiveMsg(msg);
+    return reply;
 }
 
 void ColourCpuNode::beginFrame() {}

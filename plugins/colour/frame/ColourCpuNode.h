@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcMonadic.h"
+
+class ColourThreadSettings;
 
 // The frame every colour CPU node runs on: one image in, one image out, can be disabled, works in
 // place unless the graph marked its input for copying.
@@ -22,6 +26,12 @@ public:
     DataAccessPolicy getDataAccessPolicy() override;
 
 protected:
+    // The message path of a node with a parameter model: model(reply) answers first (a dirty reply
+    // marks the node dirty and is returned); then the thread messages when threads is given; a
+    // code-1 reply then goes to the base ("disable"), any other reply is returned.
+    NodeMsgResponse receiveThroughModel(const NodeMessage& msg, const std::function<void(NodeMsgResponse&)>& model,
+                                        ColourThreadSettings* threads);
+
     // The family's preparations of an enabled node's frame before the input is looked at (thread
     // settings, tables); an ErrorValue thrown here fails the frame. The default does nothing.
     virtual void beginFrame();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "gl/Shader.h"
@@ -28,6 +29,11 @@ public:
     DataAccessPolicy getDataAccessPolicy() override;
 
 protected:
+    // The message path of a node with a parameter model: model(reply) answers first (a dirty reply
+    // marks the node dirty and is returned); a code-1 reply then goes to the base ("disable"), any
+    // other reply is returned.
+    NodeMsgResponse receiveThroughModel(const NodeMessage& msg, const std::function<void(NodeMsgResponse&)>& model);
+
     virtual const char* fragmentSource() const = 0;
     // Name of the input sampler uniform.
     virtual const char* samplerName() const { return "u_sImage"; }
