@@ -15,6 +15,7 @@ public:
 
     using ColorMatrixNodeBase::coefficient;
     using ColorMatrixNodeBase::getImageDataOffset;
+    using ColorMatrixNodeBase::matrixChanged;
 
     static const char* const kSourceHead;
     static const char* const kSourceTail;
