@@ -1,6 +1,7 @@
 #include "plugins/colour/frame/ColourCpuNode.h"
 
 #include "imagelib/Matrix.h"
+#include "plugins/colour/frame/ColourThreadSettings.h"
 
 ColourCpuNode::ColourCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                              const Vexa::Memory::MemAllocator* allocator)
@@ -15,7 +16,29 @@ DataAccessPolicy ColourCpuNode::getDataAccessPolicy() {
     return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
 }
 
+NodeMsgResponse ColourCpuNode::receiveThroughModel(const NodeMessage& msg,
+                                                   const std::function<void(NodeMsgResponse&)>& model,
+                                                   ColourThreadSettings* threads) {
+    NodeMsgResponse reply;
+    model(reply);
+    if (reply.isDataChanged()) {
+        setDirty();
+        return reply;
+    }
+    if (threads && threads->receive(reply, msg, getId().toString()))
+        return reply;
+    if (reply.getResult() == Node::MsgUnknown)
+        return NodeImgProcMonadic::receiveMsg(msg);
+    return reply;
+}
+
+void ColourCpuNode::beginFrame() {}
+
 void ColourCpuNode::checkInput(const Orvik::img<unsigned short>&) {}
+
+int ColourCpuNode::outputPlanes(const Orvik::img<unsigned short>& in) const {
+    return in.numPlanes();
+}
 
 void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
     try {
@@ -23,6 +46,7 @@ void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
             processIfDisabled();
             return;
         }
+        beginFrame();
         const Orvik::img<unsigned short>& in = inPort().getImage();
         checkInput(in);
         Orvik::img<unsigned short> out;
@@ -31,7 +55,7 @@ void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
             out.map(in);
         } else {
             // A fresh image every frame: the previous frame's output may still be held downstream.
-            out.adjust(in.numPlanes(), in.height(), in.width(), getAlignment(), getAllocator());
+            out.adjust(outputPlanes(in), in.height(), in.width(), getAlignment(), getAllocator());
         }
         processImage(in, out, inPlace);
         outPort().setImage(out);
