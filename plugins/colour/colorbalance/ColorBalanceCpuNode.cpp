@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/colour/colorbalance/ColorBalanceKernel.h"
 #include "plugins/colour/frame/ColourMessages.h"
 
@@ -37,20 +38,14 @@ ColorBalanceCpuNode::ColorBalanceCpuNode(ElementIdHashedString id, const Orvik::
 ColorBalanceCpuNode::~ColorBalanceCpuNode() {}
 
 NodeMsgResponse ColorBalanceCpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() != Node::MsgUnknown)
-        return reply;
-    bool threadMessage = false;
-    const NodeMsgResponse threadReply = colourframe::guardedReply(
-        *this, msg, [&](NodeMsgResponse& r) { threadMessage = mThreadSettings.receive(r, msg); });
-    if (threadMessage || threadReply.getResult() == Node::MsgInvalidData)
-        return threadReply;
-    return ColourCpuNode::receiveMsg(msg);
+    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorBalanceNodeBase&>(*this), msg, [&] {
+        bool threadMessage = false;
+        const NodeMsgResponse threadReply = colourframe::guardedReply(
+            *this, msg, [&](NodeMsgResponse& r) { threadMessage = mThreadSettings.receive(r, msg); });
+        if (threadMessage || threadReply.getResult() == Node::MsgInvalidData)
+            return threadReply;
+        return ColourCpuNode::receiveMsg(msg);
+    });
 }
 
 void ColorBalanceCpuNode::checkInput(const Orvik::img<unsigned short>& in) {

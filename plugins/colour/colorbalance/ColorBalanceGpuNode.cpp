@@ -1,5 +1,7 @@
 #include "plugins/colour/colorbalance/ColorBalanceGpuNode.h"
 
+#include "nodegraph/NodeMsgHandlers.h"
+
 const char* const ColorBalanceGpuNode::kFragmentSource =
     "#extension GL_ARB_texture_rectangle : enable\n"
     "uniform sampler2DRect uImage;\n"
@@ -29,15 +31,8 @@ ColorBalanceGpuNode::ColorBalanceGpuNode(ElementIdHashedString id, GlContextSour
 ColorBalanceGpuNode::~ColorBalanceGpuNode() {}
 
 NodeMsgResponse ColorBalanceGpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() == Node::MsgUnknown)
-        return ColourGpuNode::receiveMsg(msg);
-    return reply;
+    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorBalanceNodeBase&>(*this), msg,
+                                       [&] { return ColourGpuNode::receiveMsg(msg); });
 }
 
 void ColorBalanceGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/colour/colorbalance/ColorBalanceKernel.h"
 #include "plugins/colour/coloroffset/ColorOffsetKernel.h"
 
@@ -12,15 +13,8 @@ ColorOffsetCpuNode::ColorOffsetCpuNode(ElementIdHashedString id, const Orvik::Im
 ColorOffsetCpuNode::~ColorOffsetCpuNode() {}
 
 NodeMsgResponse ColorOffsetCpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() == Node::MsgUnknown)
-        return ColourCpuNode::receiveMsg(msg);
-    return reply;
+    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorOffsetNodeBase&>(*this), msg,
+                                       [&] { return ColourCpuNode::receiveMsg(msg); });
 }
 
 void ColorOffsetCpuNode::checkInput(const Orvik::img<unsigned short>& in) {

@@ -1,5 +1,6 @@
 #include "plugins/colour/highlightdesaturation/HighlightDesaturationCpuNode.h"
 
+#include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/colour/colorbalance/ColorBalanceKernel.h"
 #include "plugins/colour/highlightdesaturation/HighlightDesaturationKernel.h"
 
@@ -21,15 +22,8 @@ HighlightDesaturationCpuNode::HighlightDesaturationCpuNode(ElementIdHashedString
 HighlightDesaturationCpuNode::~HighlightDesaturationCpuNode() {}
 
 NodeMsgResponse HighlightDesaturationCpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() == Node::MsgUnknown)
-        return ColourCpuNode::receiveMsg(msg);
-    return reply;
+    return NodeMsgHandlers::modelFirst(*this, static_cast<HighlightDesaturationNodeBase&>(*this), msg,
+                                       [&] { return ColourCpuNode::receiveMsg(msg); });
 }
 
 void HighlightDesaturationCpuNode::checkInput(const Orvik::img<unsigned short>& in) {

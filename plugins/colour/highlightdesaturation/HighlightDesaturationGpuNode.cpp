@@ -1,5 +1,7 @@
 #include "plugins/colour/highlightdesaturation/HighlightDesaturationGpuNode.h"
 
+#include "nodegraph/NodeMsgHandlers.h"
+
 // The mixed colour is called "mixed": "output" is a reserved word in GLSL and fails the compile.
 const char* const HighlightDesaturationGpuNode::kFragmentSource =
     "uniform sampler2DRect u_sImage;uniform float u_wr;uniform float u_wg;uniform float u_wb;uniform float "
@@ -17,15 +19,8 @@ HighlightDesaturationGpuNode::HighlightDesaturationGpuNode(ElementIdHashedString
 HighlightDesaturationGpuNode::~HighlightDesaturationGpuNode() {}
 
 NodeMsgResponse HighlightDesaturationGpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() == Node::MsgUnknown)
-        return ColourGpuNode::receiveMsg(msg);
-    return reply;
+    return NodeMsgHandlers::modelFirst(*this, static_cast<HighlightDesaturationNodeBase&>(*this), msg,
+                                       [&] { return ColourGpuNode::receiveMsg(msg); });
 }
 
 void HighlightDesaturationGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture&) {

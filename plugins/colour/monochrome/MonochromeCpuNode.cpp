@@ -1,29 +1,7 @@
 #include "plugins/colour/monochrome/MonochromeCpuNode.h"
 
 #include "plugins/colour/colorbalance/ColorBalanceKernel.h"
-#include "plugins/colour/frame/ColourMessages.h"
 #include "plugins/colour/monochrome/MonochromeKernel.h"
-
-namespace colour {
-
-void logMonochromeChange(const Node& node, const char* className, MonochromeParameters::Change change,
-                         const MonochromeParameters& parameters) {
-    switch (change) {
-        case MonochromeParameters::kRedChanged:
-            node.logDebug("%s set new red weight %f", className, parameters.getRedWeight());
-            break;
-        case MonochromeParameters::kGreenChanged:
-            node.logDebug("%s set new green weight %f", className, parameters.getGreenWeight());
-            break;
-        case MonochromeParameters::kBlueChanged:
-            node.logDebug("%s set new blue weight %f", className, parameters.getBlueWeight());
-            break;
-        default:
-            break;
-    }
-}
-
-} // namespace colour
 
 MonochromeCpuNode::MonochromeCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                                      const Vexa::Memory::MemAllocator* allocator)
@@ -32,18 +10,7 @@ MonochromeCpuNode::MonochromeCpuNode(ElementIdHashedString id, const Orvik::ImgA
 MonochromeCpuNode::~MonochromeCpuNode() {}
 
 NodeMsgResponse MonochromeCpuNode::receiveMsg(const NodeMessage& msg) {
-    bool forward = false;
-    NodeMsgResponse reply = colourframe::guardedReply(*this, msg, [&](NodeMsgResponse& r) {
-        const MonochromeParameters::Change change = mParameters.take(msg);
-        if (change == MonochromeParameters::kNotMine) {
-            forward = true;
-        } else if (change != MonochromeParameters::kUnchanged) {
-            colour::logMonochromeChange(*this, "MonochromeCpuNode", change, mParameters);
-            setDirty();
-            r.setDataChanged(true);
-        }
-    });
-    return forward ? ColourCpuNode::receiveMsg(msg) : reply;
+    return mParameters.receive(*this, "MonochromeCpuNode", msg, [&] { return ColourCpuNode::receiveMsg(msg); });
 }
 
 void MonochromeCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
@@ -53,8 +20,7 @@ void MonochromeCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
     if (planes < 3)
         throw ErrorValue("can't make a %d channel image monochrome", planes);
     colour::checkColourPlaneSizes(in, 3);
-    colour::effectiveMonochromeWeights(mParameters.getRedWeight(), mParameters.getGreenWeight(),
-                                       mParameters.getBlueWeight(), mParameters.getNormalize());
+    mParameters.effectiveWeights();
 }
 
 void MonochromeCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
@@ -65,9 +31,7 @@ void MonochromeCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik
             colourframe::copyPlanes(in, out, 0, 1);
         return;
     }
-    colour::applyMonochrome(in, out,
-                            colour::effectiveMonochromeWeights(mParameters.getRedWeight(), mParameters.getGreenWeight(),
-                                                               mParameters.getBlueWeight(), mParameters.getNormalize()));
+    colour::applyMonochrome(in, out, mParameters.effectiveWeights());
     if (!inPlace)
         colourframe::copyPlanes(in, out, 3, planes);
 }

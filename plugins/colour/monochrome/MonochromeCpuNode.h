@@ -25,12 +25,3 @@ protected:
 private:
     MonochromeParameters mParameters;
 };
-
-namespace colour {
-
-// The debug line of a changed weight ("<className> set new red weight %f"); nothing for the other
-// changes.
-void logMonochromeChange(const Node& node, const char* className, MonochromeParameters::Change change,
-                         const MonochromeParameters& parameters);
-
-} // namespace colour

@@ -22,3 +22,30 @@ MonochromeParameters::Change MonochromeParameters::take(const NodeMessage& msg) 
         return colourframe::takeValue(msg, mNormalize) ? kNormalizeChanged : kUnchanged;
     return kNotMine;
 }
+
+NodeMsgResponse MonochromeParameters::receive(Node& node, const char* className, const NodeMessage& msg,
+                                              const std::function<NodeMsgResponse()>& base) {
+    bool forward = false;
+    NodeMsgResponse reply = colourframe::guardedReply(node, msg, [&](NodeMsgResponse& r) {
+        const Change change = take(msg);
+        if (change == kNotMine) {
+            forward = true;
+            return;
+        }
+        if (change == kRedChanged)
+            node.logDebug("%s set new red weight %f", className, mRed);
+        else if (change == kGreenChanged)
+            node.logDebug("%s set new green weight %f", className, mGreen);
+        else if (change == kBlueChanged)
+            node.logDebug("%s set new blue weight %f", className, mBlue);
+        if (change != kUnchanged) {
+            node.setDirty();
+            r.setDataChanged(true);
+        }
+    });
+    return forward ? base() : reply;
+}
+
+colour::MonochromeWeights MonochromeParameters::effectiveWeights() const {
+    return colour::effectiveMonochromeWeights(mRed, mGreen, mBlue, mNormalize);
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "nodegraph/Node.h"
+#include "plugins/colour/monochrome/MonochromeKernel.h"
 
 // Message names of the monochrome nodes, shared with the plug-in's descriptor table.
 namespace MonochromeMessages {
@@ -22,10 +25,20 @@ public:
     // throws the cast's exception with nothing changed.
     Change take(const NodeMessage& msg);
 
+    // receiveMsg of both nodes: a reply that starts handled; a changed value is logged
+    // ("<className> set new red weight %f" and so on; none for the flag), marks node dirty and sets
+    // the reply's dirty flag; a value of another type is a code-2 reply; a message that is not
+    // theirs is answered by base() (the node's base handler).
+    NodeMsgResponse receive(Node& node, const char* className, const NodeMessage& msg,
+                            const std::function<NodeMsgResponse()>& base);
+
     double getRedWeight() const { return mRed; }
     double getGreenWeight() const { return mGreen; }
     double getBlueWeight() const { return mBlue; }
     bool getNormalize() const { return mNormalize; }
+    // The weights as applied (colour::effectiveMonochromeWeights): throws for a zero sum when
+    // normalising.
+    colour::MonochromeWeights effectiveWeights() const;
 
 private:
     double mRed;

@@ -40,19 +40,14 @@ TEST(ColorBalanceGpuNode, AgreesWithTheCpuWithinOneAndWritesAlphaOne) {
     };
     for (const Setting& s : {Setting{1.0, 1.0, 1.0, 0}, Setting{2.0, 0.5, 1.25, 100}, Setting{0.3, 4.0, 1.7, 256}}) {
         SCOPED_TRACE(s.red);
-        const NodeMessage messages[] = {NodeMessage("setColorBalanceRed", boost::any(s.red)),
-                                        NodeMessage("setColorBalanceGreen", boost::any(s.green)),
-                                        NodeMessage("setColorBalanceBlue", boost::any(s.blue)),
-                                        NodeMessage("setImageDataOffsetValue", boost::any(s.offset))};
-        for (const NodeMessage& m : messages) {
-            gpu.receiveMsg(m);
-            cpu.receiveMsg(m);
-        }
-        const std::vector<uint16_t> rendered = colourtest::renderOnGpu(gpu, source, pixels);
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& expected =
-            run.run(cpu, colourtest::makeImage(1, pixels.width, pixels.byPlane), true);
-        EXPECT_LE(colourtest::worstDifference(rendered, expected, 4, 3), 1);
+        std::vector<uint16_t> rendered;
+        EXPECT_LE(colourtest::gpuCpuDifference(gpu, cpu, source, pixels,
+                                               {NodeMessage("setColorBalanceRed", boost::any(s.red)),
+                                                NodeMessage("setColorBalanceGreen", boost::any(s.green)),
+                                                NodeMessage("setColorBalanceBlue", boost::any(s.blue)),
+                                                NodeMessage("setImageDataOffsetValue", boost::any(s.offset))},
+                                               3, &rendered),
+                  1);
         for (int x = 0; x < pixels.width; ++x)
             EXPECT_EQ(rendered.at(static_cast<size_t>(x * 4 + 3)), 65535) << x;
     }

@@ -3,6 +3,8 @@
 // monochrome and desaturation nodes: a CPU node on an image, a GPU node on the same samples as a
 // texture, and the largest difference between the two results.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,9 +50,32 @@ std::vector<uint16_t> renderOnGpu(GpuNodeT& node, TextureSource& source, const P
     return readBack(node.outPort().getTexture());
 }
 
+// Sends every message to both nodes, renders the pixels on gpu and processes them on cpu into a
+// new image; returns the largest difference over the first colourPlanes planes and, when rendered
+// is not null, the GPU's samples.
+template <typename GpuNodeT, typename CpuNodeT>
+int gpuCpuDifference(GpuNodeT& gpu, CpuNodeT& cpu, TextureSource& source, const Pixels& pixels,
+                     const std::vector<NodeMessage>& messages, int colourPlanes,
+                     std::vector<uint16_t>* rendered = nullptr);
+
 // Largest |gpu - cpu| over the first colourPlanes planes of every pixel; gpu interleaved with
 // planes per pixel, cpu an image of width x 1.
 int worstDifference(const std::vector<uint16_t>& gpu, const Orvik::img<unsigned short>& cpu, int planes,
                     int colourPlanes);
+
+template <typename GpuNodeT, typename CpuNodeT>
+int gpuCpuDifference(GpuNodeT& gpu, CpuNodeT& cpu, TextureSource& source, const Pixels& pixels,
+                     const std::vector<NodeMessage>& messages, int colourPlanes, std::vector<uint16_t>* rendered) {
+    for (const NodeMessage& m : messages) {
+        gpu.receiveMsg(m);
+        cpu.receiveMsg(m);
+    }
+    const std::vector<uint16_t> samples = renderOnGpu(gpu, source, pixels);
+    CpuRun run;
+    const Orvik::img<unsigned short>& expected = run.run(cpu, makeImage(1, pixels.width, pixels.byPlane), true);
+    if (rendered != nullptr)
+        *rendered = samples;
+    return worstDifference(samples, expected, pixels.planes, colourPlanes);
+}
 
 } // namespace colourtest

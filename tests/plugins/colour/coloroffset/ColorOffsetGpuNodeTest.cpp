@@ -30,16 +30,11 @@ TEST(ColorOffsetGpuNode, AgreesWithTheCpuExactlyAndKeepsAlpha) {
                            colourtest::heap());
     for (const int offset : {0, -100, 100, 40000}) {
         SCOPED_TRACE(offset);
-        for (const NodeMessage& m : {NodeMessage("setColorOffset", boost::any(offset)),
-                                     NodeMessage("setBlueColorOffset", boost::any(-offset / 2))}) {
-            gpu.receiveMsg(m);
-            cpu.receiveMsg(m);
-        }
-        const std::vector<uint16_t> rendered = colourtest::renderOnGpu(gpu, source, pixels);
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& expected =
-            run.run(cpu, colourtest::makeImage(1, pixels.width, pixels.byPlane), true);
-        EXPECT_EQ(colourtest::worstDifference(rendered, expected, 4, 4), 0);
+        EXPECT_EQ(colourtest::gpuCpuDifference(gpu, cpu, source, pixels,
+                                               {NodeMessage("setColorOffset", boost::any(offset)),
+                                                NodeMessage("setBlueColorOffset", boost::any(-offset / 2))},
+                                               4),
+                  0);
     }
     EXPECT_TRUE(log.has(" DBG: ", "ColorOffsetGpuNode processing 1x4, offsets: r 0, g 0, b 0"));
 }

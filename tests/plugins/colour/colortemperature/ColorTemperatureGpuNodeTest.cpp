@@ -38,16 +38,12 @@ TEST(ColorTemperatureGpuNode, AgreesWithTheCpuWithinOneAndWritesAlphaOne) {
                                 colourtest::heap());
     for (const double kelvin : {3200.0, 5650.0, 11000.0}) {
         SCOPED_TRACE(kelvin);
-        for (const NodeMessage& m : {NodeMessage("setColorTemperature", boost::any(kelvin)),
-                                     NodeMessage("setImageDataOffsetValue", boost::any(256))}) {
-            gpu.receiveMsg(m);
-            cpu.receiveMsg(m);
-        }
-        const std::vector<uint16_t> rendered = colourtest::renderOnGpu(gpu, source, pixels);
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& expected =
-            run.run(cpu, colourtest::makeImage(1, pixels.width, pixels.byPlane), true);
-        EXPECT_LE(colourtest::worstDifference(rendered, expected, 4, 3), 1);
+        std::vector<uint16_t> rendered;
+        EXPECT_LE(colourtest::gpuCpuDifference(gpu, cpu, source, pixels,
+                                               {NodeMessage("setColorTemperature", boost::any(kelvin)),
+                                                NodeMessage("setImageDataOffsetValue", boost::any(256))},
+                                               3, &rendered),
+                  1);
         EXPECT_EQ(rendered.at(3), 65535);
     }
 }

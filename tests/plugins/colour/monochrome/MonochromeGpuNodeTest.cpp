@@ -35,18 +35,14 @@ TEST(MonochromeGpuNode, AgreesWithTheCpuWithinOneAndWritesAlphaOne) {
     for (const Setting& s : {Setting{0.2126, 0.7152, 0.0722, true}, Setting{1.0, 1.0, 1.0, false},
                              Setting{2.0, -0.5, 0.5, true}}) {
         SCOPED_TRACE(s.red);
-        for (const NodeMessage& m : {NodeMessage("setMonochromeWeightRed", boost::any(s.red)),
-                                     NodeMessage("setMonochromeWeightGreen", boost::any(s.green)),
-                                     NodeMessage("setMonochromeWeightBlue", boost::any(s.blue)),
-                                     NodeMessage("setNormalizeCoeffSum", boost::any(s.normalize))}) {
-            gpu.receiveMsg(m);
-            cpu.receiveMsg(m);
-        }
-        const std::vector<uint16_t> rendered = colourtest::renderOnGpu(gpu, source, pixels);
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& expected =
-            run.run(cpu, colourtest::makeImage(1, pixels.width, pixels.byPlane), true);
-        EXPECT_LE(colourtest::worstDifference(rendered, expected, 4, 3), 1);
+        std::vector<uint16_t> rendered;
+        EXPECT_LE(colourtest::gpuCpuDifference(gpu, cpu, source, pixels,
+                                               {NodeMessage("setMonochromeWeightRed", boost::any(s.red)),
+                                                NodeMessage("setMonochromeWeightGreen", boost::any(s.green)),
+                                                NodeMessage("setMonochromeWeightBlue", boost::any(s.blue)),
+                                                NodeMessage("setNormalizeCoeffSum", boost::any(s.normalize))},
+                                               3, &rendered),
+                  1);
         EXPECT_EQ(rendered.at(3), 65535);
     }
 }
