@@ -57,9 +57,9 @@ void ColorBalanceCpuNode::processImage(const Orvik::img<unsigned short>& in, Orv
     mThreadSettings.apply(mProcessor);
     const double gains[3] = {mRed, mGreen, mBlue};
     mProcessor.setHeight(in.height());
-    mProcessor.setRun(&in, &out, gains, mImageDataOffset);
+    mProcessor.setRun(&in, &out, gains, mDataOffset);
     const ErrorValue result = mProcessor.run();
-    mProcessor.setRun(nullptr, nullptr, gains, mImageDataOffset);
+    mProcessor.setRun(nullptr, nullptr, gains, mDataOffset);
     if (result.isError())
         throw result;
     if (!inPlace)

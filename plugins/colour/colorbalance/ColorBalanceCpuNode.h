@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/parallel/StripedParallelProcessor.h"
-#include "plugins/colour/colorbalance/ColorBalanceNodeBase.h"
+#include "plugins/colour/bayercolorbalance/ColorBalanceNodeBase.h"
 #include "plugins/colour/frame/ColourCpuNode.h"
 #include "plugins/colour/frame/ColourThreadSettings.h"
 

@@ -37,5 +37,5 @@ NodeMsgResponse ColorBalanceGpuNode::receiveMsg(const NodeMessage& msg) {
 
 void ColorBalanceGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture&) {
     const double gains[3] = {mRed, mGreen, mBlue};
-    setGainUniforms(shader, gains, mImageDataOffset);
+    setGainUniforms(shader, gains, mDataOffset);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/colour/colorbalance/ColorBalanceNodeBase.h"
+#include "plugins/colour/bayercolorbalance/ColorBalanceNodeBase.h"
 #include "plugins/colour/frame/ColourGpuNode.h"
 
 // "ColorBalance" on the GPU: clamp((c - d) * (red, green, blue) + d) with d the normalised offset,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "plugins/colour/colorbalance/ColorBalanceCpuNode.h"
 #include "plugins/colour/colorbalance/ColorBalanceKernel.h"
 #include "plugins/colour/colorbalance/ColourNodeRun.h"
@@ -20,6 +22,15 @@ TEST(ColorBalanceCpuNode, ModelThenThreadMessagesThenTheBase) {
     EXPECT_TRUE(node->receiveMsg(NodeMessage("setColorBalanceRed", boost::any(2.0))).isDataChanged());
     EXPECT_TRUE(node->outPort().isDirty());
     node->outPort().setDirty(false);
+    // A gain that is not a number has no defined product: refused, the gain stays.
+    NodeMsgResponse refused =
+        node->receiveMsg(NodeMessage("setColorBalanceRed", boost::any(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(refused.getResult(), Node::MsgInvalidData);
+    EXPECT_EQ(refused.getMsg().rfind("ElementID(ColorBalance:c): cannot process message: ", 0), 0u)
+        << refused.getMsg();
+    EXPECT_EQ(node->getRedGain(), 2.0);
+    EXPECT_EQ(node->receiveMsg(NodeMessage("setColorBalanceGreen", boost::any(1))).getResult(),
+              Node::MsgInvalidData);
 
     // A changed thread setting sets only the reply's dirty flag, not the node's.
     EXPECT_TRUE(node->receiveMsg(NodeMessage("setNumCpuThreads", boost::any(3))).isDataChanged());
