@@ -8,7 +8,7 @@ namespace {
 
 // Black level and the highest code a scene value of 1 reaches (headroom for white balance gains).
 constexpr double kBlack = 16.0;
-constexpr double kWhite = 3600.0;
+constexpr double kWhite = 2400.0;
 
 }  // namespace
 
@@ -51,8 +51,8 @@ std::vector<std::uint16_t> makeScene(std::uint32_t width, std::uint32_t height) 
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             sceneColour(x, y, width, height, rgb);
-            // R G / G B: red on even rows and columns, blue on odd rows and columns.
-            const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
+            // G R / B G: red on even rows and odd columns, blue on odd rows and even columns.
+            const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 1 : 0) : (x % 2 == 0 ? 2 : 1);
             const double value = kBlack + rgb[channel] * (kWhite - kBlack);
             samples[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint16_t>(std::lround(value));
         }

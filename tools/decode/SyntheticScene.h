@@ -1,5 +1,5 @@
 #pragma once
-// A synthetic test scene as the sensor sees it: a 12-bit Bayer mosaic (R G / G B) of colour bars, a
+// A synthetic test scene as the sensor sees it: a 12-bit Bayer mosaic (G R / B G, the sensor's pattern) of colour bars, a
 // grey and a colour gradient and a sharp-edged pattern, so that a developed picture shows colour,
 // edges and gradients. Used by the example host, the tests and the benchmarks.
 #include <cstdint>

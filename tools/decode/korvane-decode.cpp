@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
         spec.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
             h.setProcessingVersion(3);
             h.setColorMode(0);  // ITU709, video encoding
-            h.setExposureIndex(800);
+            h.setExposureIndex(400);
             h.setColorTemperature(5600);
             h.setCrispness(100);
             h.setPixelAspectRatio(1.0f);
