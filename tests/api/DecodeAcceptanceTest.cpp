@@ -1,0 +1,165 @@
+// Whole decodes of a synthetic frame through the public interface, over the processing versions,
+// debayering methods, colour spaces and encodings, downscale and proxy settings, and the three
+// destination layouts. Skipped while a node plug-in of the decode is missing from the build.
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <korvane/Korvane.h>
+
+#include "tests/api/ApiTestSupport.h"
+
+using Korvane::KorvaneDecoderSettings;
+using KorvaneTest::ScopedEnv;
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 180;
+
+enum class Layout { Planar, Rgb, Bgr };
+
+struct Case {
+    double version;
+    Korvane::CameraType camera;
+    Korvane::DeBayeringMode mode;
+    Korvane::ColorSpace space;
+    Korvane::ColorEncoding encoding;
+    double downscale;
+    double aspect;
+    int proxy;  // 0: off, else the proxy factor
+    Layout layout;
+    bool nearestRel;
+};
+
+std::string describe(const Case& c) {
+    char text[200];
+    std::snprintf(text, sizeof text, "version %.1f camera %d mode %d space %d encoding %d downscale %.2f aspect %.1f proxy %d layout %d nearest %d",
+                  c.version, c.camera, c.mode, c.space, c.encoding, c.downscale, c.aspect, c.proxy,
+                  static_cast<int>(c.layout), c.nearestRel);
+    return text;
+}
+
+// Highest minus lowest sample of a channel, and the largest difference between two channels.
+void spread(const Korvane::RgbImageData& image, int& range, int& chroma) {
+    range = 0;
+    chroma = 0;
+    for (int k = 0; k < 3; ++k) {
+        int lo = 65535, hi = 0;
+        for (int r = 0; r < image.height(); ++r)
+            for (int c = 0; c < image.width(); ++c) {
+                const int v = image.pix(k, r, c);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                if (k == 0) chroma = std::max(chroma, std::abs(v - static_cast<int>(image.pix(1, r, c))));
+            }
+        range = std::max(range, hi - lo);
+    }
+}
+
+class DecodeAcceptance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string missing = KorvaneTest::missingNodeTypes();
+        if (!missing.empty()) GTEST_SKIP() << "node types not in this build: " << missing;
+    }
+};
+
+}  // namespace
+
+TEST_F(DecodeAcceptance, EverySettingsFamilyGivesAPicture) {
+    using namespace Korvane;
+    const Case cases[] = {
+        // version 3: both debayering modes, every colour space its encodings allow, every downscale
+        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false},
+        {3.0, ELVON, Camera, P3, Video, 1.4, 1.0, 0, Layout::Rgb, false},
+        {3.0, ELVON, AMC1, WideGamut, Cevra, 1.25, 1.0, 0, Layout::Bgr, false},
+        {3.0, ELVON, Camera, Film, Cevra, 1.5, 1.0, 0, Layout::Planar, false},
+        {3.0, ELVON, AMC1, CameraNative, Cevra, 2.0, 1.0, 0, Layout::Planar, false},
+        {3.0, ELVON, Camera, ITU709, Video, 3.0, 1.0, 0, Layout::Planar, false},
+        {3.0, ELVON, AMC1, ITU709, Video, 3.75, 1.0, 0, Layout::Rgb, false},
+        {3.0, ELVON, AMC1, ITU709, Video, 1.5, 2.0, 0, Layout::Planar, false},
+        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, true},
+        // proxies: the half-size bilinear path and the averaging path
+        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 2, Layout::Planar, false},
+        {3.0, ELVON, Camera, WideGamut, Cevra, 1.5, 1.0, 3, Layout::Bgr, false},
+        // version 4
+        {4.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false},
+        {4.0, ELVON, Camera, P3, Video, 2.0, 1.0, 0, Layout::Rgb, false},
+        {4.0, ELVON, AMC1, Film, Cevra, 1.0, 1.0, 0, Layout::Planar, false},
+        {4.0, ELVON, AMC1, CameraNative, Cevra, 1.4, 1.0, 2, Layout::Planar, false},
+        {4.0, ELVON, Camera, WideGamut, Cevra, 1.0, 1.0, 3, Layout::Planar, false},
+        // version 1, the newer and an older camera
+        {1.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false},
+        {1.0, ELVON, Camera, CameraNative, Cevra, 1.5, 1.0, 0, Layout::Bgr, false},
+        {1.0, K31, AMC1, P3, Video, 1.0, 1.0, 2, Layout::Planar, false},
+        {1.0, K31, Camera, ITU709, Video, 2.0, 1.0, 0, Layout::Rgb, false},
+    };
+    ScopedEnv v4("KORVANE_SDK_ENABLE_PROCV4", "1");
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(kWidth, kHeight);
+    Korvane::KorvaneImageDecoder decoder;
+    decoder.setNumCpus(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c));
+        ScopedEnv nearest("KORVANE_DEBAYER_NEAREST_REL", c.nearestRel ? "1" : nullptr);
+        KorvaneDecoderSettings s;
+        ASSERT_FALSE(s.setCameraType(c.camera).isError());
+        ASSERT_FALSE(s.setProcessingSettingsVersion(c.version).isError());
+        s.setDeBayeringMode(c.mode);
+        s.setColorSpace(c.space);
+        s.setColorEncoding(c.encoding);
+        s.setISO(400);
+        s.setDownsamplingSetting(c.downscale, c.aspect, 100);
+        s.setProxyMode(c.proxy != 0);
+        if (c.proxy != 0) s.setProxyFactor(c.proxy);
+        const Korvane::ErrorValue set = decoder.setup(s);
+        ASSERT_FALSE(set.isError()) << set.getMsg();
+        int w = 0, h = 0;
+        ASSERT_FALSE(decoder.getFinalDimensions(kWidth, kHeight, w, h).isError());
+
+        std::vector<unsigned short> buffer;
+        Korvane::RgbImageData image;
+        if (c.layout != Layout::Planar) {
+            buffer.assign(static_cast<size_t>(w) * h * 3, 0);
+            ASSERT_FALSE(image.map(buffer.data(), buffer.size(), h, w, c.layout == Layout::Rgb ? "RGB" : "BGR", 0).isError());
+        }
+        const Korvane::ErrorValue err = decoder.read(image, frame.data(), frame.size());
+        ASSERT_FALSE(err.isError()) << err.getMsg();
+        EXPECT_EQ(image.width(), w);
+        EXPECT_EQ(image.height(), h);
+        int range = 0, chroma = 0;
+        spread(image, range, chroma);
+        EXPECT_GT(range, 8000) << "a flat picture";
+        EXPECT_GT(chroma, 2000) << "no colour";
+    }
+}
+
+// Interleaved and planar results of one decode hold the same samples.
+TEST_F(DecodeAcceptance, LayoutsHoldTheSameSamples) {
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(kWidth, kHeight);
+    Korvane::KorvaneImageDecoder decoder;
+    KorvaneDecoderSettings s;
+    s.setDownsamplingSetting(1.0, 1.0, 100);
+    ASSERT_FALSE(decoder.setup(s).isError());
+    Korvane::RgbImageData planar;
+    ASSERT_FALSE(decoder.read(planar, frame.data(), frame.size()).isError());
+    std::vector<unsigned short> rgb(kWidth * kHeight * 3), bgr(kWidth * kHeight * 3);
+    Korvane::RgbImageData a, b;
+    ASSERT_FALSE(a.map(rgb.data(), rgb.size(), kHeight, kWidth, "RGB", 0).isError());
+    ASSERT_FALSE(b.map(bgr.data(), bgr.size(), kHeight, kWidth, "BGR", 0).isError());
+    ASSERT_FALSE(decoder.read(a, frame.data(), frame.size()).isError());
+    ASSERT_FALSE(decoder.read(b, frame.data(), frame.size()).isError());
+    for (int r = 0; r < kHeight; r += 7)
+        for (int c = 0; c < kWidth; c += 5)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(rgb[(r * kWidth + c) * 3 + k], planar.pix(k, r, c));
+                ASSERT_EQ(bgr[(r * kWidth + c) * 3 + 2 - k], planar.pix(k, r, c));
+            }
+    // The 16-bit data type develops the same samples as the packed one.
+    const std::vector<std::uint8_t> frame16 = KorvaneTest::sceneFrame(kWidth, kHeight, KorvaneTools::kDataType16Bit);
+    Korvane::RgbImageData from16;
+    ASSERT_FALSE(decoder.read(from16, frame16.data(), frame16.size()).isError());
+    for (int r = 0; r < kHeight; r += 3)
+        for (int c = 0; c < kWidth; c += 3)
+            for (int k = 0; k < 3; ++k) ASSERT_EQ(from16.pix(k, r, c), planar.pix(k, r, c));
+}
