@@ -77,6 +77,8 @@ public:
     ThreadPool& getThreadPool() { return mThreadPool; }
     MeState& getState() { return mState; }
     size_t getProcessorCount() const { return mProcessors.size(); }
+    // The processor at the index (for inspection, e.g. of its graph's node times); null past the end.
+    ProcessorIpGraph* getProcessor(size_t index) { return index < mProcessors.size() ? mProcessors[index] : nullptr; }
     DataSourceParameterTable& getDataSourceParameters() { return mDataSourceParameters; }
 
 private:

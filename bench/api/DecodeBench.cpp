@@ -1,0 +1,160 @@
+// Whole decodes from memory with the default development (default debayering, the camera matrix,
+// the logarithmic curve, no downscale): frames per second on one thread and on all cores, the share
+// of each node in a frame, and the memory over 200 decodes.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <korvane/Korvane.h>
+
+#include "api/frontend/CopyImageData.h"
+#include "api/frontend/VexaInternalImageHandler.h"
+#include "engine/ProcessorIpGraph.h"
+#include "foundation/parallel/ThreadPoolRegistry.h"
+#include "tools/decode/SyntheticScene.h"
+#include "tools/framewriter/FrameWriter.h"
+
+namespace {
+
+int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+const std::vector<std::uint8_t>& frame(int width, int height) {
+    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> frames;
+    std::vector<std::uint8_t>& f = frames[{width, height}];
+    if (f.empty()) {
+        KorvaneTools::FrameSpec spec;
+        spec.width = static_cast<std::uint32_t>(width);
+        spec.height = static_cast<std::uint32_t>(height);
+        f = KorvaneTools::makeFrame(spec, KorvaneTools::makeScene(spec.width, spec.height));
+    }
+    return f;
+}
+
+Korvane::KorvaneDecoderSettings defaultDevelopment() {
+    Korvane::KorvaneDecoderSettings s;
+    s.setColorEncoding(Korvane::Cevra);
+    s.setColorSpace(Korvane::WideGamut);
+    s.setDownsamplingSetting(1.0, 1.0, 100);
+    return s;
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+double peakMegabytes() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1e3;  // kilobytes on Linux
+}
+
+// args: width, height, threads (0: all cores)
+void BM_Decode(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
+    const std::vector<std::uint8_t>& f = frame(width, height);
+    Korvane::KorvaneImageDecoder decoder;
+    decoder.setNumCpus(threads);
+    if (decoder.setup(defaultDevelopment()).isError()) {
+        state.SkipWithError("setup failed");
+        return;
+    }
+    Korvane::RgbImageData image;
+    for (auto _ : state) {
+        const Korvane::ErrorValue err = decoder.read(image, f.data(), f.size());
+        if (err.isError()) {
+            state.SkipWithError(err.getMsg());
+            return;
+        }
+        benchmark::DoNotOptimize(image.pix(0, 0, 0));
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+}
+
+// The share of each node in the time of the graph run (the engine's own per-node times), the
+// unpacking and the copy; same steps as a decode.
+void BM_NodeShares(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
+    const std::vector<std::uint8_t>& f = frame(width, height);
+    std::map<std::string, double> seconds;
+    double total = 0.0;
+    {
+        KorvanePrivate::VexaInternalImageHandler handler;
+        handler.initRenderingEngine();
+        handler.setThreading(threads);
+        if (handler.setup(defaultDevelopment()).isError()) {
+            state.SkipWithError("setup failed");
+        } else {
+            std::vector<std::uint16_t> samples(static_cast<size_t>(width) * height);
+            Korvane::RgbImageData image;
+            for (auto _ : state) {
+                auto t0 = std::chrono::steady_clock::now();
+                handler.unpack(reinterpret_cast<const uint32_t*>(f.data() + 4096), samples.data(), width, height);
+                auto t1 = std::chrono::steady_clock::now();
+                handler.setImageData(samples.data(), width, height);
+                Orvik::img<unsigned short> out;
+                handler.process(out);
+                auto t2 = std::chrono::steady_clock::now();
+                KorvanePrivate::copyImageData(out, image);
+                auto t3 = std::chrono::steady_clock::now();
+                seconds["unpack"] += std::chrono::duration<double>(t1 - t0).count();
+                seconds["copy"] += std::chrono::duration<double>(t3 - t2).count();
+                for (const Graph::NodeTime& n : handler.renderManager().getProcessor(0)->getGraph().getNodeTimes())
+                    seconds[n.node] += n.time;
+                total += std::chrono::duration<double>(t3 - t0).count();
+            }
+        }
+    }
+    ThreadPoolRegistry::removeUser();
+    if (total <= 0.0) return;
+    for (const auto& s : seconds) state.counters[s.first + " %"] = 100.0 * s.second / total;
+}
+
+// 200 decodes: resident memory after the first 10 and after all 200, and the process's peak.
+void BM_Memory200(benchmark::State& state) {
+    const std::vector<std::uint8_t>& f = frame(2880, 1620);
+    for (auto _ : state) {
+        Korvane::KorvaneImageDecoder decoder;
+        decoder.setNumCpus(allCores());
+        decoder.setup(defaultDevelopment());
+        Korvane::RgbImageData image;
+        double after10 = 0.0;
+        for (int i = 0; i < 200; ++i) {
+            if (decoder.read(image, f.data(), f.size()).isError()) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+            if (i == 9) after10 = residentMegabytes();
+        }
+        state.counters["rss_after_10_MB"] = after10;
+        state.counters["rss_after_200_MB"] = residentMegabytes();
+        state.counters["growth_MB"] = residentMegabytes() - after10;
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Decode)
+    ->Args({2880, 1620, 1})
+    ->Args({2880, 1620, 0})
+    ->Args({4448, 3096, 1})
+    ->Args({4448, 3096, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_NodeShares)->Args({2880, 1620, 0})->Args({4448, 3096, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Memory200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
