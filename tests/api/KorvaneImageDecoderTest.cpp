@@ -157,7 +157,9 @@ TEST(KorvaneImageDecoder, CopiesStartWithoutAnEngine) {
     EXPECT_EQ(out.getColorEncoding(), Korvane::Cevra);
     const ErrorValue a = copy.setup(s), b = assigned.setup(s);
     EXPECT_EQ(a.isError(), b.isError());
-    if (KorvaneTest::missingNodeTypes().empty()) EXPECT_FALSE(a.isError()) << a.getMsg();
+    if (KorvaneTest::missingNodeTypes().empty()) {
+        EXPECT_FALSE(a.isError()) << a.getMsg();
+    }
     Korvane::KorvaneImageReader reader;
     Korvane::KorvaneImageReader readerCopy(reader);
     readerCopy = reader;
