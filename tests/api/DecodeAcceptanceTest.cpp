@@ -163,3 +163,23 @@ TEST_F(DecodeAcceptance, LayoutsHoldTheSameSamples) {
         for (int c = 0; c < kWidth; c += 3)
             for (int k = 0; k < 3; ++k) ASSERT_EQ(from16.pix(k, r, c), planar.pix(k, r, c));
 }
+
+// Frames far smaller than a sensor's either develop or fail with a message; none may crash.
+TEST_F(DecodeAcceptance, TinyFramesDevelopOrFailCleanly) {
+    Korvane::KorvaneImageDecoder decoder;
+    decoder.setNumCpus(2);
+    KorvaneDecoderSettings s;
+    s.setDownsamplingSetting(1.5, 1.0, 100);
+    ASSERT_FALSE(decoder.setup(s).isError());
+    for (const auto& size : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 1}, {1, 5}, {5, 3}, {8, 2}, {17, 9}}) {
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(size.first, size.second);
+        Korvane::RgbImageData image;
+        const Korvane::ErrorValue err = decoder.read(image, frame.data(), frame.size());
+        if (!err.isError()) {
+            int w = 0, h = 0;
+            decoder.getFinalDimensions(size.first, size.second, w, h);
+            EXPECT_EQ(image.width(), w);
+        }
+    }
+}
