@@ -57,6 +57,18 @@ ErrorValue readFrameBytes(std::FILE* f, std::uint64_t size, const std::string& n
     return ErrorValue();
 }
 
+// The common end of both image reads: the frame's bytes, set-up with the settings, the decode.
+ErrorValue developOpenFile(KorvaneImageDecoder& decoder, const KorvaneDecoderSettings& settings, std::FILE* f,
+                           std::uint64_t size, const std::string& name, RgbImageData& image) {
+    std::unique_ptr<unsigned char[]> buffer;
+    std::uint64_t length = 0;
+    ErrorValue err = readFrameBytes(f, size, name, buffer, length);
+    if (err.isError()) return err;
+    err = decoder.KorvaneImageDecoder::setup(settings);
+    if (err.isError()) return err;
+    return decoder.KorvaneImageDecoder::read(image, buffer.get(), length);
+}
+
 }  // namespace
 
 KorvaneImageReader::KorvaneImageReader() {}
@@ -98,14 +110,8 @@ ErrorValue KorvaneImageReader::read(RawImageMetadata& metadata, RgbImageData& im
                               name.c_str(), err.getMsg());
         err = mSettings.setFromFileHeader(metadata);
         if (err.isError()) return err;
-        std::unique_ptr<unsigned char[]> buffer;
-        std::uint64_t length = 0;
-        err = readFrameBytes(f.get(), size, name, buffer, length);
-        if (err.isError()) return err;
         const KorvaneDecoderSettings settings = mSettings;
-        err = KorvaneImageDecoder::setup(settings);
-        if (err.isError()) return err;
-        return KorvaneImageDecoder::read(image, buffer.get(), length);
+        return developOpenFile(*this, settings, f.get(), size, name, image);
     } catch (...) {
         return ErrorValue("KorvaneImageReader::read: unexpected internal failure");
     }
@@ -120,14 +126,8 @@ ErrorValue KorvaneImageReader::read(RgbImageData& image, const char* fileName) {
         if (!f) return ErrorValue("Failed to open file %s", name.c_str());
         std::uint64_t size = 0;
         if (!fileSize(f.get(), size)) return ErrorValue("Error determining file size for file %s", name.c_str());
-        std::unique_ptr<unsigned char[]> buffer;
-        std::uint64_t length = 0;
-        ErrorValue err = readFrameBytes(f.get(), size, name, buffer, length);
-        if (err.isError()) return err;
         const KorvaneDecoderSettings settings = mSettings;
-        err = KorvaneImageDecoder::setup(settings);
-        if (err.isError()) return err;
-        return KorvaneImageDecoder::read(image, buffer.get(), length);
+        return developOpenFile(*this, settings, f.get(), size, name, image);
     } catch (...) {
         return ErrorValue("KorvaneImageReader::read: unexpected internal failure");
     }
