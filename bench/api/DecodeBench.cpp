@@ -156,5 +156,5 @@ BENCHMARK(BM_Decode)
     ->Args({4448, 3096, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_NodeShares)->Args({2880, 1620, 0})->Args({4448, 3096, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NodeShares)->Args({2880, 1620, 1})->Args({2880, 1620, 0})->Args({4448, 3096, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memory200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
