@@ -8,6 +8,11 @@
 
 #include <korvane/Korvane.h>
 
+#include "foundation/MemoryManager.h"
+#include "plugins/bayer/kernels/HalfSizeDebayer.h"
+#include "plugins/curves/nodes/Cevrav3NodeBase.h"
+#include "plugins/curves/nodes/CurveLutKernel.h"
+#include "plugins/curves/nodes/QLutNodeBase.h"
 #include "tests/api/ApiTestSupport.h"
 
 using Korvane::KorvaneDecoderSettings;
@@ -182,4 +187,55 @@ TEST_F(DecodeAcceptance, TinyFramesDevelopOrFailCleanly) {
             EXPECT_EQ(image.width(), w);
         }
     }
+}
+
+// The half-size proxy of a camera-native log picture, pixel for pixel against its kernels called
+// one after the other: the 12-to-16-bit table, the bilinear half-size debayer with the white balance
+// and the data offset, the logarithmic curve (the resize at 1:1 leaves the samples).
+TEST_F(DecodeAcceptance, HalfSizeProxyMatchesItsKernelChain) {
+    const int width = 64, height = 32;
+    const std::vector<std::uint16_t> mosaic = KorvaneTools::makeScene(width, height);
+    KorvaneTools::FrameSpec spec;
+    spec.width = width;
+    spec.height = height;
+    const std::vector<std::uint8_t> frame = KorvaneTools::makeFrame(spec, mosaic);
+
+    Korvane::KorvaneImageDecoder decoder;
+    KorvaneDecoderSettings s;
+    s.setColorEncoding(Korvane::Cevra);
+    s.setColorSpace(Korvane::CameraNative);
+    s.setProxyMode(true);
+    s.setProxyFactor(2);
+    s.setDownsamplingSetting(1.0, 1.0, 100);
+    s.setISO(400);
+    s.setWhiteBalance(1.25, 1.0, 1.5, false);
+    ASSERT_FALSE(decoder.setup(s).isError());
+    Korvane::RgbImageData decoded;
+    const Korvane::ErrorValue err = decoder.read(decoded, frame.data(), frame.size());
+    ASSERT_FALSE(err.isError()) << err.getMsg();
+
+    const Orvik::ImgAlignment alignment(64, 16, 0, 8, 1);
+    Vexa::Memory::StandardMemAllocator allocator;
+    Orvik::img<unsigned short> raw(1, height, width, alignment, allocator), linear(1, height, width, alignment, allocator);
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) raw.plane(0)(r, c) = mosaic[r * width + c];
+    QLutNodeBase qlut(ElementIdHashedString("QLut12to16", "QLut12to16"), false);
+    qlut.generateLut();
+    curves::applyCurveTable(raw, linear, qlut.getGenerator().getLut()->channel(0), 0, 0, height);
+
+    Orvik::img<unsigned short> rgb(3, height / 2, width / 2, alignment, allocator);
+    const double gains[3] = {1.25, 1.0, 1.5};
+    ASSERT_FALSE(BayerKernels::debayerBilinear(rgb, linear, gains, 256).isError());
+
+    Cevrav3NodeBase cevra(ElementIdHashedString("Cevrav3", "Cevrav3"));
+    cevra.generateLut();
+    Orvik::img<unsigned short> encoded(3, height / 2, width / 2, alignment, allocator);
+    curves::applyCurveTable(rgb, encoded, cevra.getGenerator().getLut()->channel(0), 0, 0, height / 2);
+
+    ASSERT_EQ(decoded.width(), width / 2);
+    ASSERT_EQ(decoded.height(), height / 2);
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < height / 2; ++r)
+            for (int c = 0; c < width / 2; ++c)
+                ASSERT_EQ(decoded.pix(k, r, c), encoded.plane(k)(r, c)) << "channel " << k << " at " << r << ", " << c;
 }
