@@ -239,3 +239,25 @@ TEST_F(DecodeAcceptance, HalfSizeProxyMatchesItsKernelChain) {
             for (int c = 0; c < width / 2; ++c)
                 ASSERT_EQ(decoded.pix(k, r, c), encoded.plane(k)(r, c)) << "channel " << k << " at " << r << ", " << c;
 }
+
+// A special render target shows an inner node's picture; one that the graph does not hold falls
+// back to the settings' target.
+TEST_F(DecodeAcceptance, SpecialRenderTarget) {
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(kWidth, kHeight);
+    KorvaneDecoderSettings s;  // downscale 1.4 by default
+    struct Case {
+        const char* type;
+        const char* name;
+        int width;
+    } cases[] = {{"debayering", "debayering", kWidth}, {"debayering", "NoSuchNode", kWidth * 32 / 45}};
+    for (const Case& c : cases) {
+        ScopedEnv type("KORVANE_SPECIAL_RENDERTARGET_TYPE", c.type);
+        ScopedEnv name("KORVANE_SPECIAL_RENDERTARGET_NAME", c.name);
+        Korvane::KorvaneImageDecoder decoder;
+        ASSERT_FALSE(decoder.setup(s).isError());
+        Korvane::RgbImageData image;
+        const Korvane::ErrorValue err = decoder.read(image, frame.data(), frame.size());
+        ASSERT_FALSE(err.isError()) << err.getMsg();
+        EXPECT_EQ(image.width(), c.width) << c.name;
+    }
+}
