@@ -124,7 +124,8 @@ void BM_NodeShares(benchmark::State& state) {
     for (const auto& s : seconds) state.counters[s.first + " %"] = 100.0 * s.second / total;
 }
 
-// 200 decodes: resident memory after the first 10 and after all 200, and the process's peak.
+// 200 decodes: resident memory after the first, after 50 (the pools and the threads' heaps have
+// grown to their working size by then) and after all 200, and the process's peak.
 void BM_Memory200(benchmark::State& state) {
     const std::vector<std::uint8_t>& f = frame(2880, 1620);
     for (auto _ : state) {
@@ -132,17 +133,20 @@ void BM_Memory200(benchmark::State& state) {
         decoder.setNumCpus(allCores());
         decoder.setup(defaultDevelopment());
         Korvane::RgbImageData image;
-        double after10 = 0.0;
+        double after1 = 0.0, after50 = 0.0;
         for (int i = 0; i < 200; ++i) {
             if (decoder.read(image, f.data(), f.size()).isError()) {
                 state.SkipWithError("decode failed");
                 return;
             }
-            if (i == 9) after10 = residentMegabytes();
+            if (i == 0) after1 = residentMegabytes();
+            if (i == 49) after50 = residentMegabytes();
         }
-        state.counters["rss_after_10_MB"] = after10;
-        state.counters["rss_after_200_MB"] = residentMegabytes();
-        state.counters["growth_MB"] = residentMegabytes() - after10;
+        const double after200 = residentMegabytes();
+        state.counters["rss_after_1_MB"] = after1;
+        state.counters["rss_after_50_MB"] = after50;
+        state.counters["rss_after_200_MB"] = after200;
+        state.counters["growth_50_to_200_MB"] = after200 - after50;
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
