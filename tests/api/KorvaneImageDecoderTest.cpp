@@ -164,3 +164,22 @@ TEST(KorvaneImageDecoder, CopiesStartWithoutAnEngine) {
     Korvane::KorvaneImageReader readerCopy(reader);
     readerCopy = reader;
 }
+
+// An engine that fails to start is not kept: the next setup starts a new one. The curve-table
+// request of the first engine start in a process (here to a folder that cannot exist) makes the
+// start fail; only that first start looks at it.
+TEST(KorvaneImageDecoder, EngineThatFailedToStartIsReplaced) {
+    ErrorValue first, second;
+    {
+        KorvaneTest::ScopedEnv tables("KORVANE_SDK_WRITE_CURVE_TABLES", "/proc/korvane-no-such-folder/table-");
+        KorvaneDecoderSettings s;
+        KorvaneImageDecoder decoder;
+        first = decoder.setup(s);
+        second = decoder.setup(s);
+    }
+    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
+    EXPECT_FALSE(second.isError()) << second.getMsg();
+    // Run alone (as ctest runs each test) the request above is the first of the process.
+    if (!first.isError()) GTEST_SKIP() << "an engine was started earlier in this process";
+    EXPECT_STRNE(first.getMsg(), "");
+}
