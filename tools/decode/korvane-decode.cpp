@@ -28,7 +28,8 @@ namespace {
 const char* const kUsage =
     "usage: korvane-decode [FILE] [options]\n"
     "  Develops the raw frame FILE (without FILE: a synthetic frame) and writes OUT.ppm (16-bit RGB)\n"
-    "  and OUT.jpg (8-bit preview). Settings start from the frame's header; the options change them.\n"
+    "  and OUT.jpg (8-bit preview). Settings start from the frame's header (from the defaults when it\n"
+    "  holds none); the options change them.\n"
     "options:\n"
     "  --debayer Camera|AMC-1             debayering mode\n"
     "  --colour-space ITU709|CameraNative|P3|ACES|Film|WideGamut\n"
@@ -244,7 +245,13 @@ int develop(const Options& o, const std::string& path) {
     printMetadata(path, meta);
 
     Korvane::KorvaneDecoderSettings settings;
-    check(settings.setFromFileHeader(meta), "taking the settings from the header");
+    // A header without a processing version holds no development settings (the frame writer's, for
+    // one): the defaults are the better start then.
+    if (meta.vexaFileHeader().processingVersion() != 0) {
+        check(settings.setFromFileHeader(meta), "taking the settings from the header");
+    } else {
+        std::printf("settings:           the header holds none; starting from the defaults\n");
+    }
     applyOptions(o, settings);
     reader.setNumCpus(o.threads);
     check(reader.setup(settings), "settings");
