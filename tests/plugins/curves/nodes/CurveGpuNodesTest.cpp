@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "gl/GlHeaders.h"
+#include "gl/PixelTransfer.h"
 #include "plugins/colour/support/ColourTestSupport.h"
 #include "plugins/curves/support/CurveTestSupport.h"
 
@@ -94,6 +97,31 @@ TEST(CurveGpuNode, TheTableIsUploadedOnlyAfterItChanged) {
     node.receiveMsg(NodeMessage("disable", boost::any(true)));
     node.process(nullptr, nullptr);
     EXPECT_EQ(node.outPort().getTexture().getId(), source.out().getTexture().getId());
+}
+
+TEST(CurveGpuNode, TheQuantisationNodeClampsFloatComponentsToTheTable) {
+    COLOURTEST_REQUIRE_GL();
+    kelmo::Texture input(colourtest::gpuSource());
+    ASSERT_FALSE(input
+                     .create(2, 1, kelmoTextureInternalFormat(GL_RGB32F_ARB, 3), kelmoTextureExternalFormat(GL_RGB, GL_FLOAT),
+                             GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE)
+                     .isError());
+    const float in[6] = {1.5f, 7.0f, -0.25f, 1.0f, 0.0f, 0.5f};
+    ASSERT_FALSE(input.setData(in).isError());
+    colourtest::TextureSource source(colourtest::gpuSource());
+    source.out().setTexture(input);
+    QLutGpuNode node(ElementIdHashedString("QLut12to16", "q"), colourtest::gpuSource(), false);
+    node.receiveMsg(NodeMessage("setQuantizationPoints", boost::any(std::string("65535"))));
+    node.receiveMsg(NodeMessage("setQuantizationLevels", boost::any(std::string("1"))));  // entry s is s
+    node.inPort().connect(&source.out());
+    node.process(nullptr, nullptr);
+    std::vector<float> out(6);
+    void* mapped = nullptr;
+    ASSERT_FALSE(kelmoPixelTransfer::map(node.outPort().getTexture(), &mapped, kelmoPixelTransfer::READ).isError());
+    std::memcpy(out.data(), mapped, sizeof(float) * 6);
+    ASSERT_FALSE(kelmoPixelTransfer::unmap(node.outPort().getTexture(), kelmoPixelTransfer::READ).isError());
+    const float expected[6] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 32768.0f / 65535.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(out[size_t(i)], expected[i], 1e-6) << i;
 }
 
 TEST(CurveGpuNode, ShaderTextNamesTheTableSampler) {
