@@ -1,6 +1,9 @@
 #include "plugins/bayer/debayer/NodeImgProcDeBayering.h"
 
+#include <emmintrin.h>
 #include <strings.h>
+
+#include <cstdint>
 
 #include "nodegraph/NodeMsgHandlers.h"
 #include <cstring>
@@ -79,6 +82,21 @@ void copyRowScaled(uint16_t* dst, const uint16_t* src, int n, int shift) {
     }
     for (int x = 0; x < n; ++x)
         dst[x] = scaleSample(src[x], shift);
+}
+
+// Copies a row of finished output samples that nothing reads soon: whole 16-byte blocks go around the
+// cache (no read of the destination line before it is written), the rest by plain stores.
+void streamRow(uint16_t* dst, const uint16_t* src, int n) {
+    int x = 0;
+    while (x < n && (reinterpret_cast<uintptr_t>(dst + x) & 15u) != 0) {
+        dst[x] = src[x];
+        ++x;
+    }
+    for (; x + 8 <= n; x += 8)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+    for (; x < n; ++x)
+        dst[x] = src[x];
 }
 
 int shiftForBitDepth(int bits) {
@@ -491,10 +509,14 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
     if (count <= 0)
         return ErrorValue();
     try {
-        Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
         const int cols = input->width();
         const int rows = above + count + below;
-        stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
+        // A stripe that is the whole image has no neighbour to race with: it works in the output
+        // itself and needs no copy back.
+        const bool whole = rows == output->height() && above == 0;
+        Image16& stripe = whole ? *output : mThreadImages[static_cast<size_t>(thread)];
+        if (!whole)
+            stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
         const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
         for (int r = 0; r < rows; ++r) {
             const uint16_t* src = mosaic.row(first - above + r);
@@ -512,6 +534,16 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         }
         if (err.isError())
             throw err;
+        if (whole) {
+            if (outputShift != 0)
+                for (int p = 0; p < 3; ++p)
+                    for (int r = 0; r < rows; ++r) {
+                        uint16_t* row = stripe[p].row(r);
+                        for (int x = 0; x < cols; ++x)
+                            row[x] = scaleSample(row[x], outputShift);
+                    }
+            return ErrorValue();
+        }
         return finishStripeData(first, count, above, below, thread);
     } catch (const ErrorValue& e) {
         node->logDebug("NodeImgProcDeBayering::ParallelProcessor::processStripe got error: %s", e.getMsg().c_str());
@@ -530,11 +562,13 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
             const uint16_t* src = stripe[p].row(above + r);
             uint16_t* dst = (*output)[p].row(first + r);
             if (outputShift == 0)
-                std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(cols));
+                streamRow(dst, src, cols);
             else
                 for (int x = 0; x < cols; ++x)
                     dst[x] = scaleSample(src[x], outputShift);
         }
+    // The streamed stores must be visible to the thread that publishes the output.
+    _mm_sfence();
     return ErrorValue();
 }
 

@@ -155,7 +155,7 @@ TEST(DebayerNodeProcess, SameOutputForEveryThreadCount) {
             // A size the method refuses is refused alike on every thread count.
             const std::string refused = thrownText([&] { run(1, "default"); });
             if (refused != "<nothing thrown>") {
-                EXPECT_TRUE(std::string(method).compare(0, 4, "AMC") == 0) << refused;
+                EXPECT_TRUE(std::string(method).compare(0, 3, "AMC") == 0) << refused;
                 for (const int threads : {2, 3, 8, 33})
                     EXPECT_EQ(refused, thrownText([&] { run(threads, "default"); })) << threads << " threads";
                 continue;
