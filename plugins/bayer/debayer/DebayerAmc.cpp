@@ -2,17 +2,14 @@
 
 #include <cstring>
 
+#include "plugins/bayer/BayerNodeSupport.h"
 #include "plugins/bayer/kernels/AmcHw.h"
 #include "plugins/bayer/kernels/AmcSharp.h"
 
 using namespace BayerKernels;
+using bayernode::throwIfError;
 
 namespace {
-
-void throwIfError(const ErrorValue& err) {
-    if (err.isError())
-        throw err;
-}
 
 RgbViews rgbViewsOf(Orvik::img<unsigned short>& image) {
     return RgbViews{viewOf(image[0]), viewOf(image[1]), viewOf(image[2])};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "nodegraph/NodeMsgHandlers.h"
+#include "plugins/bayer/BayerNodeSupport.h"
 #include <cstring>
 
 #include "plugins/bayer/debayer/DebayerAmc.h"
@@ -108,12 +109,9 @@ int shiftForBitDepth(int bits) {
     }
 }
 
-void throwIfError(const ErrorValue& err) {
-    if (err.isError())
-        throw err;
-}
-
 } // namespace
+
+using bayernode::throwIfError;
 
 // ---- construction and messages ----
 
