@@ -107,6 +107,10 @@ public:
     const DeBayerLUT& getLut() const { return mLut; }
     const DeBayerLUTMatrix& getPreLutMatrix() const { return mPreLutMatrix; }
     const DeBayerLUTMatrix& getPostLutMatrix() const { return mPostLutMatrix; }
+    const ParallelProcessor& getStripeProcessor() const { return mStripeProcessor; }
+    const BilinearParallelProcessor& getBilinearProcessor() const { return mBilinearProcessor; }
+    const AmcParallelProcessor& getAmcProcessor() const { return *mAmcProcessor; }
+    const HighSpeedAParallelProcessor& getHighSpeedAProcessor() const { return *mHighSpeedAProcessor; }
 
     // The rows of context a stripe of methods 0 to 3 carries above and below.
     static const int kStripeOverlap = 4;
