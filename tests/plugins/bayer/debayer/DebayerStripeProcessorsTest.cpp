@@ -77,3 +77,31 @@ TEST_F(DebayerStripes, MethodZeroStripesCarryFourRowsOfContext) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace debayertest;
+
+// Heights the 6-row stripes do not divide, and frames wider than 4096 samples, are debayered whole,
+// the same on every thread count.
+TEST(DebayerHighSpeedA, PartialLastStripesAndWideFrames) {
+    const struct {
+        int rows, cols;
+    } sizes[] = {{1082, 12}, {14, 4100}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.cols));
+        const Image16 input = texturedMosaic(size.rows, size.cols, 4096, 9);
+        auto run = [&](int threads) {
+            return runNode(input, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string("HighSpeedA"));
+                send(n, "setNumCpuThreads", threads);
+            });
+        };
+        const Image16 one = run(1);
+        EXPECT_EQ(2 * size.rows / 3, one.height());
+        EXPECT_EQ(2 * size.cols / 3, one.width());
+        EXPECT_EQ(samples(one), samples(run(2)));
+    }
+}
+
+} // namespace
