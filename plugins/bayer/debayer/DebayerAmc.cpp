@@ -33,7 +33,7 @@ void copyRows(Orvik::img<unsigned short>& to, int toRow, const Orvik::img<unsign
 
 // ---- whole-image adaptive methods and dispatch of 8 to 10 and 13 ----
 
-void NodeImgProcDeBayering::runAdaptive(Image16& mosaic) {
+void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
     const int method = mMethod;
     const int rows = mosaic.height(), cols = mosaic.width();
     int outRows = 0, outCols = 0;

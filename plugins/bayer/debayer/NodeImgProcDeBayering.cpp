@@ -172,7 +172,7 @@ NodeImgProcDeBayering::NodeImgProcDeBayering(ElementIdHashedString id, const Orv
 NodeImgProcDeBayering::~NodeImgProcDeBayering() {}
 
 DataAccessPolicy NodeImgProcDeBayering::getDataAccessPolicy() {
-    return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
+    return isDisabled() ? DataAccessPropagate : DataAccessReadOnly;
 }
 
 NodeMsgResponse NodeImgProcDeBayering::receiveMsg(const NodeMessage& msg) {
@@ -357,15 +357,18 @@ void NodeImgProcDeBayering::setUpThreading() {
     }
 }
 
-void NodeImgProcDeBayering::scaleTo16Bits(Image16& mosaic) {
+const NodeImgProcDeBayering::Image16& NodeImgProcDeBayering::scaledTo16Bits(const Image16& mosaic) {
     const int shift = shiftForBitDepth(mImageBitDepth);
     if (shift == 0)
-        return;
+        return mosaic;
+    mWork.adjust(1, mosaic.height(), mosaic.width(), getAlignment(), getAllocator());
     mScaleProcessor.setNumThreads(numThreads());
     mScaleProcessor.setHeight(mosaic.height());
-    mScaleProcessor.image = &mosaic;
+    mScaleProcessor.source = &mosaic;
+    mScaleProcessor.target = &mWork;
     mScaleProcessor.shift = shift;
     throwIfError(mScaleProcessor.run());
+    return mWork;
 }
 
 void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
@@ -384,15 +387,9 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         // Every method checks the bit depth, including those that debayer the samples as they are.
         shiftForBitDepth(mImageBitDepth);
         const int method = mMethod;
-        const bool inPlace = !inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly;
-        // Methods 0 to 3 only read the mosaic; the others may scale it in place.
-        const bool readsOnly = method <= MethodNearestRel12BitOrig;
-        if (inPlace || readsOnly) {
-            mWork = Image16(in[0]);
-        } else {
-            mWork.adjust(1, in[0].rows(), in[0].cols(), getAlignment(), getAllocator());
-            Orvik::matcopy(mWork[0], in[0]);
-        }
+        // The input is only ever read: a frame that is processed again (a changed parameter) must
+        // find the samples as they came, so the 16-bit scaling writes into a working copy.
+        const Image16 mosaic(in[0]);
         if (!mKernel)
             mKernel.reset(new DeBayer<16>());
         if (mThreadingChanged) {
@@ -403,24 +400,15 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodK30:
         case MethodNearestRel:
         case MethodNearestRelFast:
-        case MethodNearestRel12BitOrig: runFullSize(mWork); break;
+        case MethodNearestRel12BitOrig: runFullSize(mosaic); break;
         case MethodBilinear:
-        case MethodSeparate:
-            scaleTo16Bits(mWork);
-            runHalfSize(mWork);
-            break;
-        case MethodVerySimple:
-            scaleTo16Bits(mWork);
-            runVerySimple(mWork);
-            break;
+        case MethodSeparate: runHalfSize(scaledTo16Bits(mosaic)); break;
+        case MethodVerySimple: runVerySimple(scaledTo16Bits(mosaic)); break;
         case MethodAmc1A:
         case MethodAmc1B:
         case MethodAmcSharp:
-        case MethodAmcHw: runAdaptive(mWork); break;
-        default:
-            scaleTo16Bits(mWork);
-            runAdaptive(mWork);
-            break;
+        case MethodAmcHw: runAdaptive(mosaic); break;
+        default: runAdaptive(scaledTo16Bits(mosaic)); break;
         }
         outPort().setMetaData(inPort().getMetaData());
     } catch (ErrorValue& e) {
@@ -465,7 +453,7 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
     }
 }
 
-void NodeImgProcDeBayering::runHalfSize(Image16& mosaic) {
+void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
     mOutput.adjust(3, mosaic.height() / 2, mosaic.width() / 2, outputAlignment(), getAllocator());
     if (mMethod == MethodSeparate) {
         BayerKernels::SeparateGreen green;
@@ -482,7 +470,7 @@ void NodeImgProcDeBayering::runHalfSize(Image16& mosaic) {
     outPort().setImage(mOutput);
 }
 
-void NodeImgProcDeBayering::runVerySimple(Image16& mosaic) {
+void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
     mOutput.adjust(3, mosaic.height(), mosaic.width(), outputAlignment(), getAllocator());
     mBilinearProcessor.input = &mosaic;
     mBilinearProcessor.output = &mOutput;
@@ -626,12 +614,9 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int f
 }
 
 ErrorValue NodeImgProcDeBayering::ScaleProcessor::processStripe(int first, int count) {
-    Orvik::matrix<unsigned short>& plane = (*image)[0];
-    const int cols = plane.cols();
-    for (int r = first; r < first + count; ++r) {
-        uint16_t* row = plane.row(r);
-        for (int x = 0; x < cols; ++x)
-            row[x] = scaleSample(row[x], shift);
-    }
+    const Orvik::matrix<unsigned short>& from = (*source)[0];
+    Orvik::matrix<unsigned short>& to = (*target)[0];
+    for (int r = first; r < first + count; ++r)
+        copyRowScaled(to.row(r), from.row(r), from.cols(), shift);
     return ErrorValue();
 }

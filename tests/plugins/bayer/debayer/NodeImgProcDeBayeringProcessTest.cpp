@@ -181,3 +181,28 @@ TEST(DebayerNodeProcess, NearestRelFastIsExactOnManyThreads) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace debayertest;
+
+// A frame processed again after a parameter change must see the samples as they came.
+TEST(DebayerNodeProcess, NeverWritesTheInput) {
+    const Image16 pristine = texturedMosaic(12, 16, 4096);
+    for (const char* method : {"Bilinear", "AMC-VEXA-mix-1B", "HighSpeedA", "VerySimple", "K30"}) {
+        SCOPED_TRACE(method);
+        ImageSource source(copyOf(pristine));
+        NodeImgProcDeBayering node(ElementIdHashedString("debayering", "db"), alignment(), heap());
+        send(node, "DebayerMethod", std::string(method));
+        node.inPort().connect(&source.out());
+        node.process(nullptr, nullptr);
+        const std::vector<uint16_t> first = samples(node.outPort().getImage());
+        send(node, "threshold", 100);
+        send(node, "threshold", 128);
+        node.process(nullptr, nullptr);
+        EXPECT_EQ(first, samples(node.outPort().getImage()));
+        EXPECT_EQ(samples(pristine), samples(source.out().getImage()));
+    }
+}
+
+} // namespace
