@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/bayer/BayerNodeSupport.h"
@@ -76,13 +77,31 @@ uint16_t scaleSample(uint16_t v, int shift) {
 }
 
 // dst row = src row brought to the kernel's range.
-void copyRowScaled(uint16_t* dst, const uint16_t* src, int n, int shift) {
-    if (shift == 0) {
-        std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(n));
-        return;
-    }
+// Loops with the shift fixed, so that they vectorise: a left shift saturates at 65535.
+template <int Shift>
+void scaleRowLeft(uint16_t* dst, const uint16_t* src, int n) {
+    const uint16_t limit = static_cast<uint16_t>(65535u >> Shift);
     for (int x = 0; x < n; ++x)
-        dst[x] = scaleSample(src[x], shift);
+        dst[x] = src[x] > limit ? static_cast<uint16_t>(65535u) : static_cast<uint16_t>(src[x] << Shift);
+}
+template <int Shift>
+void scaleRowRight(uint16_t* dst, const uint16_t* src, int n) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = static_cast<uint16_t>(src[x] >> Shift);
+}
+
+// dst row = src row brought to the kernel's range (shifts of the supported bit depths).
+void copyRowScaled(uint16_t* dst, const uint16_t* src, int n, int shift) {
+    switch (shift) {
+    case 0: std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(n)); return;
+    case 2: scaleRowLeft<2>(dst, src, n); return;
+    case 4: scaleRowLeft<4>(dst, src, n); return;
+    case -2: scaleRowRight<2>(dst, src, n); return;
+    case -4: scaleRowRight<4>(dst, src, n); return;
+    default:
+        for (int x = 0; x < n; ++x)
+            dst[x] = scaleSample(src[x], shift);
+    }
 }
 
 // Copies a row of finished output samples that nothing reads soon: whole 16-byte blocks go around the
@@ -504,12 +523,17 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         if (!whole)
             stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
         const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
+        // Each row is scaled once into a cache-resident buffer and streamed into the three planes:
+        // the stripe is larger than the caches, so reading its lines before writing them would only
+        // cost memory bandwidth.
+        std::vector<uint16_t> buffer(static_cast<size_t>(cols));
         for (int r = 0; r < rows; ++r) {
             const uint16_t* src = mosaic.row(first - above + r);
-            copyRowScaled(stripe[0].row(r), src, cols, inputShift);
-            std::memcpy(stripe[1].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
-            std::memcpy(stripe[2].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+            copyRowScaled(buffer.data(), src, cols, inputShift);
+            for (int p = 0; p < 3; ++p)
+                streamRow(stripe[p].row(r), buffer.data(), cols);
         }
+        _mm_sfence();
         ErrorValue err;
         switch (method) {
         case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
