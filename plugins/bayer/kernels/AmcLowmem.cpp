@@ -71,20 +71,18 @@ void amc_lowmem::clearWorkingRows() {
 
 void amc_lowmem::run(bool toPlanes, bool toLinear) {
     if (!isAllocated() || mWidth != mInitWidth || mHeight != mInitHeight) return;
-    if (toPlanes) bayerToPlanes();
     clearWorkingRows();
     if (mMixEstimators) {
         if (estimatorMode == 0)
-            runPass<amc::Mix<0>>();
+            runPass<amc::Mix<0>>(toPlanes, toLinear);
         else
-            runPass<amc::Mix<1>>();
+            runPass<amc::Mix<1>>(toPlanes, toLinear);
     } else {
         if (estimatorMode == 0)
-            runPass<amc::Lowmem<0>>();
+            runPass<amc::Lowmem<0>>(toPlanes, toLinear);
         else
-            runPass<amc::Lowmem<1>>();
+            runPass<amc::Lowmem<1>>(toPlanes, toLinear);
     }
-    if (toLinear) planesToLinear();
 }
 
 // The pass over row pairs. Step t runs stage A on pair t, B on t - 2, C on t - 3 and D on t - 4, each
@@ -94,8 +92,13 @@ void amc_lowmem::run(bool toPlanes, bool toLinear) {
 // Gradient rows live in ring slot (pair & 3); the rows of the pairs above the top and below the bottom
 // are the zero row. Directions live in slot (pair % 3). Interior column pairs run in AVX2 blocks of 8
 // where the processor has it; the border pairs and the rest run the scalar stages.
+//
+// The two table conversions are per sample, so they run pair by pair where the pass is: a pair is
+// scattered into the planes just before stage A first reads it (one pair ahead), and mapped back to
+// linear once stage D of the pair below has read it for the last time. The two last-but-one pairs are
+// mirrored into the bottom pair's reads and wait for the end.
 template <typename Est>
-void amc_lowmem::runPass() {
+void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     const int W = mWidth, half = W / 2;
     amcpass::Context c;
     c.R = mRed;
@@ -150,12 +153,19 @@ void amc_lowmem::runPass() {
         amcpass::stageD<Est>(c, k, jEnd, half);
     };
     const int P = c.P;
+    int scattered = 0, mapped = 0; // pairs converted so far
     for (int t = 0; t <= P + 3; ++t) {
+        if (toPlanes)
+            for (; scattered <= t + 1 && scattered < P; ++scattered) bayerToPlanesRows(2 * scattered, 2 * scattered + 2);
         if (t < P) A(t);
         if (t >= 2 && t - 2 < P) B(t - 2);
         if (t >= 3 && t - 3 < P) C(t - 3);
         if (t >= 4) D(t - 4);
+        // Pair t - 5 was last read by stage D of pair t - 4.
+        if (toLinear)
+            for (; mapped <= t - 5 && mapped < P - 2; ++mapped) planesToLinearRows(2 * mapped, 2 * mapped + 2);
     }
+    if (toLinear) planesToLinearRows(2 * mapped, mHeight);
 }
 
 // --- Estimators one by one ---------------------------------------------------------------------

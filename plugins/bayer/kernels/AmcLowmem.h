@@ -74,7 +74,7 @@ protected:
 private:
     void clearWorkingRows();
     template <typename Est>
-    void runPass();
+    void runPass(bool toPlanes, bool toLinear);
 
     int mInitWidth = 0, mInitHeight = 0;
     // Per ring slot, W / 2 red-site then W / 2 blue-site entries.

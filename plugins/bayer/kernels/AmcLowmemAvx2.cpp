@@ -265,6 +265,15 @@ AMC_AVX2 void stageDV(const Context& c, int k, int j0, int blocks) {
     }
 }
 
+// table[min(v, maxIndex)] for the 16 samples of v.
+AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIndex) {
+    v = _mm256_min_epu16(v, maxIndex);
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m256i l = _mm256_i32gather_epi32(base, lo(v), 2);
+    const __m256i h = _mm256_i32gather_epi32(base, hi(v), 2);
+    return _mm256_or_si256(lo(l), _mm256_slli_epi32(h, 16));
+}
+
 template <int Kind, int Mode>
 Avx2Stages stagesOf() {
     using E = EstV<Kind, Mode>;
@@ -276,6 +285,31 @@ Avx2Stages stagesOf() {
 bool avx2Available() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
+}
+
+AMC_AVX2 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* r1, uint16_t* g0,
+                             uint16_t* g1, uint16_t* b0, uint16_t* b1, int n, const uint16_t* table, uint32_t maxIndex) {
+    const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
+    const __m256i lowHalves = _mm256_set1_epi32(0xFFFF), zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m256i v0 = lookup16(load(m0 + x), table, maxV), v1 = lookup16(load(m1 + x), table, maxV);
+        // Row y: green at even columns (low halves), red at odd; row y + 1: blue even, green odd.
+        storeU32(g0 + x, _mm256_and_si256(v0, lowHalves));
+        storeU32(r0 + x, _mm256_andnot_si256(lowHalves, v0));
+        storeU32(b0 + x, zero);
+        storeU32(b1 + x, _mm256_and_si256(v1, lowHalves));
+        storeU32(g1 + x, _mm256_andnot_si256(lowHalves, v1));
+        storeU32(r1 + x, zero);
+    }
+    return x;
+}
+
+AMC_AVX2 int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t maxIndex) {
+    const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) storeU32(row + x, lookup16(load(row + x), table, maxV));
+    return x;
 }
 
 Avx2Stages avx2Stages(int kind, int mode) {
@@ -292,6 +326,11 @@ namespace BayerKernels {
 namespace amcpass {
 bool avx2Available() { return false; }
 Avx2Stages avx2Stages(int, int) { return Avx2Stages{}; }
+int scatterPairAvx2(const uint16_t*, const uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*,
+                    int, const uint16_t*, uint32_t) {
+    return 0;
+}
+int lookupRowAvx2(uint16_t*, int, const uint16_t*, uint32_t) { return 0; }
 } // namespace amcpass
 } // namespace BayerKernels
 

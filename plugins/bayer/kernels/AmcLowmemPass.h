@@ -198,6 +198,16 @@ struct Avx2Stages {
 
 // Whether this processor runs the AVX2 stages (checked once).
 bool avx2Available();
+
+// AVX2 twins of the table conversions of debayer, over the leading multiple of 16 columns of n; they
+// return how many columns they did (the caller finishes the rest). The tables must hold one entry past
+// maxIndex, because a gather reads 32 bits.
+// Row pair of the mosaic (m0, m1) into the planes: each sample through the table into its own plane,
+// zero in the two others.
+int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* r1, uint16_t* g0, uint16_t* g1,
+                    uint16_t* b0, uint16_t* b1, int n, const uint16_t* table, uint32_t maxIndex);
+// row[i] = table[min(row[i], maxIndex)].
+int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t maxIndex);
 // The AVX2 stages of one estimator family (kind 0 amc_lowmem, 1 amc_mix_lowmem) and mode.
 Avx2Stages avx2Stages(int kind, int mode);
 
