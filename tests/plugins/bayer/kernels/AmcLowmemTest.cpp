@@ -58,7 +58,7 @@ std::vector<Planes> testMosaics(int H, int W, int maxValue) {
 }
 
 TEST(AmcLowmem, StreamingPassEqualsTheWholeImageModel) {
-    const int sizes[][2] = {{8, 4}, {10, 12}, {16, 10}, {22, 18}};
+    const int sizes[][2] = {{8, 4}, {10, 12}, {16, 10}, {12, 40}};
     for (const Method& m : kMethods)
         for (const auto& s : sizes)
             for (const uint32_t threshold : {0u, 120u})
@@ -69,6 +69,18 @@ TEST(AmcLowmem, StreamingPassEqualsTheWholeImageModel) {
                     ASSERT_EQ("", firstDifference(want, got))
                         << m.name << " " << s[1] << "x" << s[0] << " threshold " << threshold;
                 }
+}
+
+TEST(AmcLowmem, VectorisedPassEqualsTheScalarPass) {
+    // Widths with none, one and several 8-pair blocks and a scalar tail of each length.
+    for (const Method& m : kMethods)
+        for (const int W : {20, 36, 50, 66, 84})
+            for (const Planes& mosaic : testMosaics(12, W, m.internalDomain == 1 ? 65535 : 4095)) {
+                auto vec = make(m.mix), scalar = make(m.mix);
+                scalar->setSimdAllowed(false);
+                ASSERT_EQ("", firstDifference(runKernel(*scalar, mosaic, m, 90, 12), runKernel(*vec, mosaic, m, 90, 12)))
+                    << m.name << " width " << W;
+            }
 }
 
 TEST(AmcLowmem, FlatFieldsStayFlatInEveryMethod) {
