@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "nodegraph/NodeMsgHandlers.h"
@@ -429,6 +430,7 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodAmcHw: runAdaptive(mosaic); break;
         default: runAdaptive(scaledTo16Bits(mosaic)); break;
         }
+        std::swap(mOutput, mSpareOutput);
         outPort().setMetaData(inPort().getMetaData());
     } catch (ErrorValue& e) {
         logError("process failed: %s", e.getMsg().c_str());

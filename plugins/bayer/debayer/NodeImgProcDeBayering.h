@@ -166,5 +166,8 @@ private:
     // mosaic.
     Image16 mWork;
     Image16 mOutput;
+    // The output the out port holds since the last frame that succeeded; the next frame writes the
+    // other one, so a frame that fails leaves the published output as it was.
+    Image16 mSpareOutput;
     Image16 mExpanded;
 };

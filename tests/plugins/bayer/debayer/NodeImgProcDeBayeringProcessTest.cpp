@@ -133,6 +133,12 @@ TEST(DebayerNodeProcess, FailedRunLeavesTheOutPortAndKeepsMetadataOnSuccess) {
     send(node, "ImageBitDepth", 11);
     EXPECT_THROW(node.process(nullptr, nullptr), ErrorValue);
     EXPECT_EQ(samples(before), samples(node.outPort().getImage()));
+    // A frame the kernels refuse (one column) after a frame that succeeded.
+    send(node, "ImageBitDepth", 12);
+    source.out().setImage(mosaic(9, 1, [](int y, int) { return y; }));
+    send(node, "setNumCpuThreads", 3);
+    EXPECT_THROW(node.process(nullptr, nullptr), ErrorValue);
+    EXPECT_EQ(samples(before), samples(node.outPort().getImage()));
 }
 
 // Every method gives the same output on any number of threads and under every threading model,
