@@ -1,5 +1,6 @@
 #include "plugins/bayer/bayering/BayeringCpuNode.h"
 
+#include "plugins/bayer/BayerNodeSupport.h"
 #include "plugins/bayer/pattern/BayerPattern.h"
 
 BayeringCpuNode::BayeringCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -17,13 +18,9 @@ DataAccessPolicy BayeringCpuNode::getDataAccessPolicy() {
 }
 
 NodeMsgResponse BayeringCpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.getResult() == Node::MsgUnknown)
-        reply = NodeImgProcMonadic::receiveMsg(msg);
-    if (reply.isDataChanged())
-        setDirty();
-    return reply;
+    return bayernode::modelFirst(
+        *this, [&](NodeMsgResponse& reply) { processMsg(reply, msg); },
+        [&] { return NodeImgProcMonadic::receiveMsg(msg); });
 }
 
 void BayeringCpuNode::takePattern() {

@@ -1,26 +1,9 @@
 #include "plugins/bayer/bayering/BayeringGpuNode.h"
 
 #include "gl/FrameBuffer.h"
+#include "plugins/bayer/BayerNodeSupport.h"
 
-namespace {
-
-void throwIfError(const ErrorValue& err) {
-    if (err.isError())
-        throw err;
-}
-
-ErrorValue createParameterTexture(kelmo::Texture& texture) {
-    kelmoTextureInternalFormat internal;
-    kelmoTextureExternalFormat external;
-    ErrorValue err = internal.choose(4, 32);
-    if (!err.isError())
-        err = external.choose(4, 32);
-    if (!err.isError())
-        err = texture.create(2, 2, internal, external, GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
-    return err;
-}
-
-} // namespace
+using bayernode::throwIfError;
 
 const char* const BayeringGpuNode::kFragmentSource =
     "#version 120\n"
@@ -55,22 +38,16 @@ DataAccessPolicy BayeringGpuNode::getDataAccessPolicy() {
 }
 
 NodeMsgResponse BayeringGpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.getResult() == Node::MsgUnknown)
-        reply = NodeGpuProcMonadic::receiveMsg(msg);
-    if (reply.isDataChanged())
-        setDirty();
-    return reply;
+    return bayernode::modelFirst(
+        *this, [&](NodeMsgResponse& reply) { processMsg(reply, msg); },
+        [&] { return NodeGpuProcMonadic::receiveMsg(msg); });
 }
 
 void BayeringGpuNode::init() {
     NodeGpuProcMonadic::init();
-    throwIfError(createParameterTexture(mPatternTexture));
-    throwIfError(createParameterTexture(mGainOffsetTexture));
-    ErrorValue err = mShader.build("", "", kFragmentSource);
-    if (err.isError())
-        throw err.prependMsg("Internal shader error.");
+    throwIfError(bayernode::createQuadTexture(mPatternTexture));
+    throwIfError(bayernode::createQuadTexture(mGainOffsetTexture));
+    bayernode::buildFragmentProgram(mShader, kFragmentSource);
     kelmo::scoped_bind program(mShader);
     mShader.setUniform("uImage", static_cast<std::int32_t>(0));
     mShader.setUniform("uPatternTexture", static_cast<std::int32_t>(1));

@@ -1,16 +1,14 @@
 #include "plugins/bayer/debayer/DeBayeringGpuNode.h"
 
 #include "gl/FrameBuffer.h"
+#include "plugins/bayer/BayerNodeSupport.h"
 #include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/bayer/debayer/DebayerMessages.h"
 #include "plugins/bayer/pattern/BayerPattern.h"
 
-namespace {
+using bayernode::throwIfError;
 
-void throwIfError(const ErrorValue& err) {
-    if (err.isError())
-        throw err;
-}
+namespace {
 
 // Colour of the photosite at offset (dx, dy) from site (x, y).
 char colourAt(const std::string& pattern, int x, int y) { return bayerColorAt(pattern, y, x); }
@@ -142,9 +140,7 @@ void DeBayeringGpuNode::buildProgram() {
     // The generated program uses rectangle samplers, which GLSL 1.20 has through this extension.
     const std::string source =
         "#version 120\n#extension GL_ARB_texture_rectangle : enable\n" + fragmentSource(mPattern);
-    ErrorValue err = mShader.build("", "", source);
-    if (err.isError())
-        throw err.prependMsg("Internal shader error.");
+    bayernode::buildFragmentProgram(mShader, source);
     kelmo::scoped_bind program(mShader);
     mShader.setUniform("u_sImage", static_cast<std::int32_t>(0));
 }

@@ -2,17 +2,14 @@
 
 #include <cstring>
 
+#include "plugins/bayer/BayerNodeSupport.h"
 #include "plugins/bayer/kernels/AmcHw.h"
 #include "plugins/bayer/kernels/AmcSharp.h"
 
 using namespace BayerKernels;
+using bayernode::throwIfError;
 
 namespace {
-
-void throwIfError(const ErrorValue& err) {
-    if (err.isError())
-        throw err;
-}
 
 RgbViews rgbViewsOf(Orvik::img<unsigned short>& image) {
     return RgbViews{viewOf(image[0]), viewOf(image[1]), viewOf(image[2])};
@@ -36,7 +33,7 @@ void copyRows(Orvik::img<unsigned short>& to, int toRow, const Orvik::img<unsign
 
 // ---- whole-image adaptive methods and dispatch of 8 to 10 and 13 ----
 
-void NodeImgProcDeBayering::runAdaptive(Image16& mosaic) {
+void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
     const int method = mMethod;
     const int rows = mosaic.height(), cols = mosaic.width();
     int outRows = 0, outCols = 0;

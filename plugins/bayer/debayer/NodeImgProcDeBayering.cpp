@@ -1,8 +1,14 @@
 #include "plugins/bayer/debayer/NodeImgProcDeBayering.h"
 
+#include <emmintrin.h>
 #include <strings.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "nodegraph/NodeMsgHandlers.h"
+#include "plugins/bayer/BayerNodeSupport.h"
 #include <cstring>
 
 #include "plugins/bayer/debayer/DebayerAmc.h"
@@ -72,13 +78,46 @@ uint16_t scaleSample(uint16_t v, int shift) {
 }
 
 // dst row = src row brought to the kernel's range.
-void copyRowScaled(uint16_t* dst, const uint16_t* src, int n, int shift) {
-    if (shift == 0) {
-        std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(n));
-        return;
-    }
+// Loops with the shift fixed, so that they vectorise: a left shift saturates at 65535.
+template <int Shift>
+void scaleRowLeft(uint16_t* dst, const uint16_t* src, int n) {
+    const uint16_t limit = static_cast<uint16_t>(65535u >> Shift);
     for (int x = 0; x < n; ++x)
-        dst[x] = scaleSample(src[x], shift);
+        dst[x] = src[x] > limit ? static_cast<uint16_t>(65535u) : static_cast<uint16_t>(src[x] << Shift);
+}
+template <int Shift>
+void scaleRowRight(uint16_t* dst, const uint16_t* src, int n) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = static_cast<uint16_t>(src[x] >> Shift);
+}
+
+// dst row = src row brought to the kernel's range (shifts of the supported bit depths).
+void copyRowScaled(uint16_t* dst, const uint16_t* src, int n, int shift) {
+    switch (shift) {
+    case 0: std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(n)); return;
+    case 2: scaleRowLeft<2>(dst, src, n); return;
+    case 4: scaleRowLeft<4>(dst, src, n); return;
+    case -2: scaleRowRight<2>(dst, src, n); return;
+    case -4: scaleRowRight<4>(dst, src, n); return;
+    default:
+        for (int x = 0; x < n; ++x)
+            dst[x] = scaleSample(src[x], shift);
+    }
+}
+
+// Copies a row of finished output samples that nothing reads soon: whole 16-byte blocks go around the
+// cache (no read of the destination line before it is written), the rest by plain stores.
+void streamRow(uint16_t* dst, const uint16_t* src, int n) {
+    int x = 0;
+    while (x < n && (reinterpret_cast<uintptr_t>(dst + x) & 15u) != 0) {
+        dst[x] = src[x];
+        ++x;
+    }
+    for (; x + 8 <= n; x += 8)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+    for (; x < n; ++x)
+        dst[x] = src[x];
 }
 
 int shiftForBitDepth(int bits) {
@@ -90,12 +129,9 @@ int shiftForBitDepth(int bits) {
     }
 }
 
-void throwIfError(const ErrorValue& err) {
-    if (err.isError())
-        throw err;
-}
-
 } // namespace
+
+using bayernode::throwIfError;
 
 // ---- construction and messages ----
 
@@ -156,7 +192,7 @@ NodeImgProcDeBayering::NodeImgProcDeBayering(ElementIdHashedString id, const Orv
 NodeImgProcDeBayering::~NodeImgProcDeBayering() {}
 
 DataAccessPolicy NodeImgProcDeBayering::getDataAccessPolicy() {
-    return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
+    return isDisabled() ? DataAccessPropagate : DataAccessReadOnly;
 }
 
 NodeMsgResponse NodeImgProcDeBayering::receiveMsg(const NodeMessage& msg) {
@@ -341,15 +377,18 @@ void NodeImgProcDeBayering::setUpThreading() {
     }
 }
 
-void NodeImgProcDeBayering::scaleTo16Bits(Image16& mosaic) {
+const NodeImgProcDeBayering::Image16& NodeImgProcDeBayering::scaledTo16Bits(const Image16& mosaic) {
     const int shift = shiftForBitDepth(mImageBitDepth);
     if (shift == 0)
-        return;
+        return mosaic;
+    mWork.adjust(1, mosaic.height(), mosaic.width(), getAlignment(), getAllocator());
     mScaleProcessor.setNumThreads(numThreads());
     mScaleProcessor.setHeight(mosaic.height());
-    mScaleProcessor.image = &mosaic;
+    mScaleProcessor.source = &mosaic;
+    mScaleProcessor.target = &mWork;
     mScaleProcessor.shift = shift;
     throwIfError(mScaleProcessor.run());
+    return mWork;
 }
 
 void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
@@ -368,15 +407,9 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         // Every method checks the bit depth, including those that debayer the samples as they are.
         shiftForBitDepth(mImageBitDepth);
         const int method = mMethod;
-        const bool inPlace = !inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly;
-        // Methods 0 to 3 only read the mosaic; the others may scale it in place.
-        const bool readsOnly = method <= MethodNearestRel12BitOrig;
-        if (inPlace || readsOnly) {
-            mWork = Image16(in[0]);
-        } else {
-            mWork.adjust(1, in[0].rows(), in[0].cols(), getAlignment(), getAllocator());
-            Orvik::matcopy(mWork[0], in[0]);
-        }
+        // The input is only ever read: a frame that is processed again (a changed parameter) must
+        // find the samples as they came, so the 16-bit scaling writes into a working copy.
+        const Image16 mosaic(in[0]);
         if (!mKernel)
             mKernel.reset(new DeBayer<16>());
         if (mThreadingChanged) {
@@ -387,25 +420,17 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodK30:
         case MethodNearestRel:
         case MethodNearestRelFast:
-        case MethodNearestRel12BitOrig: runFullSize(mWork); break;
+        case MethodNearestRel12BitOrig: runFullSize(mosaic); break;
         case MethodBilinear:
-        case MethodSeparate:
-            scaleTo16Bits(mWork);
-            runHalfSize(mWork);
-            break;
-        case MethodVerySimple:
-            scaleTo16Bits(mWork);
-            runVerySimple(mWork);
-            break;
+        case MethodSeparate: runHalfSize(scaledTo16Bits(mosaic)); break;
+        case MethodVerySimple: runVerySimple(scaledTo16Bits(mosaic)); break;
         case MethodAmc1A:
         case MethodAmc1B:
         case MethodAmcSharp:
-        case MethodAmcHw: runAdaptive(mWork); break;
-        default:
-            scaleTo16Bits(mWork);
-            runAdaptive(mWork);
-            break;
+        case MethodAmcHw: runAdaptive(mosaic); break;
+        default: runAdaptive(scaledTo16Bits(mosaic)); break;
         }
+        std::swap(mOutput, mSpareOutput);
         outPort().setMetaData(inPort().getMetaData());
     } catch (ErrorValue& e) {
         logError("process failed: %s", e.getMsg().c_str());
@@ -449,7 +474,7 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
     }
 }
 
-void NodeImgProcDeBayering::runHalfSize(Image16& mosaic) {
+void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
     mOutput.adjust(3, mosaic.height() / 2, mosaic.width() / 2, outputAlignment(), getAllocator());
     if (mMethod == MethodSeparate) {
         BayerKernels::SeparateGreen green;
@@ -466,7 +491,7 @@ void NodeImgProcDeBayering::runHalfSize(Image16& mosaic) {
     outPort().setImage(mOutput);
 }
 
-void NodeImgProcDeBayering::runVerySimple(Image16& mosaic) {
+void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
     mOutput.adjust(3, mosaic.height(), mosaic.width(), outputAlignment(), getAllocator());
     mBilinearProcessor.input = &mosaic;
     mBilinearProcessor.output = &mOutput;
@@ -491,17 +516,26 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
     if (count <= 0)
         return ErrorValue();
     try {
-        Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
         const int cols = input->width();
         const int rows = above + count + below;
-        stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
+        // A stripe that is the whole image has no neighbour to race with: it works in the output
+        // itself and needs no copy back.
+        const bool whole = rows == output->height() && above == 0;
+        Image16& stripe = whole ? *output : mThreadImages[static_cast<size_t>(thread)];
+        if (!whole)
+            stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
         const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
+        // Each row is scaled once into a cache-resident buffer and streamed into the three planes:
+        // the stripe is larger than the caches, so reading its lines before writing them would only
+        // cost memory bandwidth.
+        std::vector<uint16_t> buffer(static_cast<size_t>(cols));
         for (int r = 0; r < rows; ++r) {
             const uint16_t* src = mosaic.row(first - above + r);
-            copyRowScaled(stripe[0].row(r), src, cols, inputShift);
-            std::memcpy(stripe[1].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
-            std::memcpy(stripe[2].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+            copyRowScaled(buffer.data(), src, cols, inputShift);
+            for (int p = 0; p < 3; ++p)
+                streamRow(stripe[p].row(r), buffer.data(), cols);
         }
+        _mm_sfence();
         ErrorValue err;
         switch (method) {
         case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
@@ -512,6 +546,16 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         }
         if (err.isError())
             throw err;
+        if (whole) {
+            if (outputShift != 0)
+                for (int p = 0; p < 3; ++p)
+                    for (int r = 0; r < rows; ++r) {
+                        uint16_t* row = stripe[p].row(r);
+                        for (int x = 0; x < cols; ++x)
+                            row[x] = scaleSample(row[x], outputShift);
+                    }
+            return ErrorValue();
+        }
         return finishStripeData(first, count, above, below, thread);
     } catch (const ErrorValue& e) {
         node->logDebug("NodeImgProcDeBayering::ParallelProcessor::processStripe got error: %s", e.getMsg().c_str());
@@ -530,11 +574,13 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
             const uint16_t* src = stripe[p].row(above + r);
             uint16_t* dst = (*output)[p].row(first + r);
             if (outputShift == 0)
-                std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(cols));
+                streamRow(dst, src, cols);
             else
                 for (int x = 0; x < cols; ++x)
                     dst[x] = scaleSample(src[x], outputShift);
         }
+    // The streamed stores must be visible to the thread that publishes the output.
+    _mm_sfence();
     return ErrorValue();
 }
 
@@ -594,12 +640,9 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int f
 }
 
 ErrorValue NodeImgProcDeBayering::ScaleProcessor::processStripe(int first, int count) {
-    Orvik::matrix<unsigned short>& plane = (*image)[0];
-    const int cols = plane.cols();
-    for (int r = first; r < first + count; ++r) {
-        uint16_t* row = plane.row(r);
-        for (int x = 0; x < cols; ++x)
-            row[x] = scaleSample(row[x], shift);
-    }
+    const Orvik::matrix<unsigned short>& from = (*source)[0];
+    Orvik::matrix<unsigned short>& to = (*target)[0];
+    for (int r = first; r < first + count; ++r)
+        copyRowScaled(to.row(r), from.row(r), from.cols(), shift);
     return ErrorValue();
 }

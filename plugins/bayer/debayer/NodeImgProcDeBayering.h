@@ -33,8 +33,8 @@ public:
     void process(NodePortOut* port, FrameInfo* frameInfo) override;
     // The node's own parameters first, then "DebayerMethod", then "disable". Never throws.
     NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
-    // DataAccessCopyOnWrite: the 16-bit scaling may work in the input's memory; DataAccessPropagate
-    // while disabled.
+    // DataAccessReadOnly: the input is never written (the 16-bit scaling works on a copy);
+    // DataAccessPropagate while disabled.
     DataAccessPolicy getDataAccessPolicy() override;
 
     // Output size of a method for an input of rows x cols.
@@ -77,11 +77,12 @@ public:
         int method = 4;
     };
 
-    // Brings a mosaic to 16 bits in place, saturating at 65535, by stripes of rows.
+    // Brings a mosaic to 16 bits into a working copy, saturating at 65535, by stripes of rows.
     class ScaleProcessor : public StripedParallelProcessor {
     public:
         ErrorValue processStripe(int first, int count) override;
-        Image16* image = nullptr;
+        const Image16* source = nullptr;
+        Image16* target = nullptr;
         int shift = 0;
     };
 
@@ -107,6 +108,10 @@ public:
     const DeBayerLUT& getLut() const { return mLut; }
     const DeBayerLUTMatrix& getPreLutMatrix() const { return mPreLutMatrix; }
     const DeBayerLUTMatrix& getPostLutMatrix() const { return mPostLutMatrix; }
+    const ParallelProcessor& getStripeProcessor() const { return mStripeProcessor; }
+    const BilinearParallelProcessor& getBilinearProcessor() const { return mBilinearProcessor; }
+    const AmcParallelProcessor& getAmcProcessor() const { return *mAmcProcessor; }
+    const HighSpeedAParallelProcessor& getHighSpeedAProcessor() const { return *mHighSpeedAProcessor; }
 
     // The rows of context a stripe of methods 0 to 3 carries above and below.
     static const int kStripeOverlap = 4;
@@ -115,12 +120,12 @@ private:
     void handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward);
     void setUpThreading();
     void runFullSize(const Image16& mosaic);
-    void runHalfSize(Image16& mosaic);
-    void runVerySimple(Image16& mosaic);
+    void runHalfSize(const Image16& mosaic);
+    void runVerySimple(const Image16& mosaic);
     // Methods 6 to 13 (the adaptive kernels and HighSpeedA), in DebayerAmc.cpp.
-    void runAdaptive(Image16& mosaic);
-    // Brings W to 16 bits in place (a no-op for 16-bit input).
-    void scaleTo16Bits(Image16& mosaic);
+    void runAdaptive(const Image16& mosaic);
+    // The mosaic itself at 16 bits, else its copy brought to 16 bits (the working mosaic).
+    const Image16& scaledTo16Bits(const Image16& mosaic);
     int numThreads() const { return mNumCpuThreads < 1 ? 1 : mNumCpuThreads; }
     Orvik::ImgAlignment outputAlignment() const { return Orvik::ImgAlignment(64, 16, 0, 8, 1); }
 
@@ -157,8 +162,12 @@ private:
     std::string mPattern;
     std::unique_ptr<AmcParallelProcessor> mAmcProcessor;
     std::unique_ptr<HighSpeedAParallelProcessor> mHighSpeedAProcessor;
-    // The working mosaic (W), the output (O) and, with border handling, the enlarged mosaic.
+    // The working mosaic brought to 16 bits, the output and, with border handling, the enlarged
+    // mosaic.
     Image16 mWork;
     Image16 mOutput;
+    // The output the out port holds since the last frame that succeeded; the next frame writes the
+    // other one, so a frame that fails leaves the published output as it was.
+    Image16 mSpareOutput;
     Image16 mExpanded;
 };

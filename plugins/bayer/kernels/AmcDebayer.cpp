@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/Logger.h"
+#include "plugins/bayer/kernels/AmcLowmemPass.h"
 
 namespace BayerKernels {
 
@@ -81,8 +82,6 @@ int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t out
     mInputMax = (1u << mInputBits) - 1;
     mInternalMax = (1u << mInternalBits) - 1;
     mOutputMax = (1u << mOutputBits) - 1;
-    mToInternal.assign(size_t(1) << mInputBits, 0);
-    mToLinear.assign(size_t(1) << mInternalBits, 0);
     if (internalDomain == 1)
         buildLogTables();
     else
@@ -90,9 +89,10 @@ int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t out
     return 1;
 }
 
+// Both tables hold one entry more than they serve (a copy of the last), for the 32-bit gathers.
 void debayer::buildLogTables() {
-    mToInternal.assign(size_t(mInputMax) + 1, 0);
-    mToLinear.assign(size_t(mInternalMax) + 1, 0);
+    mToInternal.assign(size_t(mInputMax) + 2, 0);
+    mToLinear.assign(size_t(mInternalMax) + 2, 0);
     const double lnO = std::log(kLogOffset);
     const double top = double(mInputMax) + kLogOffset - kKnee; // 65380 for 16 bits
     const double span = std::log(top) - lnO;
@@ -100,31 +100,40 @@ void debayer::buildLogTables() {
     for (int i = 0; i < kKnee && i <= int(mInputMax); ++i) mToInternal[size_t(i)] = uint16_t(i);
     for (int v = int(kLogOffset); v <= int(top); ++v) {
         const size_t i = size_t(v - int(kLogOffset) + kKnee);
-        if (i >= mToInternal.size()) break;
+        if (i > mInputMax) break;
         mToInternal[i] = uint16_t(std::floor((std::log(double(v)) - lnO) / span * outSpan + kKnee + 0.5));
     }
     for (int k = 0; k <= kKnee && k <= int(mInternalMax); ++k) mToLinear[size_t(k)] = uint16_t(k);
     for (int j = 0; j <= int(mInternalMax) - kKnee; ++j)
         mToLinear[size_t(kKnee + j)] =
             uint16_t(std::floor(std::exp(double(j) / outSpan * span + lnO) + kKnee - kLogOffset + 0.5));
+    mToInternal.back() = mToInternal[mInputMax];
+    mToLinear.back() = mToLinear[mInternalMax];
 }
 
 void debayer::buildIdentityTables() {
-    mToInternal.assign(size_t(mInputMax) + 1, 0);
-    mToLinear.assign(size_t(mInternalMax) + 1, 0);
-    for (size_t i = 0; i < mToInternal.size(); ++i) mToInternal[i] = uint16_t(i);
-    for (size_t k = 0; k < mToLinear.size(); ++k) mToLinear[k] = uint16_t(k);
+    mToInternal.assign(size_t(mInputMax) + 2, 0);
+    mToLinear.assign(size_t(mInternalMax) + 2, 0);
+    for (size_t i = 0; i <= mInputMax; ++i) mToInternal[i] = uint16_t(i);
+    for (size_t k = 0; k <= mInternalMax; ++k) mToLinear[k] = uint16_t(k);
+    mToInternal.back() = mToInternal[mInputMax];
+    mToLinear.back() = mToLinear[mInternalMax];
 }
 
-void debayer::bayerToPlanes() {
+void debayer::bayerToPlanes() { bayerToPlanesRows(0, mHeight); }
+
+void debayer::bayerToPlanesRows(int first, int end) {
     if (mToInternal.empty()) return;
-    for (int y = 0; y + 1 < mHeight; y += 2) {
+    const bool simd = mSimdConversions && amcpass::avx2Available();
+    for (int y = first; y + 1 < end; y += 2) {
         const uint16_t* m0 = mBayer.row(y);
         const uint16_t* m1 = mBayer.row(y + 1);
         uint16_t *r0 = mRed.row(y), *r1 = mRed.row(y + 1);
         uint16_t *g0 = mGreen.row(y), *g1 = mGreen.row(y + 1);
         uint16_t *b0 = mBlue.row(y), *b1 = mBlue.row(y + 1);
-        for (int x = 0; x + 1 < mWidth; x += 2) {
+        const int done =
+            simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth, mToInternal.data(), mInputMax) : 0;
+        for (int x = done; x + 1 < mWidth; x += 2) {
             g0[x] = internalOf(m0[x]);
             r0[x + 1] = internalOf(m0[x + 1]);
             b1[x] = internalOf(m1[x]);
@@ -154,14 +163,18 @@ void debayer::copyBayerToPlanes() {
     }
 }
 
-void debayer::planesToLinear() {
+void debayer::planesToLinear() { planesToLinearRows(0, mRed.rows); }
+
+void debayer::planesToLinearRows(int first, int end) {
     if (mToLinear.empty()) return;
     const uint16_t* table = mToLinear.data();
     const uint32_t last = mInternalMax;
+    const bool simd = mSimdConversions && amcpass::avx2Available();
     for (const PlaneView* p : {&mRed, &mGreen, &mBlue})
-        for (int y = 0; y < mRed.rows; ++y) {
+        for (int y = first; y < end; ++y) {
             uint16_t* row = p->row(y);
-            for (int x = 0; x < mRed.cols; ++x) row[x] = table[row[x] < last ? row[x] : last];
+            const int done = simd ? amcpass::lookupRowAvx2(row, mRed.cols, table, last) : 0;
+            for (int x = done; x < mRed.cols; ++x) row[x] = table[row[x] < last ? row[x] : last];
         }
 }
 

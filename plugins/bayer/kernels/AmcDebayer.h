@@ -80,13 +80,21 @@ public:
     // The tables (2^inputBits and 2^internalBits entries); null before the first setDomains.
     const uint16_t* toInternal() const { return mToInternal.empty() ? nullptr : mToInternal.data(); }
     const uint16_t* toLinear() const { return mToLinear.empty() ? nullptr : mToLinear.data(); }
-    size_t toInternalSize() const { return mToInternal.size(); }
-    size_t toLinearSize() const { return mToLinear.size(); }
+    size_t toInternalSize() const { return mToInternal.empty() ? 0 : mToInternal.size() - 1; }
+    size_t toLinearSize() const { return mToLinear.empty() ? 0 : mToLinear.size() - 1; }
+
+    // Whether the table conversions may take the AVX2 path where the processor has it (default true);
+    // both paths give the same planes bit for bit.
+    void setSimdConversions(bool allowed) { mSimdConversions = allowed; }
 
 protected:
     // Logs and refuses (0) a size the variant cannot work on: odd sizes, fewer than minCols columns or
     // minRows rows, or 65536 and more.
     int checkSize(int minCols, int minRows) const;
+
+    // bayerToPlanes / planesToLinear on rows [first, end) only (first even for the former).
+    void bayerToPlanesRows(int first, int end);
+    void planesToLinearRows(int first, int end);
 
     // The internal value of a raw sample; a sample beyond the table reads its last entry.
     uint16_t internalOf(uint16_t v) const { return mToInternal[v < mInputMax ? v : mInputMax]; }
@@ -97,8 +105,9 @@ protected:
     uint8_t mInputBits = 16, mInternalBits = 16, mOutputBits = 16;
     uint32_t mInputMax = 65535, mInternalMax = 65535, mOutputMax = 65535;
     double mAuxParameter = 0.0;
-    std::vector<uint16_t> mToInternal;
-    std::vector<uint16_t> mToLinear;
+    std::vector<uint16_t> mToInternal; // 2^inputBits entries and one of padding
+    std::vector<uint16_t> mToLinear;   // 2^internalBits entries and one of padding
+    bool mSimdConversions = true;
     uint32_t mThreshold = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/AmcEstimators.h"
+#include "plugins/bayer/kernels/AmcLowmemPass.h"
 
 namespace BayerKernels {
 
@@ -12,11 +13,6 @@ namespace {
 
 constexpr int kMinCols = 4;
 constexpr int kMinRows = 8;
-
-inline uint32_t absDiff(int32_t a, int32_t b) {
-    const int32_t d = a - b;
-    return d < 0 ? uint32_t(-d) : uint32_t(d);
-}
 
 } // namespace
 
@@ -33,7 +29,7 @@ int amc_lowmem::init(const PlaneView& bayer, const PlaneView& red, const PlaneVi
     const size_t w = size_t(mWidth);
     mGradH.assign(4 * w, 0);
     mGradV.assign(4 * w, 0);
-    mZeroRow.assign(w, 0);
+    mZeroRow.assign(w / 2, 0);
     mPrevDV.assign(w, 0);
     mDirections.assign(3 * w, 0);
     mColList = buildIndexList(mWidth);
@@ -70,25 +66,23 @@ void amc_lowmem::clearWorkingRows() {
     std::fill(mGradH.begin(), mGradH.end(), 0u);
     std::fill(mGradV.begin(), mGradV.end(), 0u);
     std::fill(mPrevDV.begin(), mPrevDV.end(), 0);
-    std::fill(mDirections.begin(), mDirections.end(), uint8_t(0));
+    std::fill(mDirections.begin(), mDirections.end(), 0);
 }
 
 void amc_lowmem::run(bool toPlanes, bool toLinear) {
     if (!isAllocated() || mWidth != mInitWidth || mHeight != mInitHeight) return;
-    if (toPlanes) bayerToPlanes();
     clearWorkingRows();
     if (mMixEstimators) {
         if (estimatorMode == 0)
-            runPass<amc::Mix<0>>();
+            runPass<amc::Mix<0>>(toPlanes, toLinear);
         else
-            runPass<amc::Mix<1>>();
+            runPass<amc::Mix<1>>(toPlanes, toLinear);
     } else {
         if (estimatorMode == 0)
-            runPass<amc::Lowmem<0>>();
+            runPass<amc::Lowmem<0>>(toPlanes, toLinear);
         else
-            runPass<amc::Lowmem<1>>();
+            runPass<amc::Lowmem<1>>(toPlanes, toLinear);
     }
-    if (toLinear) planesToLinear();
 }
 
 // The pass over row pairs. Step t runs stage A on pair t, B on t - 2, C on t - 3 and D on t - 4, each
@@ -96,163 +90,82 @@ void amc_lowmem::run(bool toPlanes, bool toLinear) {
 // stages or working values of its own pair that no later stage has overwritten yet.
 //
 // Gradient rows live in ring slot (pair & 3); the rows of the pairs above the top and below the bottom
-// are the zero row. Directions live in slot (pair % 3).
+// are the zero row. Directions live in slot (pair % 3). Interior column pairs run in AVX2 blocks of 8
+// where the processor has it; the border pairs and the rest run the scalar stages.
+//
+// The two table conversions are per sample, so they run pair by pair where the pass is: a pair is
+// scattered into the planes just before stage A first reads it (one pair ahead), and mapped back to
+// linear once stage D of the pair below has read it for the last time. The two last-but-one pairs are
+// mirrored into the bottom pair's reads and wait for the end.
 template <typename Est>
-void amc_lowmem::runPass() {
-    const int W = mWidth, H = mHeight, P = H / 2;
-    const int maxV = int(mInternalMax);
-    const uint32_t threshold = mThreshold;
-    const uint16_t* colList = mColList.data();
-    const uint16_t* rowList = mRowList.data();
-    const size_t w = size_t(W);
-    const PlaneView R = mRed, G = mGreen, B = mBlue;
-
-    auto gradH = [&](int pair) -> uint32_t* {
-        return (pair < 0 || pair >= P) ? mZeroRow.data() : &mGradH[size_t(pair & 3) * w];
-    };
-    auto gradV = [&](int pair) -> uint32_t* {
-        return (pair < 0 || pair >= P) ? mZeroRow.data() : &mGradV[size_t(pair & 3) * w];
-    };
-    auto dirRow = [&](int pair) -> uint8_t* { return &mDirections[size_t(pair % 3) * w]; };
-
-    auto stageA = [&](int k) {
-        const int y = 2 * k;
-        const uint16_t* rl = rowList + 3 * y;
-        uint16_t *R0 = R.row(y), *R1 = R.row(y + 1), *B0 = B.row(y), *B1 = B.row(y + 1);
-        const uint16_t *G0 = G.row(y), *G1 = G.row(y + 1);
-        const uint16_t *Rm2 = R.row(rl[0]), *Rp2 = R.row(rl[4]);
-        const uint16_t *Gm1 = G.row(rl[1]), *Gp1 = G.row(rl[3]); // rows y -1, y + 1 (red vertical)
-        const uint16_t *Bm2 = B.row(rl[1]), *Bp2 = B.row(rl[5]);
-        const uint16_t* Gp1b = G.row(rl[4]); // row y + 2 (blue vertical); row y is G0
-        uint32_t* gh = gradH(k);
-        uint32_t* gv = gradV(k);
-        int32_t* prevDV = mPrevDV.data();
-        int32_t prevRed = 0, prevBlue = 0;
-        for (int x = 0; x < W; x += 2) {
-            const uint16_t* cl = colList + 3 * x;
-            // Red site (y, x + 1).
-            {
-                const int c0 = R0[x + 1];
-                const uint16_t hg = Est::green(R0[cl[1]], G0[cl[2]], c0, G0[cl[4]], R0[cl[5]], maxV);
-                const uint16_t vg = Est::green(Rm2[x + 1], Gm1[x + 1], c0, Gp1[x + 1], Rp2[x + 1], maxV);
-                R0[x] = hg;
-                B0[x] = vg;
-                const int32_t dh = c0 - hg, dv = c0 - vg;
-                gh[x + 1] = absDiff(dh, prevRed);
-                prevRed = dh;
-                gv[x + 1] = absDiff(dv, prevDV[x + 1]);
-                prevDV[x + 1] = dv;
-            }
-            // Blue site (y + 1, x).
-            {
-                const int c0 = B1[x];
-                const uint16_t hg = Est::green(B1[cl[0]], G1[cl[1]], c0, G1[cl[3]], B1[cl[4]], maxV);
-                const uint16_t vg = Est::green(Bm2[x], G0[x], c0, Gp1b[x], Bp2[x], maxV);
-                R1[x + 1] = hg;
-                B1[x + 1] = vg;
-                const int32_t dh = c0 - hg, dv = c0 - vg;
-                gh[x] = absDiff(dh, prevBlue);
-                prevBlue = dh;
-                gv[x] = absDiff(dv, prevDV[x]);
-                prevDV[x] = dv;
-            }
-        }
-    };
-
-    auto stageB = [&](int k) {
-        const int y = 2 * k;
-        const uint32_t *hm = gradH(k - 1), *h0 = gradH(k), *hp = gradH(k + 1);
-        const uint32_t *vm = gradV(k - 1), *v0 = gradV(k), *vp = gradV(k + 1);
-        const uint16_t *R0 = R.row(y), *R1 = R.row(y + 1), *B0 = B.row(y), *B1 = B.row(y + 1);
-        uint16_t *G0 = G.row(y), *G1 = G.row(y + 1);
-        uint8_t* dir = dirRow(k);
-        auto triple = [](const uint32_t* m, const uint32_t* c, const uint32_t* p, int col) {
-            return int32_t(m[col] + c[col] + p[col]);
-        };
-        for (int x = 0; x < W; x += 2) {
-            const uint16_t* cl = colList + 3 * x;
-            // Red site (y, x + 1): red rows y - 2, y, y + 2 at x - 1, x + 1, x + 3; blue rows y - 1, y + 1
-            // at x, x + 2.
-            {
-                const int32_t sh = triple(hm, h0, hp, cl[1]) + triple(hm, h0, hp, cl[3]) + triple(hm, h0, hp, cl[5]) +
-                                   int32_t(hm[cl[2]] + h0[cl[2]] + hm[cl[4]] + h0[cl[4]]);
-                const int32_t sv = triple(vm, v0, vp, cl[1]) + triple(vm, v0, vp, cl[3]) + triple(vm, v0, vp, cl[5]) +
-                                   int32_t(vm[cl[2]] + v0[cl[2]] + vm[cl[4]] + v0[cl[4]]);
-                const uint8_t d = amc::decide(sh, sv, threshold);
-                const int hg = R0[x], vg = B0[x];
-                G0[x + 1] = uint16_t(d == 2 ? (hg + vg + 1) >> 1 : (d == 0 ? hg : vg));
-                dir[x + 1] = d;
-            }
-            // Blue site (y + 1, x): blue rows y - 1, y + 1, y + 3 at x - 2, x, x + 2; red rows y, y + 2 at
-            // x - 1, x + 1. At column 0 the two upper rows take column -2 from column 0, the lowest from
-            // column 2.
-            {
-                const int left = cl[0];
-                const int upperLeft = x == 0 ? 0 : left;
-                const int32_t sh = int32_t(hm[upperLeft] + h0[upperLeft] + hp[left]) + triple(hm, h0, hp, x) +
-                                   triple(hm, h0, hp, cl[4]) + int32_t(h0[cl[1]] + hp[cl[1]] + h0[cl[3]] + hp[cl[3]]);
-                const int32_t sv = int32_t(vm[upperLeft] + v0[upperLeft] + vp[left]) + triple(vm, v0, vp, x) +
-                                   triple(vm, v0, vp, cl[4]) + int32_t(v0[cl[1]] + vp[cl[1]] + v0[cl[3]] + vp[cl[3]]);
-                const uint8_t d = amc::decide(sh, sv, threshold);
-                const int hg = R1[x + 1], vg = B1[x + 1];
-                G1[x] = uint16_t(d == 2 ? (hg + vg + 1) >> 1 : (d == 0 ? hg : vg));
-                dir[x] = d;
-            }
-        }
-    };
-
-    auto stageC = [&](int k) {
-        const int y = 2 * k;
-        const uint16_t* rl = rowList + 3 * y;
-        uint16_t *R0 = R.row(y), *R1 = R.row(y + 1), *B0 = B.row(y), *B1 = B.row(y + 1);
-        const uint16_t *G0 = G.row(y), *G1 = G.row(y + 1);
-        const uint16_t *Bm = B.row(rl[1]), *Gm = G.row(rl[1]); // row y - 1 (mirrored at the top)
-        const uint16_t *Rp = R.row(rl[4]), *Gp = G.row(rl[4]); // row y + 2 (mirrored at the bottom)
-        for (int x = 0; x < W; x += 2) {
-            const uint16_t* cl = colList + 3 * x;
-            // Green site (y, x).
-            R0[x] = Est::chroma(R0[cl[1]], G0[cl[1]], G0[x], G0[cl[3]], R0[cl[3]], maxV);
-            B0[x] = Est::chroma(Bm[x], Gm[x], G0[x], G1[x], B1[x], maxV);
-            // Green site (y + 1, x + 1).
-            R1[x + 1] = Est::chroma(R0[x + 1], G0[x + 1], G1[x + 1], Gp[x + 1], Rp[x + 1], maxV);
-            B1[x + 1] = Est::chroma(B1[x], G1[x], G1[x + 1], G1[cl[4]], B1[cl[4]], maxV);
-        }
-    };
-
-    auto stageD = [&](int k) {
-        const int y = 2 * k;
-        const uint16_t* rl = rowList + 3 * y;
-        uint16_t *R0 = R.row(y), *R1 = R.row(y + 1), *B0 = B.row(y), *B1 = B.row(y + 1);
-        const uint16_t *Rm = R.row(rl[1]), *Bm = B.row(rl[1]); // row y - 1
-        const uint16_t *Rp = R.row(rl[4]), *Bp = B.row(rl[4]); // row y + 2
-        const uint8_t* dir = dirRow(k);
-        for (int x = 0; x < W; x += 2) {
-            const uint16_t* cl = colList + 3 * x;
-            // Red site (y, x + 1): blue, guided by red.
-            {
-                const uint8_t d = dir[x + 1];
-                int h = 0, v = 0;
-                if (d != 1) h = Est::chroma(B0[x], R0[x], R0[x + 1], R0[cl[4]], B0[cl[4]], maxV);
-                if (d != 0) v = Est::chroma(Bm[x + 1], Rm[x + 1], R0[x + 1], R1[x + 1], B1[x + 1], maxV);
-                B0[x + 1] = uint16_t(d == 0 ? h : (d == 1 ? v : (h + v + 1) >> 1));
-            }
-            // Blue site (y + 1, x): red, guided by blue.
-            {
-                const uint8_t d = dir[x];
-                int h = 0, v = 0;
-                if (d != 1) h = Est::chroma(R1[cl[1]], B1[cl[1]], B1[x], B1[cl[3]], R1[cl[3]], maxV);
-                if (d != 0) v = Est::chroma(R0[x], B0[x], B1[x], Bp[x], Rp[x], maxV);
-                R1[x] = uint16_t(d == 0 ? h : (d == 1 ? v : (h + v + 1) >> 1));
-            }
-        }
-    };
-
-    for (int t = 0; t <= P + 3; ++t) {
-        if (t < P) stageA(t);
-        if (t >= 2 && t - 2 < P) stageB(t - 2);
-        if (t >= 3 && t - 3 < P) stageC(t - 3);
-        if (t >= 4) stageD(t - 4);
+void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
+    const int W = mWidth, half = W / 2;
+    amcpass::Context c;
+    c.R = mRed;
+    c.G = mGreen;
+    c.B = mBlue;
+    c.rowList = mRowList.data();
+    c.colList = mColList.data();
+    c.W = W;
+    c.P = mHeight / 2;
+    c.maxV = int(mInternalMax);
+    c.threshold = mThreshold;
+    const size_t h = size_t(half);
+    for (int s = 0; s < 4; ++s) {
+        c.ghR[s] = &mGradH[size_t(2 * s) * h];
+        c.ghB[s] = &mGradH[size_t(2 * s + 1) * h];
+        c.gvR[s] = &mGradV[size_t(2 * s) * h];
+        c.gvB[s] = &mGradV[size_t(2 * s + 1) * h];
     }
+    c.zero = mZeroRow.data();
+    c.prevDVR = &mPrevDV[0];
+    c.prevDVB = &mPrevDV[h];
+    for (int s = 0; s < 3; ++s) {
+        c.dirR[s] = &mDirections[size_t(2 * s) * h];
+        c.dirB[s] = &mDirections[size_t(2 * s + 1) * h];
+    }
+    // Interior blocks: pairs [1, 1 + 8 * blocks) inside [1, half - 1).
+    const bool simd = mSimdAllowed && amcpass::avx2Available();
+    const int blocks = simd ? (half - 2) / 8 : 0;
+    const int jEnd = 1 + 8 * blocks;
+    const amcpass::Avx2Stages v =
+        simd ? amcpass::avx2Stages(mMixEstimators ? 1 : 0, estimatorMode == 0 ? 0 : 1) : amcpass::Avx2Stages{};
+
+    auto A = [&](int k) {
+        int32_t prevRed = 0, prevBlue = 0;
+        amcpass::stageA<Est>(c, k, 0, 1, prevRed, prevBlue);
+        if (blocks) v.stageA(c, k, 1, blocks, prevRed, prevBlue);
+        amcpass::stageA<Est>(c, k, jEnd, half, prevRed, prevBlue);
+    };
+    auto B = [&](int k) {
+        amcpass::stageB(c, k, 0, 1);
+        if (blocks) v.stageB(c, k, 1, blocks);
+        amcpass::stageB(c, k, jEnd, half);
+    };
+    auto C = [&](int k) {
+        amcpass::stageC<Est>(c, k, 0, 1);
+        if (blocks) v.stageC(c, k, 1, blocks);
+        amcpass::stageC<Est>(c, k, jEnd, half);
+    };
+    auto D = [&](int k) {
+        amcpass::stageD<Est>(c, k, 0, 1);
+        if (blocks) v.stageD(c, k, 1, blocks);
+        amcpass::stageD<Est>(c, k, jEnd, half);
+    };
+    const int P = c.P;
+    int scattered = 0, mapped = 0; // pairs converted so far
+    for (int t = 0; t <= P + 3; ++t) {
+        if (toPlanes)
+            for (; scattered <= t + 1 && scattered < P; ++scattered) bayerToPlanesRows(2 * scattered, 2 * scattered + 2);
+        if (t < P) A(t);
+        if (t >= 2 && t - 2 < P) B(t - 2);
+        if (t >= 3 && t - 3 < P) C(t - 3);
+        if (t >= 4) D(t - 4);
+        // Pair t - 5 was last read by stage D of pair t - 4.
+        if (toLinear)
+            for (; mapped <= t - 5 && mapped < P - 2; ++mapped) planesToLinearRows(2 * mapped, 2 * mapped + 2);
+    }
+    if (toLinear) planesToLinearRows(2 * mapped, mHeight);
 }
 
 // --- Estimators one by one ---------------------------------------------------------------------

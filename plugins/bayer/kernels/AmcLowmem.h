@@ -59,6 +59,10 @@ public:
     // 0 or 1; selects the estimator rule. The caller sets it before run; 1 after construction.
     uint8_t estimatorMode = 1;
 
+    // Whether run may take the AVX2 path where the processor has it (default true). The scalar and
+    // the AVX2 path give the same output bit for bit; this switch lets tests compare them.
+    void setSimdAllowed(bool allowed) { mSimdAllowed = allowed; }
+
     // The index lists built by init (empty before).
     const std::vector<uint16_t>& columnList() const { return mColList; }
     const std::vector<uint16_t>& rowList() const { return mRowList; }
@@ -70,14 +74,16 @@ protected:
 private:
     void clearWorkingRows();
     template <typename Est>
-    void runPass();
+    void runPass(bool toPlanes, bool toLinear);
 
     int mInitWidth = 0, mInitHeight = 0;
-    std::vector<uint32_t> mGradH; // 4 rows of W: horizontal gradients of four pairs
-    std::vector<uint32_t> mGradV; // 4 rows of W: vertical gradients
-    std::vector<uint32_t> mZeroRow; // gradients of the pairs above and below the image
-    std::vector<int32_t> mPrevDV;   // vertical colour difference of the site one pair above
-    std::vector<uint8_t> mDirections; // 3 rows of W: 0 horizontal, 1 vertical, 2 both
+    // Per ring slot, W / 2 red-site then W / 2 blue-site entries.
+    std::vector<uint32_t> mGradH;      // 4 slots: horizontal gradients of four pairs
+    std::vector<uint32_t> mGradV;      // 4 slots: vertical gradients
+    std::vector<uint32_t> mZeroRow;    // gradients of the pairs above and below the image
+    std::vector<int32_t> mPrevDV;      // vertical colour difference of the site one pair above
+    std::vector<int32_t> mDirections;  // 3 slots: 0 horizontal, 1 vertical, 2 both
+    bool mSimdAllowed = true;
     std::vector<uint16_t> mColList, mRowList;
 };
 

@@ -1,5 +1,6 @@
 #include "plugins/bayer/patterncolours/BayerPatternColorsCpuNode.h"
 
+#include "plugins/bayer/BayerNodeSupport.h"
 #include "plugins/bayer/pattern/BayerPattern.h"
 
 BayerPatternColorsCpuNode::BayerPatternColorsCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -16,13 +17,9 @@ DataAccessPolicy BayerPatternColorsCpuNode::getDataAccessPolicy() {
 }
 
 NodeMsgResponse BayerPatternColorsCpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.getResult() == Node::MsgUnknown)
-        reply = NodeImgProcMonadic::receiveMsg(msg);
-    if (reply.isDataChanged())
-        setDirty();
-    return reply;
+    return bayernode::modelFirst(
+        *this, [&](NodeMsgResponse& reply) { processMsg(reply, msg); },
+        [&] { return NodeImgProcMonadic::receiveMsg(msg); });
 }
 
 void BayerPatternColorsCpuNode::process(NodePortOut*, FrameInfo*) {

@@ -1,15 +1,9 @@
 #include "plugins/bayer/patterncolours/BayerPatternColorsGpuNode.h"
 
 #include "gl/FrameBuffer.h"
+#include "plugins/bayer/BayerNodeSupport.h"
 
-namespace {
-
-void throwIfError(const ErrorValue& err) {
-    if (err.isError())
-        throw err;
-}
-
-} // namespace
+using bayernode::throwIfError;
 
 // The pattern texel of a fragment is picked by its first texture coordinate halved: with repeat
 // wrapping and nearest filtering that is texel (x mod 2, y mod 2).
@@ -42,23 +36,14 @@ DataAccessPolicy BayerPatternColorsGpuNode::getDataAccessPolicy() {
 }
 
 NodeMsgResponse BayerPatternColorsGpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.getResult() == Node::MsgUnknown)
-        reply = NodeGpuProcMonadic::receiveMsg(msg);
-    if (reply.isDataChanged())
-        setDirty();
-    return reply;
+    return bayernode::modelFirst(
+        *this, [&](NodeMsgResponse& reply) { processMsg(reply, msg); },
+        [&] { return NodeGpuProcMonadic::receiveMsg(msg); });
 }
 
 void BayerPatternColorsGpuNode::init() {
     NodeGpuProcMonadic::init();
-    kelmoTextureInternalFormat internal;
-    kelmoTextureExternalFormat external;
-    throwIfError(internal.choose(4, 32));
-    throwIfError(external.choose(4, 32));
-    throwIfError(mPatternTexture.create(2, 2, internal, external, GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_REPEAT,
-                                        GL_REPEAT));
+    throwIfError(bayernode::createQuadTexture(mPatternTexture));
     mChanged = true;
     mShaderSetup = true;
 }
@@ -94,9 +79,7 @@ void BayerPatternColorsGpuNode::process(NodePortOut* port, FrameInfo* frameInfo)
             mChanged = false;
         }
         if (mShaderSetup) {
-            ErrorValue err = mShader.build("", "", kFragmentSource);
-            if (err.isError())
-                throw err.prependMsg("Internal shader error.");
+            bayernode::buildFragmentProgram(mShader, kFragmentSource);
             kelmo::scoped_bind program(mShader);
             mShader.setUniform("uImage", static_cast<std::int32_t>(0));
             mShader.setUniform("uPattern", static_cast<std::int32_t>(1));

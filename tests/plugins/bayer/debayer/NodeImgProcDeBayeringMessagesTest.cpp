@@ -33,7 +33,7 @@ TEST_F(DebayerMessages, DefaultsOfAFreshNode) {
     EXPECT_EQ("GRBG", node.getPattern());
     EXPECT_EQ(0, node.getMethod());
     EXPECT_TRUE(node.isThreadingChanged());
-    EXPECT_EQ(DataAccessCopyOnWrite, node.getDataAccessPolicy());
+    EXPECT_EQ(DataAccessReadOnly, node.getDataAccessPolicy());
 }
 
 TEST_F(DebayerMessages, ChangedValuesAreDirtyRepeatedOnesAreNot) {

@@ -133,6 +133,12 @@ TEST(DebayerNodeProcess, FailedRunLeavesTheOutPortAndKeepsMetadataOnSuccess) {
     send(node, "ImageBitDepth", 11);
     EXPECT_THROW(node.process(nullptr, nullptr), ErrorValue);
     EXPECT_EQ(samples(before), samples(node.outPort().getImage()));
+    // A frame the kernels refuse (one column) after a frame that succeeded.
+    send(node, "ImageBitDepth", 12);
+    source.out().setImage(mosaic(9, 1, [](int y, int) { return y; }));
+    send(node, "setNumCpuThreads", 3);
+    EXPECT_THROW(node.process(nullptr, nullptr), ErrorValue);
+    EXPECT_EQ(samples(before), samples(node.outPort().getImage()));
 }
 
 // Every method gives the same output on any number of threads and under every threading model,
@@ -155,7 +161,7 @@ TEST(DebayerNodeProcess, SameOutputForEveryThreadCount) {
             // A size the method refuses is refused alike on every thread count.
             const std::string refused = thrownText([&] { run(1, "default"); });
             if (refused != "<nothing thrown>") {
-                EXPECT_TRUE(std::string(method).compare(0, 4, "AMC") == 0) << refused;
+                EXPECT_TRUE(std::string(method).compare(0, 3, "AMC") == 0) << refused;
                 for (const int threads : {2, 3, 8, 33})
                     EXPECT_EQ(refused, thrownText([&] { run(threads, "default"); })) << threads << " threads";
                 continue;
@@ -178,6 +184,31 @@ TEST(DebayerNodeProcess, NearestRelFastIsExactOnManyThreads) {
         send(n, "setNumCpuThreads", 15);
     });
     EXPECT_EQ(samples(expected), samples(out));
+}
+
+} // namespace
+
+namespace {
+
+using namespace debayertest;
+
+// A frame processed again after a parameter change must see the samples as they came.
+TEST(DebayerNodeProcess, NeverWritesTheInput) {
+    const Image16 pristine = texturedMosaic(12, 16, 4096);
+    for (const char* method : {"Bilinear", "AMC-VEXA-mix-1B", "HighSpeedA", "VerySimple", "K30"}) {
+        SCOPED_TRACE(method);
+        ImageSource source(copyOf(pristine));
+        NodeImgProcDeBayering node(ElementIdHashedString("debayering", "db"), alignment(), heap());
+        send(node, "DebayerMethod", std::string(method));
+        node.inPort().connect(&source.out());
+        node.process(nullptr, nullptr);
+        const std::vector<uint16_t> first = samples(node.outPort().getImage());
+        send(node, "threshold", 100);
+        send(node, "threshold", 128);
+        node.process(nullptr, nullptr);
+        EXPECT_EQ(first, samples(node.outPort().getImage()));
+        EXPECT_EQ(samples(pristine), samples(source.out().getImage()));
+    }
 }
 
 } // namespace

@@ -172,6 +172,28 @@ TEST(AmcDebayer, PlaneConversionsScatterCopyAndMapBack) {
     EXPECT_EQ(7, out.at(1, 0, 1));
 }
 
+TEST(AmcDebayer, VectorisedConversionsEqualTheScalarOnes) {
+    // Widths with and without a tail after the 16-column blocks; samples beyond the 12-bit table too.
+    for (const uint8_t domain : {uint8_t(0), uint8_t(1)})
+        for (const int W : {16, 38, 70}) {
+            const Planes m = noiseMosaic(6, W, uint32_t(W), 65535);
+            AmcFrame a(m), b(m);
+            PlainDebayer va, sb;
+            sb.setSimdConversions(false);
+            for (auto* d : {&va, &sb}) ASSERT_EQ(1, d->setDomains(0, domain, 0, 12, 2.0));
+            ASSERT_EQ(1, va.setImages(a.mosaic(), a.red(), a.green(), a.blue()));
+            ASSERT_EQ(1, sb.setImages(b.mosaic(), b.red(), b.green(), b.blue()));
+            va.bayerToPlanes();
+            sb.bayerToPlanes();
+            ASSERT_EQ("", firstDifference(b.output(), a.output())) << W;
+            // Planes holding any value, beyond the table included.
+            for (int i = 1; i < 4; ++i) a.buf[i] = b.buf[i] = a.buf[0];
+            va.planesToLinear();
+            sb.planesToLinear();
+            ASSERT_EQ("", firstDifference(b.output(), a.output())) << W;
+        }
+}
+
 TEST(AmcDebayer, IndexListsMirrorAtBothEnds) {
     const std::vector<uint16_t> l = buildIndexList(8);
     ASSERT_EQ(24u, l.size());

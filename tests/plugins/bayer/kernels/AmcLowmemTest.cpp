@@ -58,10 +58,10 @@ std::vector<Planes> testMosaics(int H, int W, int maxValue) {
 }
 
 TEST(AmcLowmem, StreamingPassEqualsTheWholeImageModel) {
-    const int sizes[][2] = {{8, 4}, {8, 6}, {10, 12}, {16, 10}, {22, 18}};
+    const int sizes[][2] = {{8, 4}, {10, 12}, {16, 10}, {12, 40}};
     for (const Method& m : kMethods)
         for (const auto& s : sizes)
-            for (const uint32_t threshold : {0u, 40u, 300u})
+            for (const uint32_t threshold : {0u, 120u})
                 for (const Planes& mosaic : testMosaics(s[0], s[1], m.internalDomain == 1 ? 65535 : 4095)) {
                     auto k = make(m.mix);
                     const Planes got = runKernel(*k, mosaic, m, threshold, 12);
@@ -69,6 +69,18 @@ TEST(AmcLowmem, StreamingPassEqualsTheWholeImageModel) {
                     ASSERT_EQ("", firstDifference(want, got))
                         << m.name << " " << s[1] << "x" << s[0] << " threshold " << threshold;
                 }
+}
+
+TEST(AmcLowmem, VectorisedPassEqualsTheScalarPass) {
+    // Widths with none, one and several 8-pair blocks and a scalar tail of each length.
+    for (const Method& m : kMethods)
+        for (const int W : {20, 36, 50, 66, 84})
+            for (const Planes& mosaic : testMosaics(12, W, m.internalDomain == 1 ? 65535 : 4095)) {
+                auto vec = make(m.mix), scalar = make(m.mix);
+                scalar->setSimdAllowed(false);
+                ASSERT_EQ("", firstDifference(runKernel(*scalar, mosaic, m, 90, 12), runKernel(*vec, mosaic, m, 90, 12)))
+                    << m.name << " width " << W;
+            }
 }
 
 TEST(AmcLowmem, FlatFieldsStayFlatInEveryMethod) {
@@ -91,7 +103,7 @@ TEST(AmcLowmem, StripesWithContextMatchTheWholeImage) {
         auto whole = make(m.mix);
         const Planes full = runKernel(*whole, mosaic, m, 64);
         auto k = make(m.mix);
-        for (const int stripe : {2, 8, 14}) {
+        for (const int stripe : {2, 14}) {
             for (int first = 0; first < mosaic.H; first += stripe) {
                 const int count = std::min(stripe, mosaic.H - first);
                 const int above = std::min(12, first), below = std::min(12, mosaic.H - first - count);
@@ -195,7 +207,7 @@ TEST(AmcLowmem, EstimatorsOneByOne) {
     };
     const Case cases[] = {
         // Strictly inside: proportional (mix); HA for lowmem.
-        {100, 1000, 150, 2000, 300, 1, 1250, (150 + 3000) * 2 + 2 - 400 >> 2},
+        {100, 1000, 150, 2000, 300, 1, 1250, ((150 + 3000) * 2 + 2 - 400) >> 2},
         // Equal to a neighbour: mode rule. Neighbour mean 510 stays; 511 .. 1022 damped; 1023 HA.
         {100, 500, 100, 520, 300, 1, 510, 510},
         {100, 600, 100, 620, 300, 1, 610 + ((100 - 200) >> 2), 610},

@@ -38,7 +38,9 @@ TEST(AmcSharp, BothClassesEqualTheWholeImageModel) {
                         ASSERT_EQ("", firstDifference(want, runVexa(*k, f, domain, threshold, 12)))
                             << sharp << " " << int(domain) << " " << s[1] << "x" << s[0] << " threshold " << threshold;
                         for (size_t i = 0; i < dirs.size(); ++i)
-                            if (dirs[i] >= 0) ASSERT_EQ(dirs[i], k->directionMap()[i]) << i;
+                            if (dirs[i] >= 0) {
+                                ASSERT_EQ(dirs[i], k->directionMap()[i]) << i;
+                            }
                         // A second run on the same planes repeats the result.
                         k->run(true, true);
                         ASSERT_EQ("", firstDifference(want, f.output()));
@@ -57,7 +59,9 @@ TEST(AmcSharp, FlatFieldsGiveDirectionTwoAndTheirOwnValue) {
                 for (int s : out.p[c]) ASSERT_EQ(expect, s) << sharp << " " << v;
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 10; ++x)
-                    if ((x + y) % 2 == 1) ASSERT_EQ(2, k->directionMap()[size_t(y * 10 + x)]);
+                    if ((x + y) % 2 == 1) {
+                        ASSERT_EQ(2, k->directionMap()[size_t(y * 10 + x)]);
+                    }
         }
 }
 
