@@ -217,10 +217,11 @@ TEST(ColorNodesPlugin, TheParameterTable) {
         SCOPED_TRACE(std::string(row.type) + "/" + row.parameter);
         EXPECT_EQ(tables[row.type].at(row.parameter), MessageDescriptor(row.message, row.valueType));
         const char* defaultText = plugin.getParameterDefault(row.type, row.parameter);
-        if (row.defaultText)
+        if (row.defaultText) {
             EXPECT_STREQ(defaultText, row.defaultText);
-        else
+        } else {
             EXPECT_EQ(defaultText, nullptr);
+        }
         ++rows;
     }
     // Nothing beyond the table: each type describes exactly its rows.

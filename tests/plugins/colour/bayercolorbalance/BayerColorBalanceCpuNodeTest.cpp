@@ -134,8 +134,9 @@ TEST(BayerColorBalanceCpuNode, BalancesPlaneZeroOnStripesOfEvenRows) {
                 EXPECT_EQ(out[static_cast<size_t>(r * cols + c)], expected) << r << "," << c;
             }
         }
-        if (!copyMark)
+        if (!copyMark) {
             EXPECT_EQ(planeSamples(run.output, 1), std::vector<uint16_t>(rows * cols, 9));
+        }
     }
 }
 

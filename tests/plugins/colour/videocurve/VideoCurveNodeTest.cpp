@@ -66,8 +66,9 @@ TEST(VideoCurveCpuNode, MessagesRebuildTheTableLazily) {
         SCOPED_TRACE(c.name);
         const NodeMsgResponse reply = node.receiveMsg(NodeMessage(c.name, c.value));
         EXPECT_EQ(reply.getResult(), c.code);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(reply.getMsg(), c.text);
+        }
     }
     EXPECT_EQ(node.getGamma(), 0.45);
     EXPECT_EQ(node.getBlackGain(), 4.5);
