@@ -126,27 +126,26 @@ void addThreadParameters(std::vector<ParameterEntry>& list, bool listModels) {
     list.push_back(param("setThreadingGroupId", &kSetThreadingGroupId, kString, nullptr));
 }
 
-// "set00" ... "set22" with the identity as default.
-void addMatrixParameters(std::vector<ParameterEntry>& list) {
+// "set00" ... "set22" with the identity as default, then the data offset.
+std::vector<ParameterEntry> matrixAndOffsetParameters() {
+    std::vector<ParameterEntry> list;
     for (int i = 0; i < 9; ++i) {
         const char* const* name = &ColorMatrixMessages::kSetCoefficient[i];
         list.push_back(param(*name, name, kDouble, i % 4 == 0 ? "1.0" : "0.0"));
     }
+    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    return list;
 }
 
 std::vector<ParameterEntry> colorMatrixParameters() {
-    std::vector<ParameterEntry> list;
-    addMatrixParameters(list);
-    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    std::vector<ParameterEntry> list = matrixAndOffsetParameters();
     addThreadParameters(list, false);
     return list;
 }
 
 std::vector<ParameterEntry> adaptiveParameters() {
     using namespace AdaptiveColorMatrixMessages;
-    std::vector<ParameterEntry> list;
-    addMatrixParameters(list);
-    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    std::vector<ParameterEntry> list = matrixAndOffsetParameters();
     list.push_back(param("setSaturationLowThreshold", &kSetSaturationLowThreshold, kDouble, "0.5"));
     list.push_back(param("setSaturationHighThreshold", &kSetSaturationHighThreshold, kDouble, "0.75"));
     list.push_back(param("setNegativeValueGain", &kSetNegativeValueGain, kDouble, "1.0"));
@@ -156,9 +155,7 @@ std::vector<ParameterEntry> adaptiveParameters() {
 
 std::vector<ParameterEntry> adaptiveGainOffsParameters() {
     using namespace AdaptiveColorMatrixMessages;
-    std::vector<ParameterEntry> list;
-    addMatrixParameters(list);
-    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    std::vector<ParameterEntry> list = matrixAndOffsetParameters();
     list.push_back(param("setGain", &kSetGain, kDouble, "2.0"));
     list.push_back(param("setOffs", &kSetOffs, kDouble, "512.0"));
     list.push_back(param("setAlgorithm", &kSetAlgorithm, kInt, "0"));
