@@ -11,15 +11,22 @@ namespace colour {
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256d load4(const unsigned short* p) {
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    return _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v));
+// 2^52 as the bits of a double: OR-ing an integer below 2^52 into its mantissa gives 2^52 + v.
+const long long kTwo52Bits = 0x4330000000000000LL;
+
+// Four samples less the offset: (2^52 + v) - (2^52 + d), exact for every sample and any offset
+// below 2^51 in magnitude. biasedOffset is 2^52 + d.
+__attribute__((target("avx2"))) inline __m256d load4(const unsigned short* p, __m256d biasedOffset) {
+    const __m256i v = _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(v, _mm256_set1_epi64x(kTwo52Bits)));
+    return _mm256_sub_pd(biased, biasedOffset);
 }
 
-// Limited to 0 ... 65535 (a NaN gives 0, as in the scalar store), truncated and stored.
+// Truncated toward zero, limited to 0 ... 65535 as in the scalar store: values from 65535 on are
+// limited in double (min keeps a NaN, whose conversion gives INT_MIN), everything below 0 by the
+// saturating pack, which turns INT_MIN into 0 too.
 __attribute__((target("avx2"))) inline void store4(unsigned short* p, __m256d x) {
-    const __m256d limited = _mm256_min_pd(_mm256_max_pd(x, _mm256_setzero_pd()), _mm256_set1_pd(65535.0));
-    const __m128i i = _mm256_cvttpd_epi32(limited);
+    const __m128i i = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(65535.0), x));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi32(i, i));
 }
 
@@ -38,13 +45,13 @@ bool matrixRowsHaveAvx2() {
 
 __attribute__((target("avx2"))) int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix,
                                                         double offset) {
-    const __m256d d = _mm256_set1_pd(offset);
+    const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
     const __m256d bias = _mm256_set1_pd(offset + 0.5);
     const int n = width & ~3;
     for (int c = 0; c < n; c += 4) {
-        const __m256d r = _mm256_sub_pd(load4(row.r + c), d);
-        const __m256d g = _mm256_sub_pd(load4(row.g + c), d);
-        const __m256d b = _mm256_sub_pd(load4(row.b + c), d);
+        const __m256d r = load4(row.r + c, biasedOffset);
+        const __m256d g = load4(row.g + c, biasedOffset);
+        const __m256d b = load4(row.b + c, biasedOffset);
         store4(row.outR + c, _mm256_add_pd(product(matrix.m[0], r, g, b), bias));
         store4(row.outG + c, _mm256_add_pd(product(matrix.m[1], r, g, b), bias));
         store4(row.outB + c, _mm256_add_pd(product(matrix.m[2], r, g, b), bias));
@@ -56,6 +63,7 @@ __attribute__((target("avx2"))) int adaptiveMatrixRowAvx2(const MatrixRow& row, 
                                                           double offset, double low, double high,
                                                           double negativeGain) {
     const __m256d d = _mm256_set1_pd(offset);
+    const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
@@ -67,25 +75,34 @@ __attribute__((target("avx2"))) int adaptiveMatrixRowAvx2(const MatrixRow& row, 
     unsigned short* outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~3;
     for (int c = 0; c < n; c += 4) {
-        const __m256d v[3] = {_mm256_sub_pd(load4(row.r + c), d), _mm256_sub_pd(load4(row.g + c), d),
-                              _mm256_sub_pd(load4(row.b + c), d)};
+        const __m256d v[3] = {load4(row.r + c, biasedOffset), load4(row.g + c, biasedOffset),
+                              load4(row.b + c, biasedOffset)};
         const __m256d rg = _mm256_sub_pd(v[0], v[1]);
         const __m256d bg = _mm256_sub_pd(v[2], v[1]);
         const __m256d rb = _mm256_sub_pd(v[0], v[2]);
         const __m256d s = _mm256_mul_pd(
             _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(rg, rg), _mm256_mul_pd(bg, bg)), _mm256_mul_pd(rb, rb)), scale);
-        // 0 up to low, the ramp below high, 1 from high on.
-        const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, lowV), span);
         const __m256d aboveLow = _mm256_cmp_pd(s, lowV, _CMP_GT_OQ);
-        const __m256d belowHigh = _mm256_cmp_pd(s, highV, _CMP_LT_OQ);
-        const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(one, ramp, belowHigh));
-        const __m256d keep = _mm256_sub_pd(one, t);
-        for (int ch = 0; ch < 3; ++ch) {
-            __m256d x = _mm256_add_pd(_mm256_mul_pd(keep, product(matrix.m[ch], v[0], v[1], v[2])),
+        __m256d x[3];
+        if (_mm256_movemask_pd(aboveLow) == 0) {
+            // t = 0 in all four: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero).
+            for (int ch = 0; ch < 3; ++ch)
+                x[ch] = product(matrix.m[ch], v[0], v[1], v[2]);
+        } else {
+            // 0 up to low, the ramp below high, 1 from high on.
+            const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, lowV), span);
+            const __m256d belowHigh = _mm256_cmp_pd(s, highV, _CMP_LT_OQ);
+            const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(one, ramp, belowHigh));
+            const __m256d keep = _mm256_sub_pd(one, t);
+            for (int ch = 0; ch < 3; ++ch)
+                x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(matrix.m[ch], v[0], v[1], v[2])),
                                       _mm256_mul_pd(t, v[ch]));
-            x = _mm256_blendv_pd(x, _mm256_mul_pd(x, gain), _mm256_cmp_pd(x, zero, _CMP_LT_OQ));
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m256d scaled =
+                _mm256_blendv_pd(x[ch], _mm256_mul_pd(x[ch], gain), _mm256_cmp_pd(x[ch], zero, _CMP_LT_OQ));
             const __m256d limited =
-                _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(x, d), zero), _mm256_set1_pd(65535.0));
+                _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(scaled, d), zero), _mm256_set1_pd(65535.0));
             store4(outs[ch] + c, _mm256_add_pd(limited, half));
         }
     }
