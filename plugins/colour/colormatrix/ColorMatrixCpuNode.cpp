@@ -17,7 +17,7 @@ ColorMatrixCpuNode::ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::Im
 ColorMatrixCpuNode::~ColorMatrixCpuNode() {}
 
 NodeMsgResponse ColorMatrixCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, &mThreads);
+    return receiveThroughModel(msg, static_cast<ColorMatrixNodeBase&>(*this), &mThreads);
 }
 
 void ColorMatrixCpuNode::beginFrame() {

@@ -18,7 +18,7 @@ AdaptiveColorMatrixCpuNode::AdaptiveColorMatrixCpuNode(ElementIdHashedString id,
 AdaptiveColorMatrixCpuNode::~AdaptiveColorMatrixCpuNode() {}
 
 NodeMsgResponse AdaptiveColorMatrixCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, &mThreads);
+    return receiveThroughModel(msg, static_cast<AdaptiveColorMatrixNodeBase&>(*this), &mThreads);
 }
 
 void AdaptiveColorMatrixCpuNode::beginFrame() {
@@ -57,7 +57,7 @@ AdaptiveColorMatrixGainOffsCpuNode::AdaptiveColorMatrixGainOffsCpuNode(ElementId
 AdaptiveColorMatrixGainOffsCpuNode::~AdaptiveColorMatrixGainOffsCpuNode() {}
 
 NodeMsgResponse AdaptiveColorMatrixGainOffsCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, nullptr);
+    return receiveThroughModel(msg, static_cast<AdaptiveColorMatrixGainOffsNodeBase&>(*this), nullptr);
 }
 
 void AdaptiveColorMatrixGainOffsCpuNode::checkInput(const Orvik::img<unsigned short>& in) {

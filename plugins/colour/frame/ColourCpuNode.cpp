@@ -16,20 +16,11 @@ DataAccessPolicy ColourCpuNode::getDataAccessPolicy() {
     return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
 }
 
-NodeMsgResponse ColourCpuNode::receiveThroughModel(const NodeMessage& msg,
-                                                   const std::function<void(NodeMsgResponse&)>& model,
-                                                   ColourThreadSettings* threads) {
+NodeMsgResponse ColourCpuNode::receiveAfterModel(const NodeMessage& msg, ColourThreadSettings* threads) {
     NodeMsgResponse reply;
-    model(reply);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
     if (threads && threads->receive(reply, msg, getId().toString()))
         return reply;
-    if (reply.getResult() == Node::MsgUnknown)
-        return NodeImgProcMonadic::receiveMsg(msg);
-    return reply;
+    return NodeImgProcMonadic::receiveMsg(msg);
 }
 
 void ColourCpuNode::beginFrame() {}

@@ -11,7 +11,7 @@ GammaCpuNode::GammaCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& 
 GammaCpuNode::~GammaCpuNode() {}
 
 NodeMsgResponse GammaCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, nullptr);
+    return receiveThroughModel(msg, static_cast<GammaNodeBase&>(*this), nullptr);
 }
 
 void GammaCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {

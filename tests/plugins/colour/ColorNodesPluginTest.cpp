@@ -10,14 +10,24 @@
 #include "plugins/colour/bayercolorbalance/BayerColorBalanceGpuNode.h"
 #include "plugins/colour/brightness/BrightnessCpuNode.h"
 #include "plugins/colour/brightness/BrightnessGpuNode.h"
+#include "plugins/colour/colorbalance/ColorBalanceCpuNode.h"
+#include "plugins/colour/colorbalance/ColorBalanceGpuNode.h"
 #include "plugins/colour/colormatrix/ColorMatrixCpuNode.h"
 #include "plugins/colour/colormatrix/ColorMatrixGpuNode.h"
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixCpuNode.h"
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixGpuNode.h"
+#include "plugins/colour/coloroffset/ColorOffsetCpuNode.h"
+#include "plugins/colour/coloroffset/ColorOffsetGpuNode.h"
+#include "plugins/colour/colortemperature/ColorTemperatureCpuNode.h"
+#include "plugins/colour/colortemperature/ColorTemperatureGpuNode.h"
 #include "plugins/colour/gain/GainCpuNode.h"
 #include "plugins/colour/gain/GainGpuNode.h"
 #include "plugins/colour/gamma/GammaCpuNode.h"
 #include "plugins/colour/gamma/GammaGpuNode.h"
+#include "plugins/colour/highlightdesaturation/HighlightDesaturationCpuNode.h"
+#include "plugins/colour/highlightdesaturation/HighlightDesaturationGpuNode.h"
+#include "plugins/colour/monochrome/MonochromeCpuNode.h"
+#include "plugins/colour/monochrome/MonochromeGpuNode.h"
 #include "plugins/colour/saturation/SaturationCpuNode.h"
 #include "plugins/colour/saturation/SaturationGpuNode.h"
 #include "plugins/colour/support/ColourTestSupport.h"
@@ -96,6 +106,18 @@ TEST(ColorNodesPlugin, CreatesTheNodeClassesOfEachType) {
     EXPECT_TRUE(isA<AdaptiveColorMatrixCpuNode>(cpu("ColorMatrixAdaptive")));
     EXPECT_TRUE(isA<AdaptiveColorMatrixGainOffsCpuNode>(cpu("ColorMatrixAdaptiveGainOffs")));
     EXPECT_TRUE(isA<BayerColorBalanceCpuNode>(cpu("BayerColorBalance")));
+    EXPECT_TRUE(isA<MonochromeCpuNode>(cpu("Monochrome")));
+    EXPECT_TRUE(isA<ColorBalanceCpuNode>(cpu("ColorBalance")));
+    EXPECT_TRUE(isA<ColorTemperatureCpuNode>(cpu("ColorTemperature")));
+    EXPECT_TRUE(isA<ColorOffsetCpuNode>(cpu("ColorOffset")));
+    EXPECT_TRUE(isA<ColorOffsetCpuNode>(cpu("ColorOffsetRGB")));
+    EXPECT_TRUE(isA<HighlightDesaturationCpuNode>(cpu("HighlightDesaturation")));
+    EXPECT_TRUE(isA<MonochromeGpuNode>(gpu("Monochrome")));
+    EXPECT_TRUE(isA<ColorBalanceGpuNode>(gpu("ColorBalance")));
+    EXPECT_TRUE(isA<ColorTemperatureGpuNode>(gpu("ColorTemperature")));
+    EXPECT_TRUE(isA<ColorOffsetGpuNode>(gpu("ColorOffset")));
+    EXPECT_TRUE(isA<ColorOffsetGpuNode>(gpu("ColorOffsetRGB")));
+    EXPECT_TRUE(isA<HighlightDesaturationGpuNode>(gpu("HighlightDesaturation")));
     EXPECT_TRUE(isA<BrightnessGpuNode>(gpu("Brightness")));
     EXPECT_TRUE(isA<SaturationGpuNode>(gpu("Saturation")));
     EXPECT_TRUE(isA<GammaGpuNode>(gpu("Gamma")));
@@ -305,8 +327,7 @@ TEST(ColorNodesPlugin, EveryDescribedMessageIsUnderstoodByTheNodes) {
         std::unique_ptr<Node> cpu(plugin.createCpuNode(type, ElementIdHashedString(type, "n"),
                                                        colourtest::engineAlignment(), &heap));
         std::unique_ptr<Node> gpu(plugin.createGpuNode(type, ElementIdHashedString(type, "n"), &source));
-        if (!cpu)
-            continue;  // a family whose nodes are not built into this library yet
+        ASSERT_NE(cpu, nullptr) << type;
         for (const auto& entry : table) {
             SCOPED_TRACE(std::string(type) + "/" + entry.first);
             const boost::any value = sampleValue(entry.first, entry.second.valueType);

@@ -61,7 +61,7 @@ TEST(ColorMatrixCpuNode, IdentityComputesNothing) {
     for (const bool copyMark : {true, false}) {
         std::unique_ptr<ColorMatrixCpuNode> node = cpuNode();
         node->receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(256)));
-        const colourtest::CpuRun run = colourtest::runCpuNode(*node, colourtest::makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}), copyMark);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, colourtest::makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}), copyMark);
         ASSERT_EQ(run.error, "<nothing thrown>");
         EXPECT_EQ(run.output[0].data() == run.input[0].data(), !copyMark);
         for (int p = 0; p < 4; ++p)
@@ -91,7 +91,7 @@ TEST(ColorMatrixCpuNode, StripedMatrixAndFurtherPlanesCarried) {
         for (int i = 0; i < 9; ++i)
             m3.m[i / 3][i % 3] = m[i];
         colour::applyColourMatrix(image, expected, 0, rows, m3, 256);
-        const colourtest::CpuRun run = colourtest::runCpuNode(*node, image, copyMark);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, image, copyMark);
         ASSERT_EQ(run.error, "<nothing thrown>");
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ(planeSamples(run.output, p), planeSamples(expected, p)) << p;
@@ -101,7 +101,7 @@ TEST(ColorMatrixCpuNode, StripedMatrixAndFurtherPlanesCarried) {
 
 TEST(ColorMatrixCpuNode, TooFewPlanesFailTheFrame) {
     std::unique_ptr<ColorMatrixCpuNode> node = cpuNode();
-    const colourtest::CpuRun run = colourtest::runCpuNode(*node, colourtest::makeImage(1, 1, {{1}, {2}}), true);
+    const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, colourtest::makeImage(1, 1, {{1}, {2}}), true);
     EXPECT_EQ(run.error,
               "Processing failed in node ElementID(ColorMatrix:m)\n  - Minimum 3 color channels required (input image "
               "has only 2)");

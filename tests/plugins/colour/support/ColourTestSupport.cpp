@@ -66,8 +66,8 @@ std::vector<uint16_t> readBack(kelmo::Texture& texture) {
     return out;
 }
 
-CpuRun runCpuNode(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark) {
-    CpuRun run;
+CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark) {
+    CpuFrame run;
     run.input = image;
     ImageSource source(image);
     node.inPort().connect(&source.out());

@@ -55,12 +55,12 @@ std::vector<uint16_t> readBack(kelmo::Texture& texture);
 
 // One frame of a CPU node fed with image (in place unless copyMark): the input, the out port's
 // image and the thrown error's message ("<nothing thrown>" when it ran).
-struct CpuRun {
+struct CpuFrame {
     Orvik::img<unsigned short> input;
     Orvik::img<unsigned short> output;
     std::string error;
 };
-CpuRun runCpuNode(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark);
+CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark);
 
 // The message of the ErrorValue thrown by f, or "<nothing thrown>".
 std::string thrownText(const std::function<void()>& f);
