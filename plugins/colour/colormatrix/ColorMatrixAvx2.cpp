@@ -24,16 +24,30 @@ __attribute__((target("avx2"))) inline __m256d load4(const unsigned short* p, __
 
 // Truncated toward zero, limited to 0 ... 65535 as in the scalar store: values from 65535 on are
 // limited in double (min keeps a NaN, whose conversion gives INT_MIN), everything below 0 by the
-// saturating pack, which turns INT_MIN into 0 too.
+// saturating pack, which turns INT_MIN into 0 too. Values in (-1, 0) truncate to 0 as well, so a
+// value that the scalar loop limits to 0 before adding 0.5 gives the same sample.
 __attribute__((target("avx2"))) inline void store4(unsigned short* p, __m256d x) {
     const __m128i i = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(65535.0), x));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi32(i, i));
 }
 
+// The coefficients broadcast once per row: the stores below go through vector types that may alias
+// anything, so coefficients read from memory would be read again for every four pixels.
+struct Coefficients {
+    __m256d m[3][3];
+};
+
+__attribute__((target("avx2"))) inline Coefficients broadcast(const Matrix3& matrix) {
+    Coefficients k;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            k.m[r][c] = _mm256_set1_pd(matrix.m[r][c]);
+    return k;
+}
+
 // (M[c][1] g + M[c][0] r) + M[c][2] b, in this order.
-__attribute__((target("avx2"))) inline __m256d product(const double* m, __m256d r, __m256d g, __m256d b) {
-    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m[1]), g), _mm256_mul_pd(_mm256_set1_pd(m[0]), r)),
-                         _mm256_mul_pd(_mm256_set1_pd(m[2]), b));
+__attribute__((target("avx2"))) inline __m256d product(const __m256d* m, __m256d r, __m256d g, __m256d b) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m[1], g), _mm256_mul_pd(m[0], r)), _mm256_mul_pd(m[2], b));
 }
 
 } // namespace
@@ -45,6 +59,7 @@ bool matrixRowsHaveAvx2() {
 
 __attribute__((target("avx2"))) int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix,
                                                         double offset) {
+    const Coefficients k = broadcast(matrix);
     const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
     const __m256d bias = _mm256_set1_pd(offset + 0.5);
     const int n = width & ~3;
@@ -52,18 +67,25 @@ __attribute__((target("avx2"))) int colourMatrixRowAvx2(const MatrixRow& row, in
         const __m256d r = load4(row.r + c, biasedOffset);
         const __m256d g = load4(row.g + c, biasedOffset);
         const __m256d b = load4(row.b + c, biasedOffset);
-        store4(row.outR + c, _mm256_add_pd(product(matrix.m[0], r, g, b), bias));
-        store4(row.outG + c, _mm256_add_pd(product(matrix.m[1], r, g, b), bias));
-        store4(row.outB + c, _mm256_add_pd(product(matrix.m[2], r, g, b), bias));
+        store4(row.outR + c, _mm256_add_pd(product(k.m[0], r, g, b), bias));
+        store4(row.outG + c, _mm256_add_pd(product(k.m[1], r, g, b), bias));
+        store4(row.outB + c, _mm256_add_pd(product(k.m[2], r, g, b), bias));
     }
     return n;
 }
 
-__attribute__((target("avx2"))) int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix,
-                                                          double offset, double low, double high,
-                                                          double negativeGain) {
-    const __m256d d = _mm256_set1_pd(offset);
+namespace {
+
+// scaleNegatives is decided once per row: with a negative value gain of 1 the product would change
+// nothing.
+template <bool scaleNegatives>
+__attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix,
+                                                       double offset, double low, double high, double negativeGain) {
+    const Coefficients k = broadcast(matrix);
     const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
+    // The scalar loop limits x + d to 0 ... 65535 before adding 0.5; the store's limits give the
+    // same samples without it.
+    const __m256d d = _mm256_set1_pd(offset);
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
@@ -87,7 +109,7 @@ __attribute__((target("avx2"))) int adaptiveMatrixRowAvx2(const MatrixRow& row, 
         if (_mm256_movemask_pd(aboveLow) == 0) {
             // t = 0 in all four: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero).
             for (int ch = 0; ch < 3; ++ch)
-                x[ch] = product(matrix.m[ch], v[0], v[1], v[2]);
+                x[ch] = product(k.m[ch], v[0], v[1], v[2]);
         } else {
             // 0 up to low, the ramp below high, 1 from high on.
             const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, lowV), span);
@@ -95,18 +117,26 @@ __attribute__((target("avx2"))) int adaptiveMatrixRowAvx2(const MatrixRow& row, 
             const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(one, ramp, belowHigh));
             const __m256d keep = _mm256_sub_pd(one, t);
             for (int ch = 0; ch < 3; ++ch)
-                x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(matrix.m[ch], v[0], v[1], v[2])),
+                x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])),
                                       _mm256_mul_pd(t, v[ch]));
         }
         for (int ch = 0; ch < 3; ++ch) {
-            const __m256d scaled =
-                _mm256_blendv_pd(x[ch], _mm256_mul_pd(x[ch], gain), _mm256_cmp_pd(x[ch], zero, _CMP_LT_OQ));
-            const __m256d limited =
-                _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(scaled, d), zero), _mm256_set1_pd(65535.0));
-            store4(outs[ch] + c, _mm256_add_pd(limited, half));
+            __m256d y = x[ch];
+            if (scaleNegatives)
+                y = _mm256_blendv_pd(y, _mm256_mul_pd(y, gain), _mm256_cmp_pd(y, zero, _CMP_LT_OQ));
+            store4(outs[ch] + c, _mm256_add_pd(_mm256_add_pd(y, d), half));
         }
     }
     return n;
+}
+
+} // namespace
+
+int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
+                          double high, double negativeGain) {
+    if (negativeGain == 1.0)
+        return adaptiveRow<false>(row, width, matrix, offset, low, high, negativeGain);
+    return adaptiveRow<true>(row, width, matrix, offset, low, high, negativeGain);
 }
 
 } // namespace colour

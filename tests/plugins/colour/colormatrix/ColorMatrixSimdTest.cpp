@@ -46,7 +46,7 @@ TEST(ColorMatrixSimd, SameSamplesAsTheScalarLoops) {
             EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "matrix, plane " << p;
 
         const double low = round * 0.01, high = round == 5 ? low : low + 0.2;
-        const double negativeGain = round * 0.3;
+        const double negativeGain = round == 2 ? 1.0 : round * 0.3;
         colour::applyAdaptiveMatrix(in, scalar, 0, 6, m, offset, low, high, negativeGain, false);
         colour::applyAdaptiveMatrix(in, simd, 0, 6, m, offset, low, high, negativeGain, true);
         for (int p = 0; p < 3; ++p)
