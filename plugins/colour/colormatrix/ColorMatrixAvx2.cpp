@@ -57,19 +57,39 @@ bool matrixRowsHaveAvx2() {
     return has;
 }
 
+// Eight samples less the offset, as two sets of four (see load4).
+__attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256d biasedOffset, __m256d& low,
+                                                  __m256d& high) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m256i two52 = _mm256_set1_epi64x(kTwo52Bits);
+    low = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(v), two52)), biasedOffset);
+    high = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(_mm_srli_si128(v, 8)), two52)),
+                         biasedOffset);
+}
+
+// Eight results stored as store4 stores four.
+__attribute__((target("avx2"))) inline void store8(unsigned short* p, __m256d low, __m256d high) {
+    const __m256d top = _mm256_set1_pd(65535.0);
+    const __m128i a = _mm256_cvttpd_epi32(_mm256_min_pd(top, low));
+    const __m128i b = _mm256_cvttpd_epi32(_mm256_min_pd(top, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi32(a, b));
+}
+
 __attribute__((target("avx2"))) int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix,
                                                         double offset) {
     const Coefficients k = broadcast(matrix);
     const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
     const __m256d bias = _mm256_set1_pd(offset + 0.5);
-    const int n = width & ~3;
-    for (int c = 0; c < n; c += 4) {
-        const __m256d r = load4(row.r + c, biasedOffset);
-        const __m256d g = load4(row.g + c, biasedOffset);
-        const __m256d b = load4(row.b + c, biasedOffset);
-        store4(row.outR + c, _mm256_add_pd(product(k.m[0], r, g, b), bias));
-        store4(row.outG + c, _mm256_add_pd(product(k.m[1], r, g, b), bias));
-        store4(row.outB + c, _mm256_add_pd(product(k.m[2], r, g, b), bias));
+    const int n = width & ~7;
+    for (int c = 0; c < n; c += 8) {
+        __m256d r0, r1, g0, g1, b0, b1;
+        load8(row.r + c, biasedOffset, r0, r1);
+        load8(row.g + c, biasedOffset, g0, g1);
+        load8(row.b + c, biasedOffset, b0, b1);
+        unsigned short* outs[3] = {row.outR + c, row.outG + c, row.outB + c};
+        for (int ch = 0; ch < 3; ++ch)
+            store8(outs[ch], _mm256_add_pd(product(k.m[ch], r0, g0, b0), bias),
+                   _mm256_add_pd(product(k.m[ch], r1, g1, b1), bias));
     }
     return n;
 }
