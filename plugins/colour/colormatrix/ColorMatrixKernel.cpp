@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/ErrorValue.h"
+#include "plugins/colour/frame/ColourCpuNode.h"
 #include "plugins/colour/frame/SampleRounding.h"
 
 namespace colour {
@@ -20,11 +21,7 @@ Matrix3 toMatrix3(const Orvik::matrix<double>& matrix) {
 void checkColourPlanes(const Orvik::img<unsigned short>& in) {
     if (in.numPlanes() < 3)
         throw ErrorValue("Minimum 3 color channels required (input image has only %d)", in.numPlanes());
-    for (int p = 1; p < 3; ++p) {
-        if (in[p].rows() < in.height() || in[p].cols() < in.width())
-            throw ErrorValue("color channel %d is smaller (%dx%d) than channel 0 (%dx%d)", p, in[p].cols(),
-                             in[p].rows(), in.width(), in.height());
-    }
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 namespace {

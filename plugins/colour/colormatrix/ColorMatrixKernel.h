@@ -14,9 +14,8 @@ struct Matrix3 {
 Matrix3 toMatrix3(const Orvik::matrix<double>& matrix);
 
 // Throws an ErrorValue when the first three planes cannot be read with plane 0's size:
-// "Minimum 3 color channels required (input image has only %d)" for fewer than 3 planes, and
-// "color channel %d is smaller (%dx%d) than channel 0 (%dx%d)" when plane 1 or 2 has fewer rows or
-// columns than plane 0.
+// "Minimum 3 color channels required (input image has only %d)" for fewer than 3 planes, and the
+// error of colourframe::checkPlaneSizes when plane 1 or 2 is smaller than plane 0.
 void checkColourPlanes(const Orvik::img<unsigned short>& in);
 
 // Rows [firstRow, endRow) of planes 0 to 2: with r, g, b the samples less the offset d,

@@ -59,6 +59,14 @@ void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
 
 namespace colourframe {
 
+void checkPlaneSizes(const Orvik::img<unsigned short>& in, int planes) {
+    for (int p = 1; p < planes && p < in.numPlanes(); ++p) {
+        if (in[p].rows() < in.height() || in[p].cols() < in.width())
+            throw ErrorValue("plane %d (%dx%d) is smaller than plane 0 (%dx%d)", p, in[p].rows(), in[p].cols(),
+                             in.height(), in.width());
+    }
+}
+
 void copyPlanes(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int last) {
     for (int p = first; p < last; ++p)
         Orvik::matcopy(out[p], in[p]);

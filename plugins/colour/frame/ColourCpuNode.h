@@ -51,6 +51,11 @@ protected:
 
 namespace colourframe {
 
+// Throws an ErrorValue "plane %d (%dx%d) is smaller than plane 0 (%dx%d)" (rows x columns) when one
+// of planes 1 to planes - 1 (as far as the image has them) has fewer rows or columns than plane 0:
+// the pixel loops walk every plane they read with plane 0's size.
+void checkPlaneSizes(const Orvik::img<unsigned short>& in, int planes);
+
 // Copies planes [first, last) of in into out (same sizes); nothing when last <= first.
 void copyPlanes(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int last);
 

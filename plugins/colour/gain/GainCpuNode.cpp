@@ -15,6 +15,10 @@ NodeMsgResponse GainCpuNode::receiveMsg(const NodeMessage& msg) {
     return receiveThroughModel(msg, static_cast<GainNodeBase&>(*this), nullptr);
 }
 
+void GainCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
+    colourframe::checkPlaneSizes(in, 3);
+}
+
 void GainCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {
     const int planes = in.numPlanes();
     const int colourPlanes = std::min(planes, 3);

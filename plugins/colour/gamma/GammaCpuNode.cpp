@@ -14,6 +14,10 @@ NodeMsgResponse GammaCpuNode::receiveMsg(const NodeMessage& msg) {
     return receiveThroughModel(msg, static_cast<GammaNodeBase&>(*this), nullptr);
 }
 
+void GammaCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
+    colourframe::checkPlaneSizes(in, 3);
+}
+
 void GammaCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {
     const int planes = in.numPlanes();
     if (mGamma == 1.0) {

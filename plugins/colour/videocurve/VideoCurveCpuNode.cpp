@@ -12,6 +12,10 @@ NodeMsgResponse VideoCurveCpuNode::receiveMsg(const NodeMessage& msg) {
     return receiveThroughModel(msg, static_cast<VideoCurveNodeBase&>(*this), nullptr);
 }
 
+void VideoCurveCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
+    colourframe::checkPlaneSizes(in, in.numPlanes());
+}
+
 void VideoCurveCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool) {
     updateTable();
     colour::applyTable(in, out, in.numPlanes(), mTable);
