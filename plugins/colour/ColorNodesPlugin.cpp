@@ -126,28 +126,28 @@ std::vector<ParameterEntry> adaptiveGainOffsParameters() {
     return list;
 }
 
-std::vector<ParameterEntry> colorBalanceParameters() {
+// The three gains and the data offset of both colour balance types.
+std::vector<ParameterEntry> gainsAndOffsetParameters() {
     using namespace ColorBalanceMessages;
-    std::vector<ParameterEntry> list = {
+    return {
         param("red", &kSetColorBalanceRed, kDouble, "1.0"),
         param("green", &kSetColorBalanceGreen, kDouble, "1.0"),
         param("blue", &kSetColorBalanceBlue, kDouble, "1.0"),
         param("setImageDataOffsetValue", &kSetImageDataOffsetValue, kInt, "0"),
     };
+}
+
+std::vector<ParameterEntry> colorBalanceParameters() {
+    std::vector<ParameterEntry> list = gainsAndOffsetParameters();
     addThreadParameters(list, false);
     return list;
 }
 
 std::vector<ParameterEntry> bayerColorBalanceParameters() {
     using namespace ColorBalanceMessages;
-    std::vector<ParameterEntry> list = {
-        param("red", &kSetColorBalanceRed, kDouble, "1.0"),
-        param("green", &kSetColorBalanceGreen, kDouble, "1.0"),
-        param("blue", &kSetColorBalanceBlue, kDouble, "1.0"),
-        param("setImageDataOffsetValue", &kSetImageDataOffsetValue, kInt, "0"),
-        param("bayerPattern", &kBayerPattern, kString, "RGGB", nullptr, {"GRBG", "GBRG", "RGGB", "BGGR"}),
-        param("bitDepth", &kBitDepth, kInt, nullptr),
-    };
+    std::vector<ParameterEntry> list = gainsAndOffsetParameters();
+    list.push_back(param("bayerPattern", &kBayerPattern, kString, "RGGB", nullptr, {"GRBG", "GBRG", "RGGB", "BGGR"}));
+    list.push_back(param("bitDepth", &kBitDepth, kInt, nullptr));
     addThreadParameters(list, true);
     return list;
 }

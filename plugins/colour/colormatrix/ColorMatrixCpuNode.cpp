@@ -1,13 +1,7 @@
 #include "plugins/colour/colormatrix/ColorMatrixCpuNode.h"
 
-#include <algorithm>
-
-ColorMatrixCpuNode::ParallelProcessor::ParallelProcessor() : input(nullptr), output(nullptr), dataOffset(0) {}
-
-ErrorValue ColorMatrixCpuNode::ParallelProcessor::processStripe(int firstRow, int numRows) {
-    colour::applyColourMatrix(*input, *output, std::max(firstRow, 0), std::min(firstRow + numRows, input->height()),
-                              matrix, dataOffset);
-    return ErrorValue();
+void ColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, int endRow) {
+    colour::applyColourMatrix(*input, *output, firstRow, endRow, matrix, dataOffset);
 }
 
 ColorMatrixCpuNode::ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,

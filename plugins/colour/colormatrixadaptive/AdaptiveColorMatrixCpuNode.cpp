@@ -1,14 +1,11 @@
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixCpuNode.h"
 
-#include <algorithm>
-
 AdaptiveColorMatrixCpuNode::ParallelProcessor::ParallelProcessor()
-    : input(nullptr), output(nullptr), lowThreshold(0.0), highThreshold(0.0), dataOffset(0), negativeValueGain(0.0) {}
+    : lowThreshold(0.0), highThreshold(0.0), negativeValueGain(0.0) {}
 
-ErrorValue AdaptiveColorMatrixCpuNode::ParallelProcessor::processStripe(int firstRow, int numRows) {
-    colour::applyAdaptiveMatrix(*input, *output, std::max(firstRow, 0), std::min(firstRow + numRows, input->height()),
-                                matrix, dataOffset, lowThreshold, highThreshold, negativeValueGain);
-    return ErrorValue();
+void AdaptiveColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, int endRow) {
+    colour::applyAdaptiveMatrix(*input, *output, firstRow, endRow, matrix, dataOffset, lowThreshold, highThreshold,
+                                negativeValueGain);
 }
 
 AdaptiveColorMatrixCpuNode::AdaptiveColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
