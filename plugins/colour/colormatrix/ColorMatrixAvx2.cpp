@@ -14,23 +14,6 @@ namespace {
 // 2^52 as the bits of a double: OR-ing an integer below 2^52 into its mantissa gives 2^52 + v.
 const long long kTwo52Bits = 0x4330000000000000LL;
 
-// Four samples less the offset: (2^52 + v) - (2^52 + d), exact for every sample and any offset
-// below 2^51 in magnitude. biasedOffset is 2^52 + d.
-__attribute__((target("avx2"))) inline __m256d load4(const unsigned short* p, __m256d biasedOffset) {
-    const __m256i v = _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(v, _mm256_set1_epi64x(kTwo52Bits)));
-    return _mm256_sub_pd(biased, biasedOffset);
-}
-
-// Truncated toward zero, limited to 0 ... 65535 as in the scalar store: values from 65535 on are
-// limited in double (min keeps a NaN, whose conversion gives INT_MIN), everything below 0 by the
-// saturating pack, which turns INT_MIN into 0 too. Values in (-1, 0) truncate to 0 as well, so a
-// value that the scalar loop limits to 0 before adding 0.5 gives the same sample.
-__attribute__((target("avx2"))) inline void store4(unsigned short* p, __m256d x) {
-    const __m128i i = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(65535.0), x));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi32(i, i));
-}
-
 // The coefficients broadcast once per row: the stores below go through vector types that may alias
 // anything, so coefficients read from memory would be read again for every four pixels.
 struct Coefficients {
@@ -57,7 +40,8 @@ bool matrixRowsHaveAvx2() {
     return has;
 }
 
-// Eight samples less the offset, as two sets of four (see load4).
+// Eight samples less the offset, as two sets of four: (2^52 + v) - (2^52 + d), exact for every
+// sample and any offset below 2^51 in magnitude. biasedOffset is 2^52 + d.
 __attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256d biasedOffset, __m256d& low,
                                                   __m256d& high) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -67,7 +51,10 @@ __attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m25
                          biasedOffset);
 }
 
-// Eight results stored as store4 stores four.
+// Eight results truncated toward zero and limited to 0 ... 65535 as in the scalar store: values from
+// 65535 on are limited in double (min keeps a NaN, whose conversion gives INT_MIN), everything below
+// 0 by the saturating pack, which turns INT_MIN into 0 too. Values in (-1, 0) truncate to 0 as well,
+// so a value that the scalar loop limits to 0 before adding 0.5 gives the same sample.
 __attribute__((target("avx2"))) inline void store8(unsigned short* p, __m256d low, __m256d high) {
     const __m256d top = _mm256_set1_pd(65535.0);
     const __m128i a = _mm256_cvttpd_epi32(_mm256_min_pd(top, low));
@@ -98,54 +85,67 @@ namespace {
 
 // scaleNegatives is decided once per row: with a negative value gain of 1 the product would change
 // nothing.
+// The per-row constants of the adaptive blend.
+struct AdaptiveConstants {
+    __m256d d, half, zero, one, low, high, span, gain, scale;
+};
+
+// Four pixels of the adaptive blend, each channel ready for the store: x (scaled below 0 when
+// scaleNegatives) + d + 0.5. The scalar loop limits x + d to 0 ... 65535 before adding 0.5; the
+// store's limits give the same samples without it.
+template <bool scaleNegatives>
+__attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a, const Coefficients& k,
+                                                      const __m256d v[3], __m256d out[3]) {
+    const __m256d rg = _mm256_sub_pd(v[0], v[1]);
+    const __m256d bg = _mm256_sub_pd(v[2], v[1]);
+    const __m256d rb = _mm256_sub_pd(v[0], v[2]);
+    const __m256d s = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(rg, rg), _mm256_mul_pd(bg, bg)), _mm256_mul_pd(rb, rb)), a.scale);
+    const __m256d aboveLow = _mm256_cmp_pd(s, a.low, _CMP_GT_OQ);
+    __m256d x[3];
+    if (_mm256_movemask_pd(aboveLow) == 0) {
+        // t = 0 in all four: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero).
+        for (int ch = 0; ch < 3; ++ch)
+            x[ch] = product(k.m[ch], v[0], v[1], v[2]);
+    } else {
+        // 0 up to low, the ramp below high, 1 from high on.
+        const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, a.low), a.span);
+        const __m256d belowHigh = _mm256_cmp_pd(s, a.high, _CMP_LT_OQ);
+        const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(a.one, ramp, belowHigh));
+        const __m256d keep = _mm256_sub_pd(a.one, t);
+        for (int ch = 0; ch < 3; ++ch)
+            x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm256_mul_pd(t, v[ch]));
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+        __m256d y = x[ch];
+        if (scaleNegatives)
+            y = _mm256_blendv_pd(y, _mm256_mul_pd(y, a.gain), _mm256_cmp_pd(y, a.zero, _CMP_LT_OQ));
+        out[ch] = _mm256_add_pd(_mm256_add_pd(y, a.d), a.half);
+    }
+}
+
+// scaleNegatives is decided once per row: with a negative value gain of 1 the product would change
+// nothing.
 template <bool scaleNegatives>
 __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix,
                                                        double offset, double low, double high, double negativeGain) {
     const Coefficients k = broadcast(matrix);
     const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
-    // The scalar loop limits x + d to 0 ... 65535 before adding 0.5; the store's limits give the
-    // same samples without it.
-    const __m256d d = _mm256_set1_pd(offset);
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d lowV = _mm256_set1_pd(low);
-    const __m256d highV = _mm256_set1_pd(high);
-    const __m256d span = _mm256_set1_pd(high - low);
-    const __m256d gain = _mm256_set1_pd(negativeGain);
-    const __m256d scale = _mm256_set1_pd(1.1641887462193043e-10);
+    const AdaptiveConstants a = {_mm256_set1_pd(offset), _mm256_set1_pd(0.5),          _mm256_setzero_pd(),
+                                 _mm256_set1_pd(1.0),    _mm256_set1_pd(low),          _mm256_set1_pd(high),
+                                 _mm256_set1_pd(high - low), _mm256_set1_pd(negativeGain),
+                                 _mm256_set1_pd(1.1641887462193043e-10)};
     unsigned short* outs[3] = {row.outR, row.outG, row.outB};
-    const int n = width & ~3;
-    for (int c = 0; c < n; c += 4) {
-        const __m256d v[3] = {load4(row.r + c, biasedOffset), load4(row.g + c, biasedOffset),
-                              load4(row.b + c, biasedOffset)};
-        const __m256d rg = _mm256_sub_pd(v[0], v[1]);
-        const __m256d bg = _mm256_sub_pd(v[2], v[1]);
-        const __m256d rb = _mm256_sub_pd(v[0], v[2]);
-        const __m256d s = _mm256_mul_pd(
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(rg, rg), _mm256_mul_pd(bg, bg)), _mm256_mul_pd(rb, rb)), scale);
-        const __m256d aboveLow = _mm256_cmp_pd(s, lowV, _CMP_GT_OQ);
-        __m256d x[3];
-        if (_mm256_movemask_pd(aboveLow) == 0) {
-            // t = 0 in all four: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero).
-            for (int ch = 0; ch < 3; ++ch)
-                x[ch] = product(k.m[ch], v[0], v[1], v[2]);
-        } else {
-            // 0 up to low, the ramp below high, 1 from high on.
-            const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, lowV), span);
-            const __m256d belowHigh = _mm256_cmp_pd(s, highV, _CMP_LT_OQ);
-            const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(one, ramp, belowHigh));
-            const __m256d keep = _mm256_sub_pd(one, t);
-            for (int ch = 0; ch < 3; ++ch)
-                x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])),
-                                      _mm256_mul_pd(t, v[ch]));
-        }
-        for (int ch = 0; ch < 3; ++ch) {
-            __m256d y = x[ch];
-            if (scaleNegatives)
-                y = _mm256_blendv_pd(y, _mm256_mul_pd(y, gain), _mm256_cmp_pd(y, zero, _CMP_LT_OQ));
-            store4(outs[ch] + c, _mm256_add_pd(_mm256_add_pd(y, d), half));
-        }
+    const int n = width & ~7;
+    for (int c = 0; c < n; c += 8) {
+        __m256d v0[3], v1[3], x0[3], x1[3];
+        load8(row.r + c, biasedOffset, v0[0], v1[0]);
+        load8(row.g + c, biasedOffset, v0[1], v1[1]);
+        load8(row.b + c, biasedOffset, v0[2], v1[2]);
+        blendFour<scaleNegatives>(a, k, v0, x0);
+        blendFour<scaleNegatives>(a, k, v1, x1);
+        for (int ch = 0; ch < 3; ++ch)
+            store8(outs[ch] + c, x0[ch], x1[ch]);
     }
     return n;
 }

@@ -60,7 +60,7 @@ struct MatrixRow {
 
 // Whether the AVX2 rows below may run here.
 bool matrixRowsHaveAvx2();
-// Columns [0, n) with n the largest multiple of 8 (matrix) or 4 (adaptive) up to width; return n.
+// Columns [0, n) with n the largest multiple of 8 up to width; return n.
 // Only where matrixRowsHaveAvx2().
 int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset);
 int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
