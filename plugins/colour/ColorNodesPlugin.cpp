@@ -8,49 +8,32 @@
 #include "plugins/colour/brightness/BrightnessCpuNode.h"
 #include "plugins/colour/brightness/BrightnessGpuNode.h"
 #include "plugins/colour/brightness/BrightnessMessages.h"
+#include "plugins/colour/colorbalance/ColorBalanceCpuNode.h"
+#include "plugins/colour/colorbalance/ColorBalanceGpuNode.h"
 #include "plugins/colour/colormatrix/ColorMatrixCpuNode.h"
 #include "plugins/colour/colormatrix/ColorMatrixGpuNode.h"
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixCpuNode.h"
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixGpuNode.h"
+#include "plugins/colour/coloroffset/ColorOffsetCpuNode.h"
+#include "plugins/colour/coloroffset/ColorOffsetGpuNode.h"
+#include "plugins/colour/colortemperature/ColorTemperatureCpuNode.h"
+#include "plugins/colour/colortemperature/ColorTemperatureGpuNode.h"
+#include "plugins/colour/colortemperature/ColorTemperatureMessages.h"
 #include "plugins/colour/frame/ColourThreadSettings.h"
 #include "plugins/colour/gain/GainCpuNode.h"
 #include "plugins/colour/gain/GainGpuNode.h"
 #include "plugins/colour/gamma/GammaCpuNode.h"
 #include "plugins/colour/gamma/GammaGpuNode.h"
+#include "plugins/colour/highlightdesaturation/HighlightDesaturationCpuNode.h"
+#include "plugins/colour/highlightdesaturation/HighlightDesaturationGpuNode.h"
+#include "plugins/colour/monochrome/MonochromeCpuNode.h"
+#include "plugins/colour/monochrome/MonochromeGpuNode.h"
+#include "plugins/colour/monochrome/MonochromeMessages.h"
 #include "plugins/colour/saturation/SaturationCpuNode.h"
 #include "plugins/colour/saturation/SaturationGpuNode.h"
 #include "plugins/colour/saturation/SaturationMessages.h"
 #include "plugins/colour/videocurve/VideoCurveCpuNode.h"
 
-// ---- Families built on a separate branch ----------------------------------------------------------
-// Each family's factories are compiled in once its node headers are present; until then the table
-// still describes the type (parameters, defaults, version) but creates no node for it.
-#if __has_include("plugins/colour/monochrome/MonochromeCpuNode.h")
-#include "plugins/colour/monochrome/MonochromeCpuNode.h"
-#include "plugins/colour/monochrome/MonochromeGpuNode.h"
-#define KORVANE_COLOUR_MONOCHROME 1
-#endif
-#if __has_include("plugins/colour/colorbalance/ColorBalanceCpuNode.h")
-#include "plugins/colour/colorbalance/ColorBalanceCpuNode.h"
-#include "plugins/colour/colorbalance/ColorBalanceGpuNode.h"
-#define KORVANE_COLOUR_COLORBALANCE 1
-#endif
-#if __has_include("plugins/colour/colortemperature/ColorTemperatureCpuNode.h")
-#include "plugins/colour/colortemperature/ColorTemperatureCpuNode.h"
-#include "plugins/colour/colortemperature/ColorTemperatureGpuNode.h"
-#define KORVANE_COLOUR_COLORTEMPERATURE 1
-#endif
-#if __has_include("plugins/colour/coloroffset/ColorOffsetCpuNode.h")
-#include "plugins/colour/coloroffset/ColorOffsetCpuNode.h"
-#include "plugins/colour/coloroffset/ColorOffsetGpuNode.h"
-#define KORVANE_COLOUR_COLOROFFSET 1
-#endif
-#if __has_include("plugins/colour/highlightdesaturation/HighlightDesaturationCpuNode.h")
-#include "plugins/colour/highlightdesaturation/HighlightDesaturationCpuNode.h"
-#include "plugins/colour/highlightdesaturation/HighlightDesaturationGpuNode.h"
-#define KORVANE_COLOUR_HIGHLIGHTDESATURATION 1
-#endif
-// ----------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -72,9 +55,8 @@ typedef Node* (*GpuFactory)(ElementIdHashedString, GlContextSource*);
 struct TypeEntry {
     const char* name;
     int build;
-    CpuFactory cpu;  // null: not built into this library
+    CpuFactory cpu;
     GpuFactory gpu;  // null: no GPU implementation
-    bool hasGpu;     // the type has a GPU implementation (even while its factory is not built in)
     std::vector<ParameterEntry> parameters;
 };
 
@@ -88,24 +70,6 @@ template <typename N>
 Node* makeGpu(ElementIdHashedString id, GlContextSource* source) {
     return new N(id, source);
 }
-
-// Message names of the families whose nodes are built on the separate branch: the same texts their
-// nodes compare with.
-namespace OtherFamilyMessages {
-const char* const kSetMonochromeWeightRed = "setMonochromeWeightRed";
-const char* const kSetMonochromeWeightGreen = "setMonochromeWeightGreen";
-const char* const kSetMonochromeWeightBlue = "setMonochromeWeightBlue";
-const char* const kSetNormalizeCoeffSum = "setNormalizeCoeffSum";
-const char* const kSetColorTemperature = "setColorTemperature";
-const char* const kSetColorOffset = "setColorOffset";
-const char* const kSetRedColorOffset = "setRedColorOffset";
-const char* const kSetGreenColorOffset = "setGreenColorOffset";
-const char* const kSetBlueColorOffset = "setBlueColorOffset";
-const char* const kSetDarkThreshold = "setDarkThreshold";
-const char* const kSetLowThreshold = "setLowThreshold";
-const char* const kSetMidThreshold = "setMidThreshold";
-const char* const kSetHighThreshold = "setHighThreshold";
-} // namespace OtherFamilyMessages
 
 const int kInt = MsgValueInt;
 const int kDouble = MsgValueDouble;
@@ -126,27 +90,26 @@ void addThreadParameters(std::vector<ParameterEntry>& list, bool listModels) {
     list.push_back(param("setThreadingGroupId", &kSetThreadingGroupId, kString, nullptr));
 }
 
-// "set00" ... "set22" with the identity as default.
-void addMatrixParameters(std::vector<ParameterEntry>& list) {
+// "set00" ... "set22" with the identity as default, then the data offset.
+std::vector<ParameterEntry> matrixAndOffsetParameters() {
+    std::vector<ParameterEntry> list;
     for (int i = 0; i < 9; ++i) {
         const char* const* name = &ColorMatrixMessages::kSetCoefficient[i];
         list.push_back(param(*name, name, kDouble, i % 4 == 0 ? "1.0" : "0.0"));
     }
+    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    return list;
 }
 
 std::vector<ParameterEntry> colorMatrixParameters() {
-    std::vector<ParameterEntry> list;
-    addMatrixParameters(list);
-    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    std::vector<ParameterEntry> list = matrixAndOffsetParameters();
     addThreadParameters(list, false);
     return list;
 }
 
 std::vector<ParameterEntry> adaptiveParameters() {
     using namespace AdaptiveColorMatrixMessages;
-    std::vector<ParameterEntry> list;
-    addMatrixParameters(list);
-    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    std::vector<ParameterEntry> list = matrixAndOffsetParameters();
     list.push_back(param("setSaturationLowThreshold", &kSetSaturationLowThreshold, kDouble, "0.5"));
     list.push_back(param("setSaturationHighThreshold", &kSetSaturationHighThreshold, kDouble, "0.75"));
     list.push_back(param("setNegativeValueGain", &kSetNegativeValueGain, kDouble, "1.0"));
@@ -156,112 +119,82 @@ std::vector<ParameterEntry> adaptiveParameters() {
 
 std::vector<ParameterEntry> adaptiveGainOffsParameters() {
     using namespace AdaptiveColorMatrixMessages;
-    std::vector<ParameterEntry> list;
-    addMatrixParameters(list);
-    list.push_back(param("setImageDataOffsetValue", &ColorMatrixMessages::kSetImageDataOffsetValue, kInt, "0"));
+    std::vector<ParameterEntry> list = matrixAndOffsetParameters();
     list.push_back(param("setGain", &kSetGain, kDouble, "2.0"));
     list.push_back(param("setOffs", &kSetOffs, kDouble, "512.0"));
     list.push_back(param("setAlgorithm", &kSetAlgorithm, kInt, "0"));
     return list;
 }
 
-std::vector<ParameterEntry> colorBalanceParameters() {
+// The three gains and the data offset of both colour balance types.
+std::vector<ParameterEntry> gainsAndOffsetParameters() {
     using namespace ColorBalanceMessages;
-    std::vector<ParameterEntry> list = {
+    return {
         param("red", &kSetColorBalanceRed, kDouble, "1.0"),
         param("green", &kSetColorBalanceGreen, kDouble, "1.0"),
         param("blue", &kSetColorBalanceBlue, kDouble, "1.0"),
         param("setImageDataOffsetValue", &kSetImageDataOffsetValue, kInt, "0"),
     };
+}
+
+std::vector<ParameterEntry> colorBalanceParameters() {
+    std::vector<ParameterEntry> list = gainsAndOffsetParameters();
     addThreadParameters(list, false);
     return list;
 }
 
 std::vector<ParameterEntry> bayerColorBalanceParameters() {
     using namespace ColorBalanceMessages;
-    std::vector<ParameterEntry> list = {
-        param("red", &kSetColorBalanceRed, kDouble, "1.0"),
-        param("green", &kSetColorBalanceGreen, kDouble, "1.0"),
-        param("blue", &kSetColorBalanceBlue, kDouble, "1.0"),
-        param("setImageDataOffsetValue", &kSetImageDataOffsetValue, kInt, "0"),
-        param("bayerPattern", &kBayerPattern, kString, "RGGB", nullptr, {"GRBG", "GBRG", "RGGB", "BGGR"}),
-        param("bitDepth", &kBitDepth, kInt, nullptr),
-    };
+    std::vector<ParameterEntry> list = gainsAndOffsetParameters();
+    list.push_back(param("bayerPattern", &kBayerPattern, kString, "RGGB", nullptr, {"GRBG", "GBRG", "RGGB", "BGGR"}));
+    list.push_back(param("bitDepth", &kBitDepth, kInt, nullptr));
     addThreadParameters(list, true);
     return list;
 }
 
-// Factories of the separately built families, null until their headers are present.
-#ifdef KORVANE_COLOUR_MONOCHROME
-#define COLOUR_FACTORIES_MONOCHROME &makeCpu<MonochromeCpuNode>, &makeGpu<MonochromeGpuNode>
-#else
-#define COLOUR_FACTORIES_MONOCHROME nullptr, nullptr
-#endif
-#ifdef KORVANE_COLOUR_COLORBALANCE
-#define COLOUR_FACTORIES_COLORBALANCE &makeCpu<ColorBalanceCpuNode>, &makeGpu<ColorBalanceGpuNode>
-#else
-#define COLOUR_FACTORIES_COLORBALANCE nullptr, nullptr
-#endif
-#ifdef KORVANE_COLOUR_COLORTEMPERATURE
-#define COLOUR_FACTORIES_COLORTEMPERATURE &makeCpu<ColorTemperatureCpuNode>, &makeGpu<ColorTemperatureGpuNode>
-#else
-#define COLOUR_FACTORIES_COLORTEMPERATURE nullptr, nullptr
-#endif
-#ifdef KORVANE_COLOUR_COLOROFFSET
-#define COLOUR_FACTORIES_COLOROFFSET &makeCpu<ColorOffsetCpuNode>, &makeGpu<ColorOffsetGpuNode>
-#else
-#define COLOUR_FACTORIES_COLOROFFSET nullptr, nullptr
-#endif
-#ifdef KORVANE_COLOUR_HIGHLIGHTDESATURATION
-#define COLOUR_FACTORIES_HIGHLIGHTDESATURATION \
-    &makeCpu<HighlightDesaturationCpuNode>, &makeGpu<HighlightDesaturationGpuNode>
-#else
-#define COLOUR_FACTORIES_HIGHLIGHTDESATURATION nullptr, nullptr
-#endif
-
 const std::vector<TypeEntry>& types() {
-    using namespace OtherFamilyMessages;
     static const std::vector<TypeEntry> table = {
-        {"Brightness", 4, &makeCpu<BrightnessCpuNode>, &makeGpu<BrightnessGpuNode>, true,
+        {"Brightness", 4, &makeCpu<BrightnessCpuNode>, &makeGpu<BrightnessGpuNode>,
          {param("brightness", &BrightnessMessages::kSetBrightness, kDouble, "1.0"),
           param("setImageDataOffsetValue", &BrightnessMessages::kSetImageDataOffsetValue, kInt, "0")}},
-        {"Saturation", 2, &makeCpu<SaturationCpuNode>, &makeGpu<SaturationGpuNode>, true,
+        {"Saturation", 2, &makeCpu<SaturationCpuNode>, &makeGpu<SaturationGpuNode>,
          {param("saturation", &SaturationMessages::kSetSaturation, kDouble, "1.0")}},
-        {"Monochrome", 2, COLOUR_FACTORIES_MONOCHROME, true,
-         {param("redWeight", &kSetMonochromeWeightRed, kDouble, "0.2126"),
-          param("greenWeight", &kSetMonochromeWeightGreen, kDouble, "0.7152"),
-          param("blueWeight", &kSetMonochromeWeightBlue, kDouble, "0.0722"),
-          param("normalizeCoeffSum", &kSetNormalizeCoeffSum, kBool, "true")}},
-        {"ColorBalance", 4, COLOUR_FACTORIES_COLORBALANCE, true, colorBalanceParameters()},
-        {"ColorTemperature", 2, COLOUR_FACTORIES_COLORTEMPERATURE, true,
-         {param("colorTemperature", &kSetColorTemperature, kDouble, "3200.0"),
-          param("setImageDataOffsetValue", &ColorBalanceMessages::kSetImageDataOffsetValue, kInt, "0")}},
-        {"ColorOffset", 3, COLOUR_FACTORIES_COLOROFFSET, true,
-         {param("offset", &kSetColorOffset, kInt, "0", "Offset added to red, green and blue. Can be negative.")}},
-        {"ColorOffsetRGB", 3, COLOUR_FACTORIES_COLOROFFSET, true,
-         {param("redOffset", &kSetRedColorOffset, kInt, "0"), param("greenOffset", &kSetGreenColorOffset, kInt, "0"),
-          param("blueOffset", &kSetBlueColorOffset, kInt, "0")}},
-        {"Gamma", 2, &makeCpu<GammaCpuNode>, &makeGpu<GammaGpuNode>, true,
+        {"Monochrome", 2, &makeCpu<MonochromeCpuNode>, &makeGpu<MonochromeGpuNode>,
+         {param("redWeight", &MonochromeMessages::kSetMonochromeWeightRed, kDouble, "0.2126"),
+          param("greenWeight", &MonochromeMessages::kSetMonochromeWeightGreen, kDouble, "0.7152"),
+          param("blueWeight", &MonochromeMessages::kSetMonochromeWeightBlue, kDouble, "0.0722"),
+          param("normalizeCoeffSum", &MonochromeMessages::kSetNormalizeCoeffSum, kBool, "true")}},
+        {"ColorBalance", 4, &makeCpu<ColorBalanceCpuNode>, &makeGpu<ColorBalanceGpuNode>, colorBalanceParameters()},
+        {"ColorTemperature", 2, &makeCpu<ColorTemperatureCpuNode>, &makeGpu<ColorTemperatureGpuNode>,
+         {param("colorTemperature", &ColorTemperatureMessages::kSetColorTemperature, kDouble, "3200.0"),
+          param("setImageDataOffsetValue", &ColorTemperatureMessages::kSetImageDataOffsetValue, kInt, "0")}},
+        {"ColorOffset", 3, &makeCpu<ColorOffsetCpuNode>, &makeGpu<ColorOffsetGpuNode>,
+         {param("offset", &ColorOffsetMessages::kSetColorOffset, kInt, "0", ColorOffsetMessages::kOffsetDescription)}},
+        {"ColorOffsetRGB", 3, &makeCpu<ColorOffsetCpuNode>, &makeGpu<ColorOffsetGpuNode>,
+         {param("redOffset", &ColorOffsetMessages::kSetRedColorOffset, kInt, "0"),
+          param("greenOffset", &ColorOffsetMessages::kSetGreenColorOffset, kInt, "0"),
+          param("blueOffset", &ColorOffsetMessages::kSetBlueColorOffset, kInt, "0")}},
+        {"Gamma", 2, &makeCpu<GammaCpuNode>, &makeGpu<GammaGpuNode>,
          {param("gamma", &GammaMessages::kSetGamma, kDouble, "1.0")}},
-        {"Gain", 3, &makeCpu<GainCpuNode>, &makeGpu<GainGpuNode>, true,
+        {"Gain", 3, &makeCpu<GainCpuNode>, &makeGpu<GainGpuNode>,
          {param("gain", &GainMessages::kSetGain, kDouble, "0.0"),
           param("setImageDataOffsetValue", &GainMessages::kSetImageDataOffsetValue, kInt, "0")}},
-        {"VideoCurve", 1, &makeCpu<VideoCurveCpuNode>, nullptr, false,
+        {"VideoCurve", 1, &makeCpu<VideoCurveCpuNode>, nullptr,
          {param("gamma", &VideoCurveMessages::kSetGamma, kDouble, "0.45"),
           param("blackGain", &VideoCurveMessages::kSetBlackGain, kDouble, "4.5"),
           param("whiteGain", &VideoCurveMessages::kSetWhiteGain, kDouble, "1.099"),
           param("convertToVideo", &VideoCurveMessages::kSetConvertToVideo, kBool, "true")}},
-        {"ColorMatrix", 8, &makeCpu<ColorMatrixCpuNode>, &makeGpu<ColorMatrixGpuNode>, true, colorMatrixParameters()},
-        {"ColorMatrixAdaptive", 9, &makeCpu<AdaptiveColorMatrixCpuNode>, &makeGpu<AdaptiveColorMatrixGpuNode>, true,
+        {"ColorMatrix", 8, &makeCpu<ColorMatrixCpuNode>, &makeGpu<ColorMatrixGpuNode>, colorMatrixParameters()},
+        {"ColorMatrixAdaptive", 9, &makeCpu<AdaptiveColorMatrixCpuNode>, &makeGpu<AdaptiveColorMatrixGpuNode>,
          adaptiveParameters()},
         {"ColorMatrixAdaptiveGainOffs", 4, &makeCpu<AdaptiveColorMatrixGainOffsCpuNode>,
-         &makeGpu<AdaptiveColorMatrixGainOffsGpuNode>, true, adaptiveGainOffsParameters()},
-        {"HighlightDesaturation", 3, COLOUR_FACTORIES_HIGHLIGHTDESATURATION, true,
-         {param("setDarkThreshold", &kSetDarkThreshold, kDouble, "0.0"),
-          param("setLowThreshold", &kSetLowThreshold, kDouble, "0.05"),
-          param("setMidThreshold", &kSetMidThreshold, kDouble, "0.85"),
-          param("setHighThreshold", &kSetHighThreshold, kDouble, "0.9")}},
-        {"BayerColorBalance", 3, &makeCpu<BayerColorBalanceCpuNode>, &makeGpu<BayerColorBalanceGpuNode>, true,
+         &makeGpu<AdaptiveColorMatrixGainOffsGpuNode>, adaptiveGainOffsParameters()},
+        {"HighlightDesaturation", 3, &makeCpu<HighlightDesaturationCpuNode>, &makeGpu<HighlightDesaturationGpuNode>,
+         {param("setDarkThreshold", &HighlightDesaturationMessages::kSetDarkThreshold, kDouble, "0.0"),
+          param("setLowThreshold", &HighlightDesaturationMessages::kSetLowThreshold, kDouble, "0.05"),
+          param("setMidThreshold", &HighlightDesaturationMessages::kSetMidThreshold, kDouble, "0.85"),
+          param("setHighThreshold", &HighlightDesaturationMessages::kSetHighThreshold, kDouble, "0.9")}},
+        {"BayerColorBalance", 3, &makeCpu<BayerColorBalanceCpuNode>, &makeGpu<BayerColorBalanceGpuNode>,
          bayerColorBalanceParameters()},
     };
     return table;
@@ -314,7 +247,7 @@ Node* ColorNodesPlugin::createGpuNode(const std::string& type, ElementIdHashedSt
 Node* ColorNodesPlugin::createCpuNode(const std::string& type, ElementIdHashedString id,
                                       Orvik::ImgAlignment alignment, Vexa::Memory::MemAllocator* allocator) {
     const TypeEntry* entry = findType(type);
-    if (!entry || !entry->cpu)
+    if (!entry)
         return nullptr;
     // The copy checks the record and throws for an invalid one, before anything is allocated.
     const Orvik::ImgAlignment checked(alignment);
@@ -323,7 +256,7 @@ Node* ColorNodesPlugin::createCpuNode(const std::string& type, ElementIdHashedSt
 
 bool ColorNodesPlugin::hasGpuImplementation(const std::string& type) {
     const TypeEntry* entry = findType(type);
-    return entry && entry->hasGpu;
+    return entry && entry->gpu;
 }
 
 bool ColorNodesPlugin::hasCpuImplementation(const std::string& type) {

@@ -57,12 +57,12 @@ namespace {
 // One row: even columns with ke, odd ones with ko. Acc is the integer type wide enough for
 // (v - offset) * K; chosen once per frame so the loop has no test but the clamp.
 template <typename Acc>
-void balanceRow(const unsigned short* src, unsigned short* dst, int width, Acc ke, Acc ko, Acc offset, Acc maxValue) {
+void balanceRow(const unsigned short* src, unsigned short* dst, int width, Acc ke, Acc ko, Acc offset, Acc maxValue,
+                int c) {
     const auto one = [&](unsigned short v, Acc k) -> unsigned short {
         const Acc t = (((static_cast<Acc>(v) - offset) * k) >> 13) + offset;
         return static_cast<unsigned short>(std::min(std::max(t, Acc(0)), maxValue));
     };
-    int c = 0;
     for (; c + 1 < width; c += 2) {
         dst[c] = one(src[c], ke);
         dst[c + 1] = one(src[c + 1], ko);
@@ -73,19 +73,22 @@ void balanceRow(const unsigned short* src, unsigned short* dst, int width, Acc k
 
 template <typename Acc>
 void balanceRows(const Orvik::matrix<unsigned short>& src, Orvik::matrix<unsigned short>& dst, int firstRow,
-                 int endRow, const std::int32_t k[2][2], int offset, int bitDepth) {
+                 int endRow, const std::int32_t k[2][2], int offset, int bitDepth, bool avx2) {
     const int width = src.cols();
     const Acc maxValue = (Acc(1) << bitDepth) - 1;
     for (int r = firstRow; r < endRow; ++r) {
         const int parity = r & 1;
-        balanceRow<Acc>(src.row(r), dst.row(r), width, k[parity][0], k[parity][1], offset, maxValue);
+        const int first = avx2 ? bayerBalanceRowAvx2(src.row(r), dst.row(r), width, k[parity][0], k[parity][1],
+                                                     offset, static_cast<std::int32_t>(maxValue))
+                               : 0;
+        balanceRow<Acc>(src.row(r), dst.row(r), width, k[parity][0], k[parity][1], offset, maxValue, first);
     }
 }
 
 } // namespace
 
 void applyBayerBalance(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                       int endRow, const BayerFactors& factors, int offset, int bitDepth) {
+                       int endRow, const BayerFactors& factors, int offset, int bitDepth, bool simd) {
     if (in.numPlanes() < 1 || firstRow >= endRow)
         return;
     std::int32_t k[2][2];
@@ -102,9 +105,9 @@ void applyBayerBalance(const Orvik::img<unsigned short>& in, Orvik::img<unsigned
     const std::int64_t largestDiff = std::max(std::llabs(o), std::llabs(65535 - o));
     const bool narrow = largestDiff * largestK < (std::int64_t(1) << 31) && std::llabs(o) < (std::int64_t(1) << 30);
     if (narrow)
-        balanceRows<std::int32_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth);
+        balanceRows<std::int32_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth, simd && bayerRowHasAvx2());
     else
-        balanceRows<std::int64_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth);
+        balanceRows<std::int64_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth, false);
 }
 
 } // namespace colour

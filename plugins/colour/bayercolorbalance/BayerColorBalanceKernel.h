@@ -31,7 +31,16 @@ std::int32_t fixedPointFactor(double gain);
 // factor of the sample's cell, then limited to 0 ... 2^bitDepth - 1. bitDepth must be 1 ... 16.
 // Even columns take the row's even-column gain, odd ones the other; the result does not depend on
 // how the rows are split.
+// simd: use the AVX2 row where the processor has it and 32-bit arithmetic is exact (the same results).
 void applyBayerBalance(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                       int endRow, const BayerFactors& factors, int offset, int bitDepth);
+                       int endRow, const BayerFactors& factors, int offset, int bitDepth, bool simd = true);
+
+// Whether bayerBalanceRowAvx2 may run here.
+bool bayerRowHasAvx2();
+// Columns [0, n) of one row in 32-bit arithmetic, n the largest multiple of 16 up to width; returns
+// n. ke serves the even columns, ko the odd ones; |(v - offset) * K| and the offset must stay below
+// 2^31 and 2^30.
+int bayerBalanceRowAvx2(const unsigned short* src, unsigned short* dst, int width, std::int32_t ke, std::int32_t ko,
+                        std::int32_t offset, std::int32_t maxValue);
 
 } // namespace colour

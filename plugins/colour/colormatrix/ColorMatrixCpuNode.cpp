@@ -1,13 +1,7 @@
 #include "plugins/colour/colormatrix/ColorMatrixCpuNode.h"
 
-#include <algorithm>
-
-ColorMatrixCpuNode::ParallelProcessor::ParallelProcessor() : input(nullptr), output(nullptr), dataOffset(0) {}
-
-ErrorValue ColorMatrixCpuNode::ParallelProcessor::processStripe(int firstRow, int numRows) {
-    colour::applyColourMatrix(*input, *output, std::max(firstRow, 0), std::min(firstRow + numRows, input->height()),
-                              matrix, dataOffset);
-    return ErrorValue();
+void ColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, int endRow) {
+    colour::applyColourMatrix(*input, *output, firstRow, endRow, matrix, dataOffset);
 }
 
 ColorMatrixCpuNode::ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -17,7 +11,7 @@ ColorMatrixCpuNode::ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::Im
 ColorMatrixCpuNode::~ColorMatrixCpuNode() {}
 
 NodeMsgResponse ColorMatrixCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, &mThreads);
+    return receiveThroughModel(msg, static_cast<ColorMatrixNodeBase&>(*this), &mThreads);
 }
 
 void ColorMatrixCpuNode::beginFrame() {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "foundation/parallel/StripedParallelProcessor.h"
-#include "plugins/colour/colormatrix/ColorMatrixKernel.h"
 #include "plugins/colour/colormatrix/ColorMatrixNodeBase.h"
+#include "plugins/colour/colormatrix/MatrixStripeProcessor.h"
 #include "plugins/colour/frame/ColourCpuNode.h"
 #include "plugins/colour/frame/ColourThreadSettings.h"
 
@@ -23,15 +22,9 @@ public:
     using ColorMatrixNodeBase::getImageDataOffset;
     const ColourThreadSettings& getThreadSettings() const { return mThreads; }
 
-    class ParallelProcessor : public StripedParallelProcessor {
-    public:
-        ParallelProcessor();
-        ErrorValue processStripe(int firstRow, int numRows) override;
-
-        const Orvik::img<unsigned short>* input;
-        Orvik::img<unsigned short>* output;
-        int dataOffset;
-        colour::Matrix3 matrix;
+    class ParallelProcessor : public MatrixStripeProcessor {
+    protected:
+        void processRows(int firstRow, int endRow) override;
     };
 
 protected:

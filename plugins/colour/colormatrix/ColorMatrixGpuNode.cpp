@@ -12,7 +12,7 @@ ColorMatrixGpuNode::ColorMatrixGpuNode(ElementIdHashedString id, GlContextSource
 ColorMatrixGpuNode::~ColorMatrixGpuNode() {}
 
 NodeMsgResponse ColorMatrixGpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); });
+    return receiveThroughModel(msg, static_cast<ColorMatrixNodeBase&>(*this));
 }
 
 void ColorMatrixGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture& input) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/ErrorValue.h"
+#include "plugins/colour/frame/ColourCpuNode.h"
 #include "plugins/colour/frame/SampleRounding.h"
 
 namespace colour {
@@ -20,24 +21,12 @@ Matrix3 toMatrix3(const Orvik::matrix<double>& matrix) {
 void checkColourPlanes(const Orvik::img<unsigned short>& in) {
     if (in.numPlanes() < 3)
         throw ErrorValue("Minimum 3 color channels required (input image has only %d)", in.numPlanes());
-    for (int p = 1; p < 3; ++p) {
-        if (in[p].rows() < in.height() || in[p].cols() < in.width())
-            throw ErrorValue("color channel %d is smaller (%dx%d) than channel 0 (%dx%d)", p, in[p].cols(),
-                             in[p].rows(), in.width(), in.height());
-    }
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 namespace {
 
-// The three planes' row pointers of one row.
-struct Rows {
-    const unsigned short* r;
-    const unsigned short* g;
-    const unsigned short* b;
-    unsigned short* outR;
-    unsigned short* outG;
-    unsigned short* outB;
-};
+typedef MatrixRow Rows;
 
 Rows rowsOf(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int row) {
     return Rows{in[0].row(row), in[1].row(row), in[2].row(row), out[0].row(row), out[1].row(row), out[2].row(row)};
@@ -57,16 +46,18 @@ inline std::int32_t truncShift(double x, int shift) {
 } // namespace
 
 void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                       int endRow, const Matrix3& matrix, int offset) {
+                       int endRow, const Matrix3& matrix, int offset, bool simd) {
     const int width = in.width();
     const double d = offset;
     const double bias = d + 0.5;
     const double* m0 = matrix.m[0];
     const double* m1 = matrix.m[1];
     const double* m2 = matrix.m[2];
+    const bool avx2 = simd && matrixRowsHaveAvx2();
     for (int row = firstRow; row < endRow; ++row) {
         const Rows p = rowsOf(in, out, row);
-        for (int c = 0; c < width; ++c) {
+        const int first = avx2 ? colourMatrixRowAvx2(p, width, matrix, d) : 0;
+        for (int c = first; c < width; ++c) {
             const double r = p.r[c] - d;
             const double g = p.g[c] - d;
             const double b = p.b[c] - d;
@@ -82,12 +73,14 @@ void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned
 
 void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
                          int endRow, const Matrix3& matrix, int offset, double low, double high,
-                         double negativeGain) {
+                         double negativeGain, bool simd) {
     const int width = in.width();
     const double d = offset;
+    const bool avx2 = simd && matrixRowsHaveAvx2();
     for (int row = firstRow; row < endRow; ++row) {
         const Rows p = rowsOf(in, out, row);
-        for (int c = 0; c < width; ++c) {
+        const int first = avx2 ? adaptiveMatrixRowAvx2(p, width, matrix, d, low, high, negativeGain) : 0;
+        for (int c = first; c < width; ++c) {
             const double v[3] = {p.r[c] - d, p.g[c] - d, p.b[c] - d};
             const double t = blendWeight(saturationOf(v[0], v[1], v[2]), low, high);
             unsigned short* outs[3] = {p.outR, p.outG, p.outB};

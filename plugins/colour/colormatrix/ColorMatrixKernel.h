@@ -14,16 +14,16 @@ struct Matrix3 {
 Matrix3 toMatrix3(const Orvik::matrix<double>& matrix);
 
 // Throws an ErrorValue when the first three planes cannot be read with plane 0's size:
-// "Minimum 3 color channels required (input image has only %d)" for fewer than 3 planes, and
-// "color channel %d is smaller (%dx%d) than channel 0 (%dx%d)" when plane 1 or 2 has fewer rows or
-// columns than plane 0.
+// "Minimum 3 color channels required (input image has only %d)" for fewer than 3 planes, and the
+// error of colourframe::checkPlaneSizes when plane 1 or 2 is smaller than plane 0.
 void checkColourPlanes(const Orvik::img<unsigned short>& in);
 
 // Rows [firstRow, endRow) of planes 0 to 2: with r, g, b the samples less the offset d,
 // x = (M[c][1] g + M[c][0] r) + M[c][2] b + (d + 0.5), limited to 0 ... 65535 and truncated, into
 // plane c of out. Columns are those of plane 0; out may be in.
+// simd: use the AVX2 rows where the processor has them (the same results, sample for sample).
 void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                       int endRow, const Matrix3& matrix, int offset);
+                       int endRow, const Matrix3& matrix, int offset, bool simd = true);
 
 // The blend weight of a saturation s between two thresholds: 0 up to low, 1 from high on, linear
 // between.
@@ -46,7 +46,25 @@ inline double saturationOf(double r, double g, double b) {
 // 0 ... 65535.
 void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
                          int endRow, const Matrix3& matrix, int offset, double low, double high,
-                         double negativeGain);
+                         double negativeGain, bool simd = true);
+
+// The rows of one pixel row of planes 0 to 2, in and out.
+struct MatrixRow {
+    const unsigned short* r;
+    const unsigned short* g;
+    const unsigned short* b;
+    unsigned short* outR;
+    unsigned short* outG;
+    unsigned short* outB;
+};
+
+// Whether the AVX2 rows below may run here.
+bool matrixRowsHaveAvx2();
+// Columns [0, n) with n the largest multiple of 8 up to width; return n.
+// Only where matrixRowsHaveAvx2().
+int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset);
+int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
+                          double high, double negativeGain);
 
 // The gain-and-offset variant over all rows of plane 0. Algorithm 1: the floating-point blend
 // between the derived thresholds low and high (no negative gain). Algorithm 0: fixed point on

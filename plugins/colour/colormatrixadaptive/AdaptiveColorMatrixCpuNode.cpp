@@ -1,14 +1,11 @@
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixCpuNode.h"
 
-#include <algorithm>
-
 AdaptiveColorMatrixCpuNode::ParallelProcessor::ParallelProcessor()
-    : input(nullptr), output(nullptr), lowThreshold(0.0), highThreshold(0.0), dataOffset(0), negativeValueGain(0.0) {}
+    : lowThreshold(0.0), highThreshold(0.0), negativeValueGain(0.0) {}
 
-ErrorValue AdaptiveColorMatrixCpuNode::ParallelProcessor::processStripe(int firstRow, int numRows) {
-    colour::applyAdaptiveMatrix(*input, *output, std::max(firstRow, 0), std::min(firstRow + numRows, input->height()),
-                                matrix, dataOffset, lowThreshold, highThreshold, negativeValueGain);
-    return ErrorValue();
+void AdaptiveColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, int endRow) {
+    colour::applyAdaptiveMatrix(*input, *output, firstRow, endRow, matrix, dataOffset, lowThreshold, highThreshold,
+                                negativeValueGain);
 }
 
 AdaptiveColorMatrixCpuNode::AdaptiveColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -18,7 +15,7 @@ AdaptiveColorMatrixCpuNode::AdaptiveColorMatrixCpuNode(ElementIdHashedString id,
 AdaptiveColorMatrixCpuNode::~AdaptiveColorMatrixCpuNode() {}
 
 NodeMsgResponse AdaptiveColorMatrixCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, &mThreads);
+    return receiveThroughModel(msg, static_cast<AdaptiveColorMatrixNodeBase&>(*this), &mThreads);
 }
 
 void AdaptiveColorMatrixCpuNode::beginFrame() {
@@ -57,7 +54,7 @@ AdaptiveColorMatrixGainOffsCpuNode::AdaptiveColorMatrixGainOffsCpuNode(ElementId
 AdaptiveColorMatrixGainOffsCpuNode::~AdaptiveColorMatrixGainOffsCpuNode() {}
 
 NodeMsgResponse AdaptiveColorMatrixGainOffsCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, nullptr);
+    return receiveThroughModel(msg, static_cast<AdaptiveColorMatrixGainOffsNodeBase&>(*this), nullptr);
 }
 
 void AdaptiveColorMatrixGainOffsCpuNode::checkInput(const Orvik::img<unsigned short>& in) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/parallel/StripedParallelProcessor.h"
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
+#include "plugins/colour/colormatrix/MatrixStripeProcessor.h"
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixNodeBase.h"
 #include "plugins/colour/frame/ColourCpuNode.h"
 #include "plugins/colour/frame/ColourThreadSettings.h"
@@ -26,18 +26,16 @@ public:
     using AdaptiveColorMatrixNodeBase::getSaturationLowThreshold;
     const ColourThreadSettings& getThreadSettings() const { return mThreads; }
 
-    class ParallelProcessor : public StripedParallelProcessor {
+    class ParallelProcessor : public MatrixStripeProcessor {
     public:
         ParallelProcessor();
-        ErrorValue processStripe(int firstRow, int numRows) override;
 
-        const Orvik::img<unsigned short>* input;
-        Orvik::img<unsigned short>* output;
         double lowThreshold;
         double highThreshold;
-        int dataOffset;
         double negativeValueGain;
-        colour::Matrix3 matrix;
+
+    protected:
+        void processRows(int firstRow, int endRow) override;
     };
 
 protected:

@@ -55,7 +55,7 @@ AdaptiveColorMatrixGpuNode::AdaptiveColorMatrixGpuNode(ElementIdHashedString id,
 AdaptiveColorMatrixGpuNode::~AdaptiveColorMatrixGpuNode() {}
 
 NodeMsgResponse AdaptiveColorMatrixGpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); });
+    return receiveThroughModel(msg, static_cast<AdaptiveColorMatrixNodeBase&>(*this));
 }
 
 AdaptiveColorMatrixGainOffsGpuNode::AdaptiveColorMatrixGainOffsGpuNode(ElementIdHashedString id,
@@ -65,5 +65,5 @@ AdaptiveColorMatrixGainOffsGpuNode::AdaptiveColorMatrixGainOffsGpuNode(ElementId
 AdaptiveColorMatrixGainOffsGpuNode::~AdaptiveColorMatrixGainOffsGpuNode() {}
 
 NodeMsgResponse AdaptiveColorMatrixGainOffsGpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); });
+    return receiveThroughModel(msg, static_cast<AdaptiveColorMatrixGainOffsNodeBase&>(*this));
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "plugins/colour/colorbalance/ColorBalanceKernel.h"
-#include "plugins/colour/frame/ColourMessages.h"
 
 ColorTemperatureCpuNode::ColorTemperatureCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                                                  const Vexa::Memory::MemAllocator* allocator)
@@ -12,25 +11,7 @@ ColorTemperatureCpuNode::ColorTemperatureCpuNode(ElementIdHashedString id, const
 ColorTemperatureCpuNode::~ColorTemperatureCpuNode() {}
 
 NodeMsgResponse ColorTemperatureCpuNode::receiveMsg(const NodeMessage& msg) {
-    bool forward = false;
-    NodeMsgResponse reply = colourframe::guardedReply(*this, msg, [&](NodeMsgResponse& r) {
-        const ColorTemperatureParameters::Change change = mParameters.take(msg);
-        if (change == ColorTemperatureParameters::kNotMine) {
-            forward = true;
-            return;
-        }
-        if (change == ColorTemperatureParameters::kUnchanged)
-            return;
-        if (change == ColorTemperatureParameters::kTemperatureChanged) {
-            const double* f = mParameters.getFactors();
-            logDebug("ColorTemperatureCpuNode set new color temperature %f", mParameters.getTemperature());
-            logDebug("ColorTemperatureCpuNode set new color temperature %f to (%f,%f,%f)",
-                     mParameters.getTemperature(), f[0], f[1], f[2]);
-        }
-        setDirty();
-        r.setDataChanged(true);
-    });
-    return forward ? ColourCpuNode::receiveMsg(msg) : reply;
+    return mParameters.receive(*this, true, msg, [&] { return ColourCpuNode::receiveMsg(msg); });
 }
 
 void ColorTemperatureCpuNode::checkInput(const Orvik::img<unsigned short>& in) {

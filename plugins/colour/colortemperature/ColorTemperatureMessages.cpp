@@ -32,3 +32,36 @@ ColorTemperatureParameters::Change ColorTemperatureParameters::take(const NodeMe
         return colourframe::takeValue(msg, mImageDataOffset) ? kOffsetChanged : kUnchanged;
     return kNotMine;
 }
+
+NodeMsgResponse ColorTemperatureParameters::receive(Node& node, bool cpuNode, const NodeMessage& msg,
+                                                    const std::function<NodeMsgResponse()>& base) {
+    const char* className = cpuNode ? "ColorTemperatureCpuNode" : "ColorTemperatureGpuNode";
+    bool forward = false;
+    NodeMsgResponse reply = colourframe::guardedReply(node, msg, [&](NodeMsgResponse& r) {
+        Change change = kUnchanged;
+        try {
+            change = take(msg);
+        } catch (const ErrorValue& e) {
+            if (cpuNode)
+                throw;
+            r.set(Node::MsgInvalidData, "%s: cannot process message: %s.", node.getId().toString().c_str(),
+                  e.getMsg().c_str());
+            return;
+        }
+        if (change == kNotMine) {
+            forward = true;
+            return;
+        }
+        if (change == kUnchanged)
+            return;
+        if (change == kTemperatureChanged) {
+            if (cpuNode)
+                node.logDebug("%s set new color temperature %f", className, mTemperature);
+            node.logDebug("%s set new color temperature %f to (%f,%f,%f)", className, mTemperature, mFactors[0],
+                          mFactors[1], mFactors[2]);
+        }
+        node.setDirty();
+        r.setDataChanged(true);
+    });
+    return forward ? base() : reply;
+}

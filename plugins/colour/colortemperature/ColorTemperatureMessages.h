@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "nodegraph/Node.h"
 #include "plugins/colour/colortemperature/ColorTemperatureConverter.h"
 
@@ -21,6 +23,14 @@ public:
     // is looked up before it is stored; a value of another type throws the cast's exception and a
     // temperature that is not a finite number the converter's ErrorValue, both with nothing changed.
     Change take(const NodeMessage& msg);
+
+    // receiveMsg of both nodes: a reply that starts handled; a changed value marks node dirty and
+    // sets the reply's dirty flag, a new temperature is logged as "<className> set new color
+    // temperature %f to (%f,%f,%f)" (the CPU node first logs the temperature alone); a value of
+    // another type or a refused temperature is a code-2 reply (the GPU node's refusal text ends with
+    // a full stop); a message that is not theirs is answered by base() (the node's base handler).
+    NodeMsgResponse receive(Node& node, bool cpuNode, const NodeMessage& msg,
+                            const std::function<NodeMsgResponse()>& base);
 
     double getTemperature() const { return mTemperature; }
     const double* getFactors() const { return mFactors; }

@@ -16,20 +16,11 @@ DataAccessPolicy ColourCpuNode::getDataAccessPolicy() {
     return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
 }
 
-NodeMsgResponse ColourCpuNode::receiveThroughModel(const NodeMessage& msg,
-                                                   const std::function<void(NodeMsgResponse&)>& model,
-                                                   ColourThreadSettings* threads) {
+NodeMsgResponse ColourCpuNode::receiveAfterModel(const NodeMessage& msg, ColourThreadSettings* threads) {
     NodeMsgResponse reply;
-    model(reply);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
     if (threads && threads->receive(reply, msg, getId().toString()))
         return reply;
-    if (reply.getResult() == Node::MsgUnknown)
-        return NodeImgProcMonadic::receiveMsg(msg);
-    return reply;
+    return NodeImgProcMonadic::receiveMsg(msg);
 }
 
 void ColourCpuNode::beginFrame() {}
@@ -67,6 +58,14 @@ void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
 }
 
 namespace colourframe {
+
+void checkPlaneSizes(const Orvik::img<unsigned short>& in, int planes) {
+    for (int p = 1; p < planes && p < in.numPlanes(); ++p) {
+        if (in[p].rows() < in.height() || in[p].cols() < in.width())
+            throw ErrorValue("plane %d (%dx%d) is smaller than plane 0 (%dx%d)", p, in[p].rows(), in[p].cols(),
+                             in.height(), in.width());
+    }
+}
 
 void copyPlanes(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int last) {
     for (int p = first; p < last; ++p)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcMonadic.h"
+#include "nodegraph/NodeMsgHandlers.h"
 
 class ColourThreadSettings;
 
@@ -26,11 +25,15 @@ public:
     DataAccessPolicy getDataAccessPolicy() override;
 
 protected:
-    // The message path of a node with a parameter model: model(reply) answers first (a dirty reply
-    // marks the node dirty and is returned); then the thread messages when threads is given; a
+    // The message path of a node with a parameter model: model.processMsg answers first (a dirty
+    // reply marks the node dirty and is returned); then the thread messages when threads is given; a
     // code-1 reply then goes to the base ("disable"), any other reply is returned.
-    NodeMsgResponse receiveThroughModel(const NodeMessage& msg, const std::function<void(NodeMsgResponse&)>& model,
-                                        ColourThreadSettings* threads);
+    template <typename Model>
+    NodeMsgResponse receiveThroughModel(const NodeMessage& msg, Model& model, ColourThreadSettings* threads) {
+        return NodeMsgHandlers::modelFirst(*this, model, msg, [&] { return receiveAfterModel(msg, threads); });
+    }
+    // What the parameter model did not know: the thread messages (when threads is given), then the base.
+    NodeMsgResponse receiveAfterModel(const NodeMessage& msg, ColourThreadSettings* threads);
 
     // The family's preparations of an enabled node's frame before the input is looked at (thread
     // settings, tables); an ErrorValue thrown here fails the frame. The default does nothing.
@@ -47,6 +50,11 @@ protected:
 };
 
 namespace colourframe {
+
+// Throws an ErrorValue "plane %d (%dx%d) is smaller than plane 0 (%dx%d)" (rows x columns) when one
+// of planes 1 to planes - 1 (as far as the image has them) has fewer rows or columns than plane 0:
+// the pixel loops walk every plane they read with plane 0's size.
+void checkPlaneSizes(const Orvik::img<unsigned short>& in, int planes);
 
 // Copies planes [first, last) of in into out (same sizes); nothing when last <= first.
 void copyPlanes(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int last);

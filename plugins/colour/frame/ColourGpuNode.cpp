@@ -23,19 +23,6 @@ DataAccessPolicy ColourGpuNode::getDataAccessPolicy() {
     return isDisabled() ? DataAccessPropagate : DataAccessReadOnly;
 }
 
-NodeMsgResponse ColourGpuNode::receiveThroughModel(const NodeMessage& msg,
-                                                   const std::function<void(NodeMsgResponse&)>& model) {
-    NodeMsgResponse reply;
-    model(reply);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() == Node::MsgUnknown)
-        return NodeGpuProcMonadic::receiveMsg(msg);
-    return reply;
-}
-
 void ColourGpuNode::init() {
     NodeGpuProcMonadic::init();
     buildProgram();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "gl/Shader.h"
 #include "gl/Texture.h"
 #include "nodegraph/NodeGpuProc.h"
+#include "nodegraph/NodeMsgHandlers.h"
 
 // The frame every colour GPU node runs on: one texture in, one texture out, can be disabled, renders
 // the input through the family's fragment program into an output texture of the input's size.
@@ -29,10 +29,13 @@ public:
     DataAccessPolicy getDataAccessPolicy() override;
 
 protected:
-    // The message path of a node with a parameter model: model(reply) answers first (a dirty reply
-    // marks the node dirty and is returned); a code-1 reply then goes to the base ("disable"), any
-    // other reply is returned.
-    NodeMsgResponse receiveThroughModel(const NodeMessage& msg, const std::function<void(NodeMsgResponse&)>& model);
+    // The message path of a node with a parameter model: model.processMsg answers first (a dirty
+    // reply marks the node dirty and is returned); a code-1 reply then goes to the base ("disable"),
+    // any other reply is returned.
+    template <typename Model>
+    NodeMsgResponse receiveThroughModel(const NodeMessage& msg, Model& model) {
+        return NodeMsgHandlers::modelFirst(*this, model, msg, [&] { return NodeGpuProcMonadic::receiveMsg(msg); });
+    }
 
     virtual const char* fragmentSource() const = 0;
     // Name of the input sampler uniform.

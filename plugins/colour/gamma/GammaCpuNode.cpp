@@ -11,7 +11,11 @@ GammaCpuNode::GammaCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& 
 GammaCpuNode::~GammaCpuNode() {}
 
 NodeMsgResponse GammaCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, nullptr);
+    return receiveThroughModel(msg, static_cast<GammaNodeBase&>(*this), nullptr);
+}
+
+void GammaCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void GammaCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {

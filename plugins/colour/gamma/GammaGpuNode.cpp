@@ -10,7 +10,7 @@ GammaGpuNode::GammaGpuNode(ElementIdHashedString id, GlContextSource* source)
 GammaGpuNode::~GammaGpuNode() {}
 
 NodeMsgResponse GammaGpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); });
+    return receiveThroughModel(msg, static_cast<GammaNodeBase&>(*this));
 }
 
 void GammaGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture& input) {

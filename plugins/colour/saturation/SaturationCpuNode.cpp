@@ -25,6 +25,7 @@ NodeMsgResponse SaturationCpuNode::receiveMsg(const NodeMessage& msg) {
 void SaturationCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
     if (in.numPlanes() < 3)
         throw ErrorValue("saturation needs at least 3 color channels (image has only %d)", in.numPlanes());
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void SaturationCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,

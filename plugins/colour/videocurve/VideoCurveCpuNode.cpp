@@ -9,7 +9,11 @@ VideoCurveCpuNode::VideoCurveCpuNode(ElementIdHashedString id, const Orvik::ImgA
 VideoCurveCpuNode::~VideoCurveCpuNode() {}
 
 NodeMsgResponse VideoCurveCpuNode::receiveMsg(const NodeMessage& msg) {
-    return receiveThroughModel(msg, [&](NodeMsgResponse& reply) { processMsg(reply, msg); }, nullptr);
+    return receiveThroughModel(msg, static_cast<VideoCurveNodeBase&>(*this), nullptr);
+}
+
+void VideoCurveCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
+    colourframe::checkPlaneSizes(in, in.numPlanes());
 }
 
 void VideoCurveCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool) {

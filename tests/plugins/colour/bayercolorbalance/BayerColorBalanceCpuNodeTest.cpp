@@ -85,23 +85,6 @@ TEST(BayerColorBalanceCpuNode, Messages) {
     EXPECT_TRUE(node->isDisabled());
 }
 
-struct NodeRun {
-    Orvik::img<unsigned short> input;
-    Orvik::img<unsigned short> output;
-    std::string error;
-};
-
-NodeRun runNode(BayerColorBalanceCpuNode& node, const Orvik::img<unsigned short>& image, bool copyMark) {
-    NodeRun run;
-    run.input = image;
-    colourtest::ImageSource source(image);
-    node.inPort().connect(&source.out());
-    node.inPort().setCopyMark(copyMark);
-    run.error = colourtest::thrownText([&] { node.process(nullptr, nullptr); });
-    if (run.error == "<nothing thrown>")
-        run.output = node.outPort().getImage();
-    return run;
-}
 
 TEST(BayerColorBalanceCpuNode, BalancesPlaneZeroOnStripesOfEvenRows) {
     // 7 rows on 3 threads: every stripe starts on an even row, so each row keeps its parity.
@@ -118,7 +101,7 @@ TEST(BayerColorBalanceCpuNode, BalancesPlaneZeroOnStripesOfEvenRows) {
               NodeMessage("bayerPattern", boost::any(std::string("bggr"))), NodeMessage("bitDepth", boost::any(12)),
               NodeMessage("setNumCpuThreads", boost::any(3))})
             node->receiveMsg(m);
-        const NodeRun run = runNode(*node, colourtest::makeImage(rows, cols, {mosaic, std::vector<uint16_t>(rows * cols, 9)}),
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, colourtest::makeImage(rows, cols, {mosaic, std::vector<uint16_t>(rows * cols, 9)}),
                                 copyMark);
         ASSERT_EQ(run.error, "<nothing thrown>");
         ASSERT_EQ(run.output.numPlanes(), copyMark ? 1 : 2);
@@ -134,8 +117,9 @@ TEST(BayerColorBalanceCpuNode, BalancesPlaneZeroOnStripesOfEvenRows) {
                 EXPECT_EQ(out[static_cast<size_t>(r * cols + c)], expected) << r << "," << c;
             }
         }
-        if (!copyMark)
+        if (!copyMark) {
             EXPECT_EQ(planeSamples(run.output, 1), std::vector<uint16_t>(rows * cols, 9));
+        }
     }
 }
 
@@ -144,14 +128,14 @@ TEST(BayerColorBalanceCpuNode, PatternErrorsFailTheFrameAndTheNextFrameTriesAgai
     std::unique_ptr<BayerColorBalanceCpuNode> node(makeNode());
     node->receiveMsg(NodeMessage("bayerPattern", boost::any(std::string("RGGR"))));
     const Orvik::img<unsigned short> image = colourtest::makeImage(2, 2, {{100, 100, 100, 100}});
-    NodeRun run = runNode(*node, image, true);
+    colourtest::CpuFrame run = colourtest::runCpuFrame(*node, image, true);
     EXPECT_EQ(run.error,
               "Processing failed in node ElementID(BayerColorBalance:b)\n  - invalid bayer pattern 'RGGR' (incorrect "
               "color counts)");
     EXPECT_TRUE(log.has(" ERR: ", "process failed: invalid bayer pattern 'RGGR' (incorrect color counts)"));
     node->receiveMsg(NodeMessage("bayerPattern", boost::any(std::string("RGGB"))));
     node->receiveMsg(NodeMessage("setColorBalanceRed", boost::any(3.0)));
-    run = runNode(*node, image, true);
+    run = colourtest::runCpuFrame(*node, image, true);
     ASSERT_EQ(run.error, "<nothing thrown>");
     EXPECT_EQ(planeSamples(run.output, 0), (std::vector<uint16_t>{300, 100, 100, 100}));
 }
@@ -160,7 +144,7 @@ TEST(BayerColorBalanceCpuNode, DisabledHandsTheInputOn) {
     std::unique_ptr<BayerColorBalanceCpuNode> node(makeNode());
     node->receiveMsg(NodeMessage("setColorBalanceRed", boost::any(3.0)));
     node->receiveMsg(NodeMessage("disable", boost::any(true)));
-    const NodeRun run = runNode(*node, colourtest::makeImage(1, 2, {{100, 100}}), true);
+    const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, colourtest::makeImage(1, 2, {{100, 100}}), true);
     ASSERT_EQ(run.error, "<nothing thrown>");
     EXPECT_EQ(run.output[0].data(), run.input[0].data());
     EXPECT_EQ(planeSamples(run.output, 0), (std::vector<uint16_t>{100, 100}));

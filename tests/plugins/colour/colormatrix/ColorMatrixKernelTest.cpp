@@ -48,7 +48,7 @@ TEST(ColorMatrixKernel, PlanesAreChecked) {
     Orvik::matrix<unsigned short> narrow(2, 2, colourtest::engineAlignment(), *colourtest::heap());
     uneven[2] = narrow;
     EXPECT_EQ(colourtest::thrownText([&] { colour::checkColourPlanes(uneven); }),
-              "color channel 2 is smaller (2x2) than channel 0 (3x2)");
+              "plane 2 (2x2) is smaller than plane 0 (2x3)");
     EXPECT_EQ(colourtest::thrownText([] {
                   colour::checkColourPlanes(colourtest::makeImage(1, 1, {{1}, {2}, {3}, {4}}));
               }),

@@ -55,30 +55,13 @@ TEST(ColorMatrixNodeBase, MessagesOfTheCpuNode) {
     EXPECT_TRUE(node->isDisabled());
 }
 
-struct MatrixRun {
-    Orvik::img<unsigned short> input;
-    Orvik::img<unsigned short> output;
-    std::string error;
-};
-
-MatrixRun runCpu(ColorMatrixCpuNode& node, const Orvik::img<unsigned short>& image, bool copyMark) {
-    MatrixRun run;
-    run.input = image;
-    colourtest::ImageSource source(image);
-    node.inPort().connect(&source.out());
-    node.inPort().setCopyMark(copyMark);
-    run.error = colourtest::thrownText([&] { node.process(nullptr, nullptr); });
-    if (run.error == "<nothing thrown>")
-        run.output = node.outPort().getImage();
-    return run;
-}
 
 TEST(ColorMatrixCpuNode, IdentityComputesNothing) {
     colourtest::CaptureOutput& log = colourtest::capture();
     for (const bool copyMark : {true, false}) {
         std::unique_ptr<ColorMatrixCpuNode> node = cpuNode();
         node->receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(256)));
-        const MatrixRun run = runCpu(*node, colourtest::makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}), copyMark);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, colourtest::makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}), copyMark);
         ASSERT_EQ(run.error, "<nothing thrown>");
         EXPECT_EQ(run.output[0].data() == run.input[0].data(), !copyMark);
         for (int p = 0; p < 4; ++p)
@@ -108,7 +91,7 @@ TEST(ColorMatrixCpuNode, StripedMatrixAndFurtherPlanesCarried) {
         for (int i = 0; i < 9; ++i)
             m3.m[i / 3][i % 3] = m[i];
         colour::applyColourMatrix(image, expected, 0, rows, m3, 256);
-        const MatrixRun run = runCpu(*node, image, copyMark);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, image, copyMark);
         ASSERT_EQ(run.error, "<nothing thrown>");
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ(planeSamples(run.output, p), planeSamples(expected, p)) << p;
@@ -118,7 +101,7 @@ TEST(ColorMatrixCpuNode, StripedMatrixAndFurtherPlanesCarried) {
 
 TEST(ColorMatrixCpuNode, TooFewPlanesFailTheFrame) {
     std::unique_ptr<ColorMatrixCpuNode> node = cpuNode();
-    const MatrixRun run = runCpu(*node, colourtest::makeImage(1, 1, {{1}, {2}}), true);
+    const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, colourtest::makeImage(1, 1, {{1}, {2}}), true);
     EXPECT_EQ(run.error,
               "Processing failed in node ElementID(ColorMatrix:m)\n  - Minimum 3 color channels required (input image "
               "has only 2)");

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "plugins/colour/gamma/GammaCpuNode.h"
+#include "plugins/colour/gamma/GammaGpuNode.h"
+#include "plugins/colour/gamma/GammaKernel.h"
+#include "plugins/colour/support/ColourTestSupport.h"
+
+namespace {
+
+using colourtest::planeSamples;
+
+TEST(GammaKernel, PowerInNormalisedUnitsTruncated) {
+    const Orvik::img<unsigned short> in = colourtest::makeImage(1, 4, {{32768, 0, 65535, 1000}});
+    Orvik::img<unsigned short> out = colourtest::makeImage(1, 4, {{9, 9, 9, 9}});
+    colour::applyGamma(in, out, 1, 2.0);
+    EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{16384, 0, 65535, 15}));
+    colour::applyGamma(in, out, 1, -1.0);
+    // 0^-1 is infinite: limited to full scale.
+    EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{65535, 65535, 65535, 65535}));
+    // A NaN power is stored as 0 (1^NaN is 1).
+    colour::applyGamma(in, out, 1, std::nan(""));
+    EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{0, 0, 65535, 0}));
+}
+
+TEST(GammaCpuNode, MessagesAndPlanes) {
+    colourtest::CaptureOutput& log = colourtest::capture();
+    for (const bool copyMark : {true, false}) {
+        SCOPED_TRACE(copyMark ? "new image" : "in place");
+        log.clear();
+        GammaCpuNode node(ElementIdHashedString("Gamma", "c"), colourtest::engineAlignment(), colourtest::heap());
+        EXPECT_EQ(node.getGamma(), 1.0);
+        EXPECT_FALSE(node.receiveMsg(NodeMessage("setGamma", boost::any(1.0))).isDataChanged());
+        EXPECT_EQ(node.receiveMsg(NodeMessage("setGamma", boost::any(2))).getResult(), Node::MsgInvalidData);
+        EXPECT_EQ(node.receiveMsg(NodeMessage("setGain", boost::any(2.0))).getResult(), Node::MsgUnknown);
+        const Orvik::img<unsigned short> image =
+            colourtest::makeImage(1, 1, {{32768}, {32768}, {32768}, {32768}});
+        colourtest::ImageSource source(image);
+        node.inPort().connect(&source.out());
+        node.inPort().setCopyMark(copyMark);
+        // Gamma 1: an exact copy or the untouched input.
+        node.process(nullptr, nullptr);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(planeSamples(node.outPort().getImage(), p), (std::vector<uint16_t>{32768}));
+        EXPECT_FALSE(log.has(" DBG: ", "GammaCpuNode processing"));
+        EXPECT_TRUE(node.receiveMsg(NodeMessage("setGamma", boost::any(2.0))).isDataChanged());
+        node.process(nullptr, nullptr);
+        const Orvik::img<unsigned short>& out = node.outPort().getImage();
+        EXPECT_EQ(planeSamples(out, 2), (std::vector<uint16_t>{16384}));
+        EXPECT_EQ(planeSamples(out, 3), (std::vector<uint16_t>{32768}));
+        EXPECT_TRUE(log.has(" DBG: ", "GammaCpuNode processing 4x1x1, gamma 2.000000"));
+    }
+}
+
+TEST(GammaGpuNode, AgreesWithTheCpuWithinOne) {
+    COLOURTEST_REQUIRE_GL();
+    const int w = 4, h = 2;
+    std::vector<uint16_t> interleaved;
+    std::vector<std::vector<uint16_t>> planes(3);
+    for (int i = 0; i < w * h * 3; ++i) {
+        const uint16_t v = static_cast<uint16_t>((i * 9973u + 17u) % 65536u);
+        interleaved.push_back(v);
+        planes[static_cast<size_t>(i % 3)].push_back(v);
+    }
+    colourtest::TextureSource source(colourtest::gpuSource());
+    source.upload(w, h, 3, interleaved);
+    GammaGpuNode node(ElementIdHashedString("Gamma", "g"), colourtest::gpuSource());
+    node.inPort().connect(&source.out());
+    for (const double gamma : {1.0, 0.45, 2.2}) {
+        SCOPED_TRACE(gamma);
+        node.receiveMsg(NodeMessage("setGamma", boost::any(gamma)));
+        node.process(nullptr, nullptr);
+        const std::vector<uint16_t> gpu = colourtest::readBack(node.outPort().getTexture());
+        const Orvik::img<unsigned short> in = colourtest::makeImage(h, w, planes);
+        Orvik::img<unsigned short> cpu = colourtest::makeImage(h, w, planes);
+        colour::applyGamma(in, cpu, 3, gamma);
+        // The CPU truncates, the GPU's float result is rounded by the driver.
+        for (size_t i = 0; i < gpu.size(); ++i) {
+            const int e = cpu[static_cast<int>(i % 3)](static_cast<int>(i / 3 / w), static_cast<int>(i / 3 % w));
+            EXPECT_LE(std::abs(e - gpu[i]), 1) << i;
+        }
+    }
+}
+
+} // namespace
