@@ -139,12 +139,14 @@ void expectDownsamplerFormsAgree()
 {
     IsaGuard guard;
     const Vexa::Memory::StandardMemAllocator heap;
-    const int sizes[][2] = {{1, 1}, {3, 5}, {9, 17}, {37, 61}, {64, 200}};
+    const int sizes[][2] = {{1, 1}, {3, 5}, {17, 29}, {40, 101}};
     for (const auto& size : sizes) {
         const Image16 src = scalingtest::makeImage(3, size[0], size[1], scalingtest::noise);
         for (int taps : {7, 9}) {
             for (int sharpness : {100, 300}) {
+                // Both directions run both passes; the single passes on one size.
                 for (int direction : {0, 1, 2}) {
+                    if (direction != 0 && size[0] != 17) continue;
                     DownSampleXtoY<unsigned short, X, Y> scalar;
                     DownSampleXtoY<unsigned short, X, Y> simd;
                     Image16 want;

@@ -154,7 +154,8 @@ TEST(DownScaleNodeBase, RatioChoice)
 // A run of the base on a constant image, so that every sample shows whether it was written.
 Image16 run(Base& b, int cols, int rows, ErrorValue* error = nullptr)
 {
-    const Image16 in = scalingtest::makeImage(3, rows, cols, [](int, int) { return 3000; });
+    Image16 in(3, rows, cols, Orvik::ImgAlignment(), kHeap);
+    for (int p = 0; p < 3; ++p) in[p].fill(static_cast<unsigned short>(3000 + 1000 * p));
     Image16 out;
     const ErrorValue err = b.downscale(out, in);
     if (error)
