@@ -117,6 +117,28 @@ private:
     DownSamplePassParams mParams;
 };
 
+// Both passes for a stripe of output rows of every plane: the horizontal pass of the input rows
+// those outputs read into a band of the stripe's own, then the vertical pass from the band. The
+// height to split is the output's row count. The same samples as the two passes one after the other,
+// without a temporary image of the whole frame and without a hand-over between the passes.
+class BothStripesProcessor : public StripedParallelProcessor {
+public:
+    explicit BothStripesProcessor(const DownSampleXtoYBase<unsigned short>* owner) : mOwner(owner) {}
+    void setJob(const Image16* input, Image16* output, const DownSamplePassParams& params)
+    {
+        mInput = input;
+        mOutput = output;
+        mParams = params;
+    }
+    ErrorValue processStripe(int first, int count) override;
+
+private:
+    const DownSampleXtoYBase<unsigned short>* mOwner;
+    const Image16* mInput = nullptr;
+    Image16* mOutput = nullptr;
+    DownSamplePassParams mParams;
+};
+
 }  // namespace downsample_detail
 
 template <typename T, int X, int Y>
@@ -153,6 +175,10 @@ public:
         {
         }
     };
+    class StripedParallelBothProcessor : public downsample_detail::BothStripesProcessor {
+    public:
+        using BothStripesProcessor::BothStripesProcessor;
+    };
 
     DownSampleXtoY();
     ~DownSampleXtoY() override = default;
@@ -186,6 +212,7 @@ public:
     const GenericParallelProcessor& planesProcessorHorizontal() const { return mPlanesProcessorHorizontal; }
     const GenericParallelProcessor& stripesProcessorVertical() const { return mStripesProcessorVertical; }
     const GenericParallelProcessor& stripesProcessorHorizontal() const { return mStripesProcessorHorizontal; }
+    const GenericParallelProcessor& stripesProcessorBoth() const { return mStripesProcessorBoth; }
 
 private:
     ErrorValue configureProcessors(int n);
@@ -208,6 +235,8 @@ private:
     ParallelHorizontalProcessor mPlanesProcessorHorizontal;
     StripedParallelVerticalProcessor mStripesProcessorVertical;
     StripedParallelHorizontalProcessor mStripesProcessorHorizontal;
+    // Both directions by stripes of output rows.
+    StripedParallelBothProcessor mStripesProcessorBoth;
     std::string mThreadingModel;
     bool mUsePlanes;
     std::string mThreadGroupId;
