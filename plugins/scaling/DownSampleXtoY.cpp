@@ -48,23 +48,20 @@ ErrorValue PassStripesProcessor::processStripe(int first, int count)
     if (mInput->numPlanes() != mOutput->numPlanes())
         return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
                           mInput->numPlanes(), mOutput->numPlanes());
+    if (mPass == kBothPasses) return bothPasses(first, count);
     const FilterKernel& kernel = mOwner->getFilterKernel();
     for (int i = 0; i < mInput->numPlanes(); ++i) {
         const Orvik::matrix<unsigned short>& in = (*mInput)[i];
         Orvik::matrix<unsigned short>& out = (*mOutput)[i];
-        ErrorValue err = mVertical ? downsampleVerticalPass(out, in, kernel, mParams, first, count)
+        ErrorValue err = mPass == kVerticalPass ? downsampleVerticalPass(out, in, kernel, mParams, first, count)
                                    : downsampleHorizontalPass(out, in, kernel, mParams, first, count);
         if (err.isError()) return err;
     }
     return ErrorValue();
 }
 
-ErrorValue BothStripesProcessor::processStripe(int first, int count)
+ErrorValue PassStripesProcessor::bothPasses(int first, int count)
 {
-    if (!mInput || !mOutput) return ErrorValue("no images to downsample");
-    if (mInput->numPlanes() != mOutput->numPlanes())
-        return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
-                          mInput->numPlanes(), mOutput->numPlanes());
     if (count <= 0 || mInput->numPlanes() == 0) return ErrorValue();
     const FilterKernel& kernel = mOwner->getFilterKernel();
     const int L = mInput->height();

@@ -1,6 +1,9 @@
 #pragma once
 // A root node that publishes a given image, for driving the scaling nodes through their ports.
 
+#include <functional>
+#include <string>
+
 #include "foundation/MemoryManager.h"
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcRoot.h"
@@ -28,5 +31,16 @@ public:
     bool hasNewInput() override { return false; }
     NodePortOutImg& out() { return *getOutPortAt(0); }
 };
+
+// The message of the ErrorValue that f throws, or "<no error>".
+inline std::string thrownText(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ErrorValue& e) {
+        return e.getMsg();
+    }
+    return "<no error>";
+}
 
 }  // namespace scalingtest

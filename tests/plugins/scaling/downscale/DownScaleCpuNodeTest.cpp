@@ -56,14 +56,8 @@ TEST(DownScaleCpuNode, FailedRunNamesTheNode)
     DownScaleCpuNode node(kId, scalingtest::nodeAlignment(), scalingtest::heap());
     scalingtest::ImageSource source(scalingtest::makeImage(3, 6, 6, scalingtest::noise));
     node.inPort().connect(&source.out());
-    try {
-        node.process(nullptr, nullptr);
-        FAIL() << "no thread count: the run must fail";
-    } catch (const ErrorValue& e) {
-        EXPECT_EQ("Processing failed in node " + kId.toString() +
-                      "\n  - Number of threads for downsampling is to low!",
-                  e.getMsg());
-    }
+    EXPECT_EQ("Processing failed in node " + kId.toString() + "\n  - Number of threads for downsampling is to low!",
+              scalingtest::thrownText([&] { node.process(nullptr, nullptr); }));
 }
 
 TEST(DownScaleCpuNode, DisableReachesTheMonadicBase)
@@ -129,14 +123,9 @@ TEST(DownScale32CpuNode, UnknownPresetFailsTheRun)
     send(node, "setPreset", std::string("k31standard"));
     scalingtest::ImageSource source(scalingtest::makeImage(3, 6, 6, scalingtest::noise));
     node.inPort().connect(&source.out());
-    try {
-        node.process(nullptr, nullptr);
-        FAIL() << "an unknown preset must fail the run";
-    } catch (const ErrorValue& e) {
-        EXPECT_EQ("Processing failed in node " + kId.toString() +
-                      "\n  - downsample filter setup failed\n  - invalid filter preset 'k31standard'",
-                  e.getMsg());
-    }
+    EXPECT_EQ("Processing failed in node " + kId.toString() +
+                  "\n  - downsample filter setup failed\n  - invalid filter preset 'k31standard'",
+              scalingtest::thrownText([&] { node.process(nullptr, nullptr); }));
 }
 
 }  // namespace

@@ -40,12 +40,7 @@ std::string failure(NodeImgProcResize& node, const Image16& input)
 {
     scalingtest::ImageSource source(input);
     node.inPort().connect(&source.out());
-    try {
-        node.process(nullptr, nullptr);
-    } catch (const ErrorValue& e) {
-        return e.getMsg();
-    }
-    return "<no error>";
+    return scalingtest::thrownText([&] { node.process(nullptr, nullptr); });
 }
 
 TEST(NodeImgProcResize, InitialValues)
