@@ -102,7 +102,7 @@ TEST(DownScaleCpuNode, EverySampleIsWrittenOnEveryThreadCount)
 TEST(DownScale32CpuNode, PresetRunAndPassThroughWhileDisabled)
 {
     DownScale32CpuNode node(kId, scalingtest::nodeAlignment(), scalingtest::heap());
-    EXPECT_EQ(static_cast<DataAccessPolicy>(0), node.getDataAccessPolicy());
+    EXPECT_EQ(DataAccessReadOnly, node.getDataAccessPolicy());
     send(node, "setPreset", std::string("K31Sharp1"));
     const Image16 input = scalingtest::makeImage(3, 9, 12, [](int, int) { return 800; });
     const Image16 out = run(node, node.inPort(), node.outPort(), input);

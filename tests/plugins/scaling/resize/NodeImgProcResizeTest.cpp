@@ -55,7 +55,7 @@ TEST(NodeImgProcResize, InitialValues)
     EXPECT_EQ(0, node.getNumCpuThreads());
     EXPECT_EQ("default", node.getThreadingModel());
     EXPECT_TRUE(node.canDisable());
-    EXPECT_EQ(static_cast<DataAccessPolicy>(0), node.getDataAccessPolicy());
+    EXPECT_EQ(DataAccessReadOnly, node.getDataAccessPolicy());
 }
 
 TEST(NodeImgProcResize, ScaleSizes)
