@@ -40,6 +40,12 @@ TEST(VexaInternalImageHandler, StartsWithThePluginsOfTheBuild) {
     StartedHandler h;
     PluginManager* plugins = h.handler->renderManager().getPluginManager();
     for (const char* type : {"ImageInput", "Viewer", "Brightness"}) EXPECT_NE(plugins->getPlugin(type), nullptr) << type;
+    // One type of each of the other plug-ins, once the build has them all.
+    if (KorvaneTest::missingNodeTypes().empty()) {
+        for (const char* type : {"BayerProxy", "debayering", "DownScale", "ResampleByScale", "ColorMatrixAdaptive",
+                                 "Cevrav3", "Paste", "Overlay"})
+            EXPECT_NE(plugins->getPlugin(type), nullptr) << type;
+    }
     EXPECT_EQ(h.handler->numCpus(), 1);
     EXPECT_EQ(h.handler->threadingModel(), "shared-pthread-pool");
     EXPECT_EQ(h.handler->pieces().size(), 17u);
