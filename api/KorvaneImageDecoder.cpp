@@ -218,7 +218,7 @@ ErrorValue KorvaneImageDecoder::read(RgbImageData& image, const void* buffer, st
         Orvik::img<unsigned short> out;
         err = mHandler->process(out);
         if (err.isError()) return err;
-        return KorvanePrivate::copyImageData(out, image);
+        return mHandler->copyImageData(out, image);
     } catch (const ErrorValue& err) {
         return err;
     } catch (const ::ErrorValue& err) {

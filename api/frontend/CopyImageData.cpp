@@ -27,9 +27,34 @@ void interleaveRow(unsigned short* out, const unsigned short* const planes[3], c
     }
 }
 
+// Runs the job over all rows, in stripes when there are stripes to run it on.
+Korvane::ErrorValue forRows(RowStripes* stripes, int rows, const std::function<void(int, int)>& job) {
+    if (stripes == nullptr || stripes->getNumThreads() <= 1) {
+        job(0, rows);
+        return Korvane::ErrorValue();
+    }
+    const ::ErrorValue err = stripes->runRows(rows, job);
+    if (err.isError()) return Korvane::ErrorValue("copyImageData: %s", err.getMsg().c_str());
+    return Korvane::ErrorValue();
+}
+
 }  // namespace
 
-Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst) {
+ErrorValue RowStripes::runRows(int rows, const std::function<void(int, int)>& job) {
+    setHeight(rows);
+    mJob = &job;
+    const ErrorValue err = run();
+    mJob = nullptr;
+    return err;
+}
+
+ErrorValue RowStripes::processStripe(int firstRow, int numRows) {
+    if (mJob != nullptr && numRows > 0) (*mJob)(firstRow, numRows);
+    return ErrorValue();
+}
+
+Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst,
+                                  RowStripes* stripes) {
     const int width = src.width(), height = src.height();
     if (dst.width() == 0 || dst.height() == 0) {
         const Korvane::ErrorValue err = dst.allocPlanarImage(height, width, 0);
@@ -55,24 +80,28 @@ Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane
         static const int kBgr[3] = {2, 1, 0};
         unsigned short* base = std::min(dst.channelData(0).data, std::min(dst.channelData(1).data, dst.channelData(2).data));
         const std::ptrdiff_t rowSamples = dst.channelData(0).rowStride / 2;
-        for (int r = 0; r < height; ++r) {
-            const unsigned short* rows[3] = {src.plane(0).row(r), src.plane(1).row(r), src.plane(2).row(r)};
-            interleaveRow(base + r * rowSamples, rows, rgb ? kRgb : kBgr, width);
-        }
-        return Korvane::ErrorValue();
+        const int* order = rgb ? kRgb : kBgr;
+        return forRows(stripes, height, [&](int first, int count) {
+            for (int r = first; r < first + count; ++r) {
+                const unsigned short* rows[3] = {src.plane(0).row(r), src.plane(1).row(r), src.plane(2).row(r)};
+                interleaveRow(base + r * rowSamples, rows, order, width);
+            }
+        });
     }
 
     // Planar: the destination has three channels; further source planes have nowhere to go.
     const int copied = std::min(planes, 3);
-    for (int p = 0; p < copied; ++p) {
-        const Korvane::ChannelData& channel = dst.channelData(p);
-        if (channel.data == nullptr)
+    for (int p = 0; p < copied; ++p)
+        if (dst.channelData(p).data == nullptr)
             return Korvane::ErrorValue("copyImageData: channel %d of the destination has no data", p);
-        const std::ptrdiff_t rowSamples = channel.rowStride / 2;
-        for (int r = 0; r < height; ++r)
-            std::memcpy(channel.data + r * rowSamples, src.plane(p).row(r), static_cast<size_t>(width) * 2);
-    }
-    return Korvane::ErrorValue();
+    return forRows(stripes, height, [&](int first, int count) {
+        for (int p = 0; p < copied; ++p) {
+            const Korvane::ChannelData& channel = dst.channelData(p);
+            const std::ptrdiff_t rowSamples = channel.rowStride / 2;
+            for (int r = first; r < first + count; ++r)
+                std::memcpy(channel.data + r * rowSamples, src.plane(p).row(r), static_cast<size_t>(width) * 2);
+        }
+    });
 }
 
 }  // namespace KorvanePrivate

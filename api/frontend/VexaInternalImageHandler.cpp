@@ -201,6 +201,10 @@ void VexaInternalImageHandler::setThreading(int numCpus) {
     ::ErrorValue err = mUnpacker.setThreadingModel(mThreadingModel);
     if (!err.isError()) err = mUnpacker.setThreadGroupId(group);
     if (!err.isError()) err = mUnpacker.setNumThreads(mNumCpus);
+    // The output copy follows the unpacker; when it cannot, it copies on the calling thread.
+    if (mCopyStripes.setThreadingModel(mThreadingModel).isError() || mCopyStripes.setThreadGroupId(group).isError() ||
+        mCopyStripes.setNumThreads(mNumCpus).isError())
+        mCopyStripes.setNumThreads(1);
     if (err.isError()) {
         const ::ErrorValue one = mUnpacker.setNumThreads(1);
         if (one.isError()) {
@@ -308,6 +312,10 @@ ErrorValue VexaInternalImageHandler::process(Orvik::img<unsigned short>& out) {
         if (!result.isError()) result.setError("VexaInternalImageHandler::process Error processing image.");
     }
     return result;
+}
+
+ErrorValue VexaInternalImageHandler::copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst) {
+    return KorvanePrivate::copyImageData(src, dst, &mCopyStripes);
 }
 
 void multiplyMatrix3x3(double a[9], const double b[9]) {

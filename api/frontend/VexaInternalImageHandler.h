@@ -9,6 +9,7 @@
 #include <korvane/KorvaneDecoderSettings.h>
 #include <korvane/KorvaneTypes.h>
 
+#include "api/frontend/CopyImageData.h"
 #include "api/frontend/GraphBuilders.h"
 #include "engine/RenderManager.h"
 #include "foundation/crypto/Key.h"
@@ -47,6 +48,9 @@ public:
     // image, valid until the next run.
     Korvane::ErrorValue process(Orvik::img<unsigned short>& out);
 
+    // Copies the render target's image into the caller's, on the handler's threads.
+    Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst);
+
     bool isKnownThreadingModel(const std::string& name) const;
 
     // What the graph builders take from the handler.
@@ -78,6 +82,8 @@ private:
     Korvane::KorvaneDecoderSettings mSettings;
     std::string mThreadingModel;
     std::vector<std::string> mThreadingModelNames;
+    // The output copy's threads: the unpacker's thread count, model and group.
+    RowStripes mCopyStripes;
 };
 
 // Replaces a by the row-major product a * b.

@@ -16,7 +16,6 @@
 
 #include <korvane/Korvane.h>
 
-#include "api/frontend/CopyImageData.h"
 #include "api/frontend/VexaInternalImageHandler.h"
 #include "engine/ProcessorIpGraph.h"
 #include "foundation/parallel/ThreadPoolRegistry.h"
@@ -109,7 +108,7 @@ void BM_NodeShares(benchmark::State& state) {
                 Orvik::img<unsigned short> out;
                 handler.process(out);
                 auto t2 = std::chrono::steady_clock::now();
-                KorvanePrivate::copyImageData(out, image);
+                handler.copyImageData(out, image);
                 auto t3 = std::chrono::steady_clock::now();
                 seconds["unpack"] += std::chrono::duration<double>(t1 - t0).count();
                 seconds["copy"] += std::chrono::duration<double>(t3 - t2).count();

@@ -91,3 +91,24 @@ TEST(CopyImageData, PlaneCountsOtherThanThree) {
     ASSERT_FALSE(copyImageData(makeImage(4, 2, 4), planar).isError());
     EXPECT_EQ(b[7], sample(2, 1, 3));
 }
+
+// On several threads the copy writes the same samples, into every layout.
+TEST(CopyImageData, StripedCopyEqualsTheSingleThreadedOne) {
+    KorvanePrivate::RowStripes stripes;
+    ASSERT_FALSE(stripes.setNumThreads(3).isError());
+    const Orvik::img<unsigned short> src = makeImage(3, 37, 13);
+    for (const char* order : {"planar", "RGB", "BGR"}) {
+        std::vector<unsigned short> one(13 * 37 * 3, 1), three(13 * 37 * 3, 2);
+        Korvane::RgbImageData a, b;
+        if (order[0] == 'p') {
+            ASSERT_FALSE(a.map(one.data(), one.data() + 481, one.data() + 962, 481, 37, 13, 0).isError());
+            ASSERT_FALSE(b.map(three.data(), three.data() + 481, three.data() + 962, 481, 37, 13, 0).isError());
+        } else {
+            ASSERT_FALSE(a.map(one.data(), one.size(), 37, 13, order, 0).isError());
+            ASSERT_FALSE(b.map(three.data(), three.size(), 37, 13, order, 0).isError());
+        }
+        ASSERT_FALSE(copyImageData(src, a).isError());
+        ASSERT_FALSE(copyImageData(src, b, &stripes).isError());
+        EXPECT_EQ(one, three) << order;
+    }
+}
