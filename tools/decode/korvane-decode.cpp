@@ -42,6 +42,7 @@ const char* const kUsage =
     "  --processing-version 1|3|4         processing-settings version\n"
     "  --threads N                        CPUs to use (default: all)\n"
     "  --repeat N                         develop the frame N times for the timing (default 5)\n"
+    "  --size WxH                         size of the synthetic frame (default 2880x1620)\n"
     "  --out PATH                         output path without extension (default: korvane-decoded)\n";
 
 // A temporary folder of our own (mkdtemp), removed with everything we put in it.
@@ -77,6 +78,8 @@ struct Options {
     std::string out = "korvane-decoded";
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int repeat = 5;
+    int syntheticWidth = 2880;
+    int syntheticHeight = 1620;
     std::vector<std::pair<std::string, std::string>> settings;  // option name, value, in order given
 };
 
@@ -114,6 +117,13 @@ Options parse(int argc, char** argv) {
         } else if (a == "--repeat") {
             o.repeat = integer(a, v);
             if (o.repeat < 1) usageError("--repeat must be 1 or more");
+        } else if (a == "--size") {
+            const size_t x = v.find('x');
+            if (x == std::string::npos) usageError("--size: expected WxH");
+            o.syntheticWidth = integer(a, v.substr(0, x));
+            o.syntheticHeight = integer(a, v.substr(x + 1));
+            if (o.syntheticWidth < 2 || o.syntheticHeight < 2 || o.syntheticWidth > 16384 || o.syntheticHeight > 16384)
+                usageError("--size: width and height from 2 to 16384");
         } else if (a == "--out") {
             o.out = v;
         } else if (a == "--debayer" || a == "--colour-space" || a == "--encoding" || a == "--iso" || a == "--cct" ||
@@ -192,10 +202,28 @@ const char* dataTypeName(std::uint32_t type) {
     }
 }
 
+// Header version as stored in the file (bytes 12-15); the reader converts older headers into the
+// version-3 layout, which then holds 0 there.
+bool storedHeaderVersion(const std::string& path, std::uint32_t& version) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    unsigned char head[16];
+    const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    version = static_cast<std::uint32_t>(head[12]) | (static_cast<std::uint32_t>(head[13]) << 8) |
+              (static_cast<std::uint32_t>(head[14]) << 16) | (static_cast<std::uint32_t>(head[15]) << 24);
+    return ok;
+}
+
 void printMetadata(const std::string& path, const Korvane::RawImageMetadata& meta) {
     const KorvaneMeta::VexaFileHeaderV3& h = meta.vexaFileHeader();
     const std::uint32_t tc = h.timeCode();
     std::printf("frame:              %s\n", path.c_str());
+    std::uint32_t stored = 0;
+    if (storedHeaderVersion(path, stored) && stored != 3)
+        std::printf("header version:     %u (converted to the 4096-byte layout)\n", stored);
+    else
+        std::printf("header version:     %u\n", h.headerVersion());
     std::printf("size:               %u x %u\n", h.imageWidth(), h.imageHeight());
     std::printf("data type:          %u (%s)\n", h.imageDataType(), dataTypeName(h.imageDataType()));
     std::printf("header length:      %u bytes\n", h.headerLength());
@@ -287,8 +315,8 @@ int main(int argc, char** argv) {
         TempFolder folder;
         const std::string path = folder.file("synthetic-frame.raw");
         KorvaneTools::FrameSpec spec;
-        spec.width = 2880;
-        spec.height = 1620;
+        spec.width = static_cast<std::uint32_t>(o.syntheticWidth);
+        spec.height = static_cast<std::uint32_t>(o.syntheticHeight);
         spec.frameRate = 23.976;
         spec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
         spec.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
