@@ -1,4 +1,6 @@
 // The image decoder's read flow on memory buffers, its final dimensions and its copies.
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,4 +184,20 @@ TEST(KorvaneImageDecoder, EngineThatFailedToStartIsReplaced) {
     // Run alone (as ctest runs each test) the request above is the first of the process.
     if (!first.isError()) GTEST_SKIP() << "an engine was started earlier in this process";
     EXPECT_STRNE(first.getMsg(), "");
+}
+
+// Burnt-in gains divide the desired ones: 0 and non-numbers are refused before any graph exists.
+TEST(KorvaneImageDecoder, BurntInGainsOfZeroOrNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double gains[][3] = {{0.0, 1.0, 1.0}, {1.0, 0.0, 1.0}, {1.0, 1.0, 0.0}, {nan, 1.0, 1.0}, {1.0, inf, 1.0}};
+    for (const auto& g : gains) {
+        KorvaneDecoderSettings s;
+        s.setBurntInWhiteBalance(g[0], g[1], g[2]);
+        const ErrorValue err = s.validate();
+        EXPECT_TRUE(err.isError()) << g[0] << " " << g[1] << " " << g[2];
+        EXPECT_NE(std::string(err.getMsg()).find("burnt in whitebalance"), std::string::npos) << err.getMsg();
+    }
+    KorvaneDecoderSettings ok;
+    ok.setBurntInWhiteBalance(2.0, 1.0, 0.5);
+    EXPECT_FALSE(ok.validate().isError());
 }
