@@ -51,8 +51,10 @@ ErrorValue readFrameBytes(std::FILE* f, std::uint64_t size, const std::string& n
     length = bytesToRead(f, size);
     buffer.reset(new (std::nothrow) unsigned char[length > 0 ? length : 1]);
     if (!buffer) return ErrorValue("Error allocating %llu bytes of memory", static_cast<unsigned long long>(length));
+    // An empty file reads nothing; the decoder then reports the input as too small.
+    if (length == 0) return ErrorValue();
     std::rewind(f);
-    const size_t count = length > 0 ? std::fread(buffer.get(), static_cast<size_t>(length), 1, f) : 0;
+    const size_t count = std::fread(buffer.get(), static_cast<size_t>(length), 1, f);
     if (count != 1) return ErrorValue("Error reading image data in file %s (read result = %d)", name.c_str(), static_cast<int>(count));
     return ErrorValue();
 }

@@ -65,6 +65,13 @@ TEST(KorvaneImageReader, Messages) {
               0u)
         << err.getMsg();
 
+    // Empty and short files are frames too small.
+    for (std::size_t size : {0u, 100u}) {
+        const std::string shortFile = dir.write("short" + std::to_string(size) + ".raw", std::vector<std::uint8_t>(size, 0));
+        EXPECT_STREQ(reader.read(image, shortFile.c_str()).getMsg(),
+                     "Input file is too small, please check your input data!") << size;
+    }
+
     // A 4 KB file whose header claims the largest frame: refused without reading or allocating it.
     const std::string huge = dir.write("huge.raw", KorvaneTest::headerOnlyFrame(16384, 16384, 1, 0));
     EXPECT_STREQ(reader.read(image, huge.c_str()).getMsg(),
