@@ -2,6 +2,7 @@
 // hand-over, the synchronous run and the render target's image.
 #include "api/frontend/VexaInternalImageHandler.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -30,8 +31,9 @@ const std::string kSetHeight = "setHeight";
 const std::string kSetColorPlanes = "setColorPlanes";
 const std::string kSetThreadingStrategy = "setThreadingStrategy";
 
-// The curve-table request is looked at by the first engine start of the process only.
-bool gTableFilesRequestPending = true;
+// The curve-table request is looked at by the first engine start of the process only. Atomic:
+// decoders on different threads may start their engines at the same time.
+std::atomic<bool> gTableFilesRequestPending(true);
 
 const VexaCryptography::KeyStore& handlerKeyStore() {
     static const VexaCryptography::IncRot13KeyStore store(
@@ -135,8 +137,7 @@ void VexaInternalImageHandler::initRenderingEngine() {
     mRenderManager.setProcessorFlag(false);
     registerPlugins();
 
-    if (gTableFilesRequestPending) {
-        gTableFilesRequestPending = false;
+    if (gTableFilesRequestPending.exchange(false)) {
         const char* prefix = std::getenv(mTableFilesVariable.c_str());
         if (prefix != nullptr && *prefix != '\0') {
             NodePluginInterface* curves = mRenderManager.getPluginManager()->getPlugin("Cevrav3");
