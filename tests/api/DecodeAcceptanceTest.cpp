@@ -2,6 +2,7 @@
 // debayering methods, colour spaces and encodings, downscale and proxy settings, and the three
 // destination layouts. Skipped while a node plug-in of the decode is missing from the build.
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -259,5 +260,39 @@ TEST_F(DecodeAcceptance, SpecialRenderTarget) {
         const Korvane::ErrorValue err = decoder.read(image, frame.data(), frame.size());
         ASSERT_FALSE(err.isError()) << err.getMsg();
         EXPECT_EQ(image.width(), c.width) << c.name;
+    }
+}
+
+// Decoders are independent: two on two threads at once give the pictures each gives alone.
+TEST_F(DecodeAcceptance, TwoDecodersOnTwoThreads) {
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(kWidth, kHeight);
+    KorvaneDecoderSettings video, log;
+    log.setColorEncoding(Korvane::Cevra);
+    log.setColorSpace(Korvane::WideGamut);
+    Korvane::RgbImageData alone[2], together[2];
+    const KorvaneDecoderSettings* settings[2] = {&video, &log};
+    for (int i = 0; i < 2; ++i) {
+        Korvane::KorvaneImageDecoder decoder;
+        ASSERT_FALSE(decoder.setup(*settings[i]).isError());
+        ASSERT_FALSE(decoder.read(alone[i], frame.data(), frame.size()).isError());
+    }
+    Korvane::ErrorValue results[2];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            Korvane::KorvaneImageDecoder decoder;
+            decoder.setNumCpus(2);
+            results[i] = decoder.setup(*settings[i]);
+            for (int n = 0; n < 3 && !results[i].isError(); ++n)
+                results[i] = decoder.read(together[i], frame.data(), frame.size());
+        });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(results[i].isError()) << results[i].getMsg();
+        ASSERT_EQ(together[i].width(), alone[i].width());
+        for (int k = 0; k < 3; ++k)
+            for (int r = 0; r < alone[i].height(); r += 5)
+                for (int c = 0; c < alone[i].width(); c += 5)
+                    ASSERT_EQ(together[i].pix(k, r, c), alone[i].pix(k, r, c)) << i;
     }
 }
