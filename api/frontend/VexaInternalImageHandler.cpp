@@ -10,10 +10,7 @@
 
 #include "api/frontend/GraphPieces.h"
 #include "api/frontend/PluginSet.h"
-#include "api/StoredHandlerNames.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/crypto/Decrypt.h"
-#include "foundation/crypto/KeyStore.h"
 #include "foundation/parallel/ThreadPoolRegistry.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePortImg.h"
@@ -34,13 +31,6 @@ const std::string kSetThreadingStrategy = "setThreadingStrategy";
 // The curve-table request is looked at by the first engine start of the process only. Atomic:
 // decoders on different threads may start their engines at the same time.
 std::atomic<bool> gTableFilesRequestPending(true);
-
-const VexaCryptography::KeyStore& handlerKeyStore() {
-    static const VexaCryptography::IncRot13KeyStore store(
-        Korvane::StoredNameData::kKeyOffset, Korvane::StoredNameData::kKeyStep,
-        Korvane::StoredNameData::kKeyStoredText, Korvane::StoredNameData::kKeyLength);
-    return store;
-}
 
 // The variable's value, or "default" when it is unset or its value does not occur in the graph.
 std::string renderTargetVariable(const char* name, const std::string& graphText) {
@@ -100,13 +90,11 @@ bool renderNodeFor(const KorvaneDecoderSettings& s, std::string& type, std::stri
 
 VexaInternalImageHandler::VexaInternalImageHandler()
     : mNumCpus(1), mThreadingModel("shared-pthread-pool") {
-    ::ErrorValue err = mKey.set(handlerKeyStore());
+    ::ErrorValue err = mKey.set(frontEndKeyStore());
     if (err.isError()) throw ErrorValue("%s", err.getMsg().c_str());
-    mPieces = graphPieces();
-    mAlternativeTableVariable =
-        decipherText(Korvane::StoredNameData::kAlternativeTablesName, sizeof Korvane::StoredNameData::kAlternativeTablesName);
-    mTableFilesVariable =
-        decipherText(Korvane::StoredNameData::kTableFilesName, sizeof Korvane::StoredNameData::kTableFilesName);
+    for (const StoredBlock& piece : storedGraphPieces()) mPieces.push_back(decipherText(piece.first, piece.second));
+    mAlternativeTableVariable = decipherText(storedAlternativeTablesName().first, storedAlternativeTablesName().second);
+    mTableFilesVariable = decipherText(storedTableFilesName().first, storedTableFilesName().second);
     mThreadingModelNames = {"default", "native", "pthread-pool", "shared-pthread-pool", "boost", "OpenMP", "None"};
     ThreadPoolRegistry::addUser();
 }
@@ -117,12 +105,7 @@ VexaInternalImageHandler::~VexaInternalImageHandler() {
 }
 
 std::string VexaInternalImageHandler::decipherText(const unsigned char* stored, size_t length) const {
-    std::string clear;
-    const ::ErrorValue err =
-        VexaCryptography::decrypt(clear, std::string(reinterpret_cast<const char*>(stored), length), mKey);
-    if (err.isError()) throw ErrorValue("Failed to decrypt : %s", err.getMsg().c_str());
-    while (clear.size() >= 2 && clear.back() == '\0') clear.pop_back();
-    return clear;
+    return decipherStored(StoredBlock(stored, length), mKey);
 }
 
 void VexaInternalImageHandler::initRenderingEngine() {

@@ -1,14 +1,16 @@
 # korvane_stored_names(<output header> KEY <32 hex digits> OFFSET <n> STEP <n>
-#                      NAMES <identifier> <name> [<identifier> <name>...])
+#                      NAMES <identifier> <name> [<identifier> <name>...]
+#                      [TEXTFILES <identifier> <file> [<identifier> <file>...]])
 # Writes, at build time, a header in namespace Korvane::StoredNameData that holds the key in its rotated
 # IncRot13KeyStore form (kKeyStoredText, kKeyLength, kKeyOffset, kKeyStep) and, for every pair, an array
-# <identifier> with the XXTEA cipher text of <name> under the key. Call it from the directory of the
+# <identifier> with the XXTEA cipher text of <name> under the key; TEXTFILES store the contents of
+# files (any text) the same way, and a changed file regenerates the header. Call it from the directory of the
 # target that lists the header among its sources. The parameters go to the generator in a file, written
 # at configure time only when they change, so that a new key or name regenerates the header.
 set(KORVANE_NAMECIPHER_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(korvane_stored_names output)
-  cmake_parse_arguments(ARG "" "KEY;OFFSET;STEP" "NAMES" ${ARGN})
+  cmake_parse_arguments(ARG "" "KEY;OFFSET;STEP" "NAMES;TEXTFILES" ${ARGN})
   list(LENGTH ARG_NAMES count)
   math(EXPR odd "${count} % 2")
   if(count EQUAL 0 OR odd)
@@ -34,13 +36,29 @@ function(korvane_stored_names output)
     list(GET ARG_NAMES ${j} name)
     string(APPEND content "name ${identifier} ${name}\n")
   endforeach()
+  set(text_files "")
+  list(LENGTH ARG_TEXTFILES text_count)
+  if(text_count GREATER 0)
+    math(EXPR odd "${text_count} % 2")
+    if(odd)
+      message(FATAL_ERROR "korvane_stored_names: TEXTFILES takes pairs of identifier and file")
+    endif()
+    math(EXPR last "${text_count} - 1")
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR j "${i} + 1")
+      list(GET ARG_TEXTFILES ${i} identifier)
+      list(GET ARG_TEXTFILES ${j} file)
+      string(APPEND content "textfile ${identifier} ${file}\n")
+      list(APPEND text_files ${file})
+    endforeach()
+  endif()
   get_filename_component(name_we ${output} NAME_WE)
   set(input ${CMAKE_CURRENT_BINARY_DIR}/${name_we}.names)
   file(CONFIGURE OUTPUT ${input} CONTENT "${content}" @ONLY)
 
   add_custom_command(OUTPUT ${output}
     COMMAND korvane-namecipher ${input} ${output}
-    DEPENDS korvane-namecipher ${input}
+    DEPENDS korvane-namecipher ${input} ${text_files}
     COMMENT "Enciphering the stored names into ${output}"
     VERBATIM)
 endfunction()

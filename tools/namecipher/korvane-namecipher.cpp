@@ -8,12 +8,14 @@
 //   offset <integer>       rotation of the first key character
 //   step <integer>         added to the rotation for every further character
 //   name <identifier> <text>   one per stored name, in the order they are to appear
+//   textfile <identifier> <path>   the bytes of a file (any text, blanks included), stored alike
 // The key comes in a file rather than on the command line so that it does not show in process lists.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -111,8 +113,21 @@ Input readInput(const std::string& path) {
             }
             if (!identifiers.insert(e.identifier).second) fail(where + "identifier given twice: " + e.identifier);
             input.entries.push_back(e);
+        } else if (word == "textfile" && values.size() >= 2) {
+            // The path is the rest of the line after the identifier, so that it may hold blanks.
+            const size_t at = line.find(values[0], line.find("textfile") + 8) + values[0].size();
+            const size_t first = line.find_first_not_of(" \t", at);
+            const size_t last = line.find_last_not_of(" \t\r");
+            const std::string path = line.substr(first, last + 1 - first);
+            std::ifstream file(path, std::ios::binary);
+            if (!file) fail(where + "cannot open " + path);
+            const Entry e{values[0], std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())};
+            if (!isIdentifier(e.identifier)) fail(where + "not a C++ identifier: " + e.identifier);
+            if (e.text.find('\0') != std::string::npos) fail(where + path + " holds a zero byte");
+            if (!identifiers.insert(e.identifier).second) fail(where + "identifier given twice: " + e.identifier);
+            input.entries.push_back(e);
         } else {
-            fail(where + "expected 'key HEX', 'offset N', 'step N' or 'name IDENTIFIER TEXT'");
+            fail(where + "expected 'key HEX', 'offset N', 'step N', 'name IDENTIFIER TEXT' or 'textfile IDENTIFIER PATH'");
         }
     }
     if (!input.haveKey || !input.haveOffset || !input.haveStep) fail(path + ": key, offset and step are all needed");
@@ -120,8 +135,8 @@ Input readInput(const std::string& path) {
     return input;
 }
 
-// The name padded with zero bytes to whole 32-bit words. The cipher works on at least two words, so a
-// name of four characters or fewer cannot be stored.
+// The text padded with zero bytes to whole 32-bit words. The cipher works on at least two words, so a
+// text of four characters or fewer cannot be stored.
 std::string padded(const Entry& e) {
     std::string p = e.text;
     p.resize((p.size() + 3) / 4 * 4, '\0');
