@@ -37,4 +37,20 @@ NodeMsgResponse disableMessage(const Node& node, const NodeMessage& msg, Disable
 void guardMessage(NodeMsgResponse& reply, const std::string& idText, const NodeMessage& msg,
                   const std::function<void()>& work);
 
+// receiveMsg of a node with a parameter model: the model's processMsg answers first; a reply with
+// the dirty flag marks the node dirty and is returned, a code-1 reply is replaced by base() (the
+// node's base handler), any other reply is returned as it is.
+template <typename Model, typename Base>
+NodeMsgResponse modelFirst(Node& node, Model& model, const NodeMessage& msg, Base base) {
+    NodeMsgResponse reply;
+    model.processMsg(reply, msg);
+    if (reply.isDataChanged()) {
+        node.setDirty();
+        return reply;
+    }
+    if (reply.getResult() == Node::MsgUnknown)
+        return base();
+    return reply;
+}
+
 } // namespace NodeMsgHandlers

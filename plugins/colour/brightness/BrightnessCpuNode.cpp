@@ -31,6 +31,10 @@ NodeMsgResponse BrightnessCpuNode::receiveMsg(const NodeMessage& msg) {
     return forward ? ColourCpuNode::receiveMsg(msg) : reply;
 }
 
+void BrightnessCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
+    colourframe::checkPlaneSizes(in, in.numPlanes());
+}
+
 void BrightnessCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool) {
     logDebug("BrightnessCpuNode processing %dx%dx%d brightness %f", in.numPlanes(), in.height(), in.width(),
              mBrightness);

@@ -17,6 +17,8 @@ public:
     int getImageDataOffset() const { return mImageDataOffset; }
 
 protected:
+    // Planes it reads smaller than plane 0 are refused.
+    void checkInput(const Orvik::img<unsigned short>& in) override;
     void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
 
 private:

@@ -2,13 +2,16 @@
 
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcMonadic.h"
+#include "nodegraph/NodeMsgHandlers.h"
+
+class ColourThreadSettings;
 
 // The frame every colour CPU node runs on: one image in, one image out, can be disabled, works in
 // place unless the graph marked its input for copying.
 //
 // process: a disabled node hands its input on; otherwise the output is the input itself (in place)
 // or a new image of the input's plane count and size made with the node's alignment and allocator,
-// the family's processImage fills it, and the output goes to "out" with the input's metadata. Every
+// the family's processImage fills it (beginFrame and checkInput run before the output is made), and the output goes to "out" with the input's metadata. Every
 // ErrorValue on the way is logged ("process failed: ...") and thrown again with
 // "Processing failed in node <id>" in front.
 class ColourCpuNode : public NodeImgProcMonadic {
@@ -22,9 +25,24 @@ public:
     DataAccessPolicy getDataAccessPolicy() override;
 
 protected:
+    // The message path of a node with a parameter model: model.processMsg answers first (a dirty
+    // reply marks the node dirty and is returned); then the thread messages when threads is given; a
+    // code-1 reply then goes to the base ("disable"), any other reply is returned.
+    template <typename Model>
+    NodeMsgResponse receiveThroughModel(const NodeMessage& msg, Model& model, ColourThreadSettings* threads) {
+        return NodeMsgHandlers::modelFirst(*this, model, msg, [&] { return receiveAfterModel(msg, threads); });
+    }
+    // What the parameter model did not know: the thread messages (when threads is given), then the base.
+    NodeMsgResponse receiveAfterModel(const NodeMessage& msg, ColourThreadSettings* threads);
+
+    // The family's preparations of an enabled node's frame before the input is looked at (thread
+    // settings, tables); an ErrorValue thrown here fails the frame. The default does nothing.
+    virtual void beginFrame();
     // Throws an ErrorValue when the family cannot work on the input; called before the output image
     // is made. The default accepts every input.
     virtual void checkInput(const Orvik::img<unsigned short>& in);
+    // Planes of a new output image (of plane 0's size); the default is the input's plane count.
+    virtual int outputPlanes(const Orvik::img<unsigned short>& in) const;
     // The family's work for one frame. inPlace: out shares the input's planes; otherwise out is a
     // new image of in's plane count and size whose samples the family must all write.
     virtual void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
@@ -32,6 +50,11 @@ protected:
 };
 
 namespace colourframe {
+
+// Throws an ErrorValue "plane %d (%dx%d) is smaller than plane 0 (%dx%d)" (rows x columns) when one
+// of planes 1 to planes - 1 (as far as the image has them) has fewer rows or columns than plane 0:
+// the pixel loops walk every plane they read with plane 0's size.
+void checkPlaneSizes(const Orvik::img<unsigned short>& in, int planes);
 
 // Copies planes [first, last) of in into out (same sizes); nothing when last <= first.
 void copyPlanes(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int last);

@@ -34,6 +34,16 @@ void ColourGpuNode::buildProgram() {
         throw err.prependMsg("Internal shader error.");
     kelmo::scoped_bind program(mShader);
     mShader.setUniform(samplerName(), static_cast<std::int32_t>(0));
+    programBuilt(mShader);
+}
+
+void ColourGpuNode::beforeRender(kelmo::Texture&) {}
+
+void ColourGpuNode::programBuilt(kelmo::Shader&) {}
+
+void ColourGpuNode::draw(kelmo::Shader& shader, kelmo::Texture& input) {
+    setUniforms(shader, input);
+    throwIfError(input.render(0, 0));
 }
 
 void ColourGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
@@ -43,16 +53,17 @@ void ColourGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
     }
     try {
         NodeGpuProcMonadic::process(port, frameInfo);
-        // init runs once even when its build failed; without a program the draw would not apply
-        // the family's maths, so every frame tries the build again until it succeeds.
-        if (!mShader.isBuilt())
-            buildProgram();
         kelmo::Texture& in = inPort().getTexture();
         if (!mOutput.isValid() || mOutput.getWidth() != in.getWidth() || mOutput.getHeight() != in.getHeight() ||
             mOutput.getPlanes() != in.getPlanes()) {
             mOutput = kelmo::Texture(getContextSource());
             throwIfError(mOutput.createLike(in.getWidth(), in.getHeight(), in));
         }
+        beforeRender(in);
+        // init runs once even when its build failed; without a program the draw would not apply
+        // the family's maths, so every frame tries the build again until it succeeds.
+        if (!mShader.isBuilt())
+            buildProgram();
         if (isNeutral()) {
             outPort().setTexture(in);
             outPort().setMetaData(inPort().getMetaData());
@@ -61,8 +72,7 @@ void ColourGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
         {
             kelmo::scoped_bind target(mOutput.getFrameBuffer());
             kelmo::scoped_bind program(mShader);
-            setUniforms(mShader, in);
-            throwIfError(in.render(0, 0));
+            draw(mShader, in);
         }
         outPort().setTexture(mOutput);
         outPort().setMetaData(inPort().getMetaData());

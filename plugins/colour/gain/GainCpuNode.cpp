@@ -12,15 +12,11 @@ GainCpuNode::GainCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& al
 GainCpuNode::~GainCpuNode() {}
 
 NodeMsgResponse GainCpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() == Node::MsgUnknown)
-        return ColourCpuNode::receiveMsg(msg);
-    return reply;
+    return receiveThroughModel(msg, static_cast<GainNodeBase&>(*this), nullptr);
+}
+
+void GainCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void GainCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {

@@ -19,5 +19,7 @@ public:
     using GainNodeBase::getImageDataOffset;
 
 protected:
+    // Planes it reads smaller than plane 0 are refused.
+    void checkInput(const Orvik::img<unsigned short>& in) override;
     void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
 };

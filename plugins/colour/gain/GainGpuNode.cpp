@@ -20,15 +20,7 @@ GainGpuNode::GainGpuNode(ElementIdHashedString id, GlContextSource* source)
 GainGpuNode::~GainGpuNode() {}
 
 NodeMsgResponse GainGpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() == Node::MsgUnknown)
-        return ColourGpuNode::receiveMsg(msg);
-    return reply;
+    return receiveThroughModel(msg, static_cast<GainNodeBase&>(*this));
 }
 
 void GainGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture& input) {

@@ -11,15 +11,13 @@ SaturationCpuNode::SaturationCpuNode(ElementIdHashedString id, const Orvik::ImgA
 SaturationCpuNode::~SaturationCpuNode() {}
 
 NodeMsgResponse SaturationCpuNode::receiveMsg(const NodeMessage& msg) {
+    if (msg.first != SaturationMessages::kSetSaturation)
+        return ColourCpuNode::receiveMsg(msg);
     return colourframe::guardedReply(*this, msg, [&](NodeMsgResponse& r) {
-        if (msg.first == SaturationMessages::kSetSaturation) {
-            if (colourframe::takeValue(msg, mSaturation)) {
-                logDebug("SaturationCpuNode set new saturation %f", mSaturation);
-                setDirty();
-                r.setDataChanged(true);
-            }
-        } else {
-            r = NodeMsgHandlers::unknownMessage(*this, msg);
+        if (colourframe::takeValue(msg, mSaturation)) {
+            logDebug("SaturationCpuNode set new saturation %f", mSaturation);
+            setDirty();
+            r.setDataChanged(true);
         }
     });
 }
@@ -27,6 +25,7 @@ NodeMsgResponse SaturationCpuNode::receiveMsg(const NodeMessage& msg) {
 void SaturationCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
     if (in.numPlanes() < 3)
         throw ErrorValue("saturation needs at least 3 color channels (image has only %d)", in.numPlanes());
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void SaturationCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,

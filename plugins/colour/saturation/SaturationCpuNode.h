@@ -4,9 +4,7 @@
 
 // "Saturation" on the CPU: scales the HLS saturation of the red, green and blue planes; planes from
 // 3 on are carried over. Needs at least 3 planes. Single-threaded; holds its factor itself.
-//
-// It answers every message but "setSaturation" itself as unknown, "disable" included: this node
-// cannot be switched off by message.
+// Every other message goes to the base, which takes "disable".
 class SaturationCpuNode : public ColourCpuNode {
 public:
     SaturationCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,

@@ -10,7 +10,7 @@ public:
     ErrorValue processThread(int) override { return ErrorValue(); }
 };
 
-TEST(ColourThreadSettings, MessagesStoreChangesAndLeaveTheReplyCode) {
+TEST(ColourThreadSettings, MessagesStoreChangesAndAnswerHandled) {
     ColourThreadSettings settings;
     EXPECT_TRUE(settings.isChanged());
     EXPECT_EQ(settings.getThreadCount(), 0);
@@ -33,11 +33,11 @@ TEST(ColourThreadSettings, MessagesStoreChangesAndLeaveTheReplyCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NodeMsgResponse reply;
-        reply.set(Node::MsgUnknown, "kept");
-        EXPECT_TRUE(settings.receive(reply, NodeMessage(c.name, c.value)));
+        reply.set(Node::MsgUnknown, "replaced");
+        EXPECT_TRUE(settings.receive(reply, NodeMessage(c.name, c.value), "ElementID(T:t)"));
         EXPECT_EQ(reply.isDataChanged(), c.dirty);
-        EXPECT_EQ(reply.getResult(), Node::MsgUnknown);
-        EXPECT_EQ(reply.getMsg(), "kept");
+        EXPECT_EQ(reply.getResult(), Node::MsgHandled);
+        EXPECT_EQ(reply.getMsg(), "");
     }
     NodeMsgResponse reply;
     EXPECT_FALSE(settings.receive(reply, NodeMessage("setGain", boost::any(1.0))));
@@ -46,7 +46,34 @@ TEST(ColourThreadSettings, MessagesStoreChangesAndLeaveTheReplyCode) {
     EXPECT_EQ(settings.getGroupId(), "colour");
 }
 
-TEST(ColourThreadSettings, BadModelsAndValuesLeaveAsExceptionsAndChangeNothing) {
+TEST(ColourThreadSettings, BadModelsAndValuesAreCodeTwoAndChangeNothing) {
+    ColourThreadSettings settings;
+    struct Case {
+        const char* name;
+        boost::any value;
+        const char* expectedStart;
+    };
+    const Case cases[] = {
+        {"setThreadingModel", boost::any(std::string("boost")),
+         "ElementID(T:t): cannot process message: invalid threading model 'boost'"},
+        {"setNumCpuThreads", boost::any(2.0), "ElementID(T:t): invalid data type double in message 'setNumCpuThreads' ("},
+        {"setThreadingModel", boost::any(7), "ElementID(T:t): invalid data type int in message 'setThreadingModel' ("},
+        {"setThreadingGroupId", boost::any(), "ElementID(T:t): invalid data type void in message 'setThreadingGroupId' ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeMsgResponse reply;
+        EXPECT_TRUE(settings.receive(reply, NodeMessage(c.name, c.value), "ElementID(T:t)"));
+        EXPECT_EQ(reply.getResult(), Node::MsgInvalidData);
+        EXPECT_EQ(reply.getMsg().rfind(c.expectedStart, 0), 0u) << reply.getMsg();
+        EXPECT_FALSE(reply.isDataChanged());
+    }
+    EXPECT_EQ(settings.getModelName(), "default");
+    EXPECT_EQ(settings.getThreadCount(), 0);
+    EXPECT_EQ(settings.getGroupId(), "default");
+}
+
+TEST(ColourThreadSettings, UnguardedFormThrows) {
     ColourThreadSettings settings;
     NodeMsgResponse reply;
     EXPECT_EQ(colourtest::thrownText([&] {

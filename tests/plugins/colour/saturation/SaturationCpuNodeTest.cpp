@@ -7,7 +7,7 @@ namespace {
 
 using colourtest::planeSamples;
 
-TEST(SaturationCpuNode, AnswersEveryOtherMessageItselfAndCannotBeDisabled) {
+TEST(SaturationCpuNode, OwnMessageThenTheBaseWhichTakesDisable) {
     colourtest::CaptureOutput& log = colourtest::capture();
     SaturationCpuNode node(ElementIdHashedString("Saturation", "s"), colourtest::engineAlignment(), colourtest::heap());
     EXPECT_EQ(node.getSaturation(), 1.0);
@@ -22,12 +22,19 @@ TEST(SaturationCpuNode, AnswersEveryOtherMessageItselfAndCannotBeDisabled) {
     EXPECT_EQ(reply.getResult(), Node::MsgInvalidData);
     EXPECT_EQ(node.getSaturation(), 0.0);
 
-    for (const char* name : {"disable", "setSaturationAsPercent"}) {
-        reply = node.receiveMsg(NodeMessage(name, boost::any(true)));
-        EXPECT_EQ(reply.getResult(), Node::MsgUnknown);
-        EXPECT_EQ(reply.getMsg(), std::string("ElementID(Saturation:s): unknown message type '") + name + "'");
-    }
-    EXPECT_FALSE(node.isDisabled());
+    reply = node.receiveMsg(NodeMessage("setSaturationAsPercent", boost::any(true)));
+    EXPECT_EQ(reply.getResult(), Node::MsgUnknown);
+    EXPECT_EQ(reply.getMsg(), "ElementID(Saturation:s): unknown message type 'setSaturationAsPercent'");
+
+    // "disable" reaches the base: the node is switched off and hands its input on.
+    reply = node.receiveMsg(NodeMessage("disable", boost::any(true)));
+    EXPECT_EQ(reply.getResult(), Node::MsgHandled);
+    EXPECT_TRUE(node.isDisabled());
+    const Orvik::img<unsigned short> image = colourtest::makeImage(1, 1, {{1000}, {3000}, {2000}});
+    colourtest::ImageSource source(image);
+    node.inPort().connect(&source.out());
+    node.process(nullptr, nullptr);
+    EXPECT_EQ(planeSamples(node.outPort().getImage(), 1), (std::vector<uint16_t>{3000}));
 }
 
 TEST(SaturationCpuNode, ConvertsTheColourPlanesAndCarriesTheRestOver) {

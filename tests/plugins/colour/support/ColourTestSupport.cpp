@@ -66,6 +66,18 @@ std::vector<uint16_t> readBack(kelmo::Texture& texture) {
     return out;
 }
 
+CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark) {
+    CpuFrame run;
+    run.input = image;
+    ImageSource source(image);
+    node.inPort().connect(&source.out());
+    node.inPort().setCopyMark(copyMark);
+    run.error = thrownText([&] { node.process(nullptr, nullptr); });
+    if (run.error == "<nothing thrown>")
+        run.output = node.outPort().getImage();
+    return run;
+}
+
 std::string thrownText(const std::function<void()>& f) {
     try {
         f();

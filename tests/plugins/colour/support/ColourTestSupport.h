@@ -14,6 +14,7 @@
 #include "gl/Texture.h"
 #include "imagelib/Img.h"
 #include "nodegraph/NodeGpuProc.h"
+#include "nodegraph/NodeImgProcMonadic.h"
 #include "nodegraph/NodeImgProcRoot.h"
 #include "support/CaptureOutput.h"
 #include "support/GpuTestContext.h"
@@ -51,6 +52,15 @@ public:
 };
 
 std::vector<uint16_t> readBack(kelmo::Texture& texture);
+
+// One frame of a CPU node fed with image (in place unless copyMark): the input, the out port's
+// image and the thrown error's message ("<nothing thrown>" when it ran).
+struct CpuFrame {
+    Orvik::img<unsigned short> input;
+    Orvik::img<unsigned short> output;
+    std::string error;
+};
+CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark);
 
 // The message of the ErrorValue thrown by f, or "<nothing thrown>".
 std::string thrownText(const std::function<void()>& f);

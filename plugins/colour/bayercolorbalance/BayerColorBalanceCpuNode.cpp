@@ -1,0 +1,103 @@
+#include "plugins/colour/bayercolorbalance/BayerColorBalanceCpuNode.h"
+
+#include <algorithm>
+
+#include <boost/any.hpp>
+
+#include "nodegraph/NodeMsgHandlers.h"
+
+BayerColorBalanceCpuNode::ParallelProcessor::ParallelProcessor()
+    : input(nullptr), output(nullptr), bitDepth(16), dataOffset(0) {}
+
+ErrorValue BayerColorBalanceCpuNode::ParallelProcessor::processStripe(int firstRow, int numRows) {
+    const int first = std::max(firstRow, 0);
+    const int end = std::min(firstRow + numRows, input->height());
+    colour::applyBayerBalance(*input, *output, first, end, factors, dataOffset, bitDepth);
+    return ErrorValue();
+}
+
+BayerColorBalanceCpuNode::BayerColorBalanceCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                                                   const Vexa::Memory::MemAllocator* allocator)
+    : ColourCpuNode(id, alignment, allocator), ColorBalanceNodeBase(id), mPatternChanged(true), mPattern("RGGB"),
+      mBitDepth(16) {}
+
+BayerColorBalanceCpuNode::~BayerColorBalanceCpuNode() {}
+
+NodeMsgResponse BayerColorBalanceCpuNode::receiveMsg(const NodeMessage& msg) {
+    NodeMsgResponse reply;
+    processMsg(reply, msg);
+    if (reply.isDataChanged()) {
+        setDirty();
+        return reply;
+    }
+    if (reply.getResult() != Node::MsgUnknown)
+        return reply;
+    bool own = false;
+    NodeMsgResponse answer;
+    NodeMsgHandlers::guardMessage(answer, getId().toString(), msg, [&]() { own = receiveOwn(answer, msg); });
+    if (own || answer.getResult() == Node::MsgInvalidData)
+        return answer;
+    if (mThreads.receive(reply, msg, getId().toString())) {
+        if (reply.getResult() == Node::MsgHandled && reply.isDataChanged() &&
+            msg.first == ColourThreadMessages::kSetNumCpuThreads)
+            logDebug("BayerColorBalanceCpuNode::receiveMsg numCpuThreads: %d", mThreads.getThreadCount());
+        if (reply.getResult() == Node::MsgHandled && reply.isDataChanged() &&
+            msg.first == ColourThreadMessages::kSetThreadingModel)
+            logDebug("BayerColorBalanceCpuNode::receiveMsg threadModel: %s", mThreads.getModelName().c_str());
+        return reply;
+    }
+    return ColourCpuNode::receiveMsg(msg);
+}
+
+bool BayerColorBalanceCpuNode::receiveOwn(NodeMsgResponse& reply, const NodeMessage& msg) {
+    if (msg.first == ColorBalanceMessages::kBayerPattern) {
+        const std::string pattern = colour::upperCasePattern(boost::any_cast<std::string>(msg.second));
+        reply.set(Node::MsgHandled);
+        if (pattern != mPattern) {
+            mPattern = pattern;
+            mPatternChanged = true;
+            setDirty();
+            reply.setDataChanged(true);
+            logDebug("BayerColorBalanceCpuNode::receiveMsg Bayerpattern: %s", mPattern.c_str());
+        }
+        return true;
+    }
+    if (msg.first == ColorBalanceMessages::kBitDepth) {
+        const int depth = boost::any_cast<int>(msg.second);
+        // The clamp limit is 2^depth - 1 of a 16-bit sample.
+        if (depth < 1 || depth > 16)
+            throw ErrorValue("bit depth %d is outside 1 ... 16", depth);
+        reply.set(Node::MsgHandled);
+        if (depth != mBitDepth) {
+            mBitDepth = depth;
+            setDirty();
+            reply.setDataChanged(true);
+            logDebug("BayerColorBalanceCpuNode::receiveMsg Bitdepth: %d", mBitDepth);
+        }
+        return true;
+    }
+    return false;
+}
+
+void BayerColorBalanceCpuNode::beginFrame() {
+    mThreads.apply(mProcessor);
+    if (mPatternChanged || factorsChanged()) {
+        colour::buildBayerFactors(mPattern, mRed, mGreen, mBlue, mFactors);
+        mPatternChanged = false;
+        clearFactorsChanged();
+    }
+}
+
+void BayerColorBalanceCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
+                                            bool) {
+    mProcessor.setHeight(in.height());
+    mProcessor.setStripeAlignment(2);
+    mProcessor.input = &in;
+    mProcessor.output = &out;
+    mProcessor.factors = mFactors;
+    mProcessor.dataOffset = mDataOffset;
+    mProcessor.bitDepth = mBitDepth;
+    const ErrorValue err = mProcessor.run();
+    if (err.isError())
+        throw err;
+}

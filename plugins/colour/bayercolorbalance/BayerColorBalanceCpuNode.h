@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/parallel/StripedParallelProcessor.h"
+#include "plugins/colour/bayercolorbalance/BayerColorBalanceKernel.h"
+#include "plugins/colour/bayercolorbalance/ColorBalanceNodeBase.h"
+#include "plugins/colour/frame/ColourCpuNode.h"
+#include "plugins/colour/frame/ColourThreadSettings.h"
+
+// "BayerColorBalance" on the CPU: white-balance gains on plane 0, a Bayer mosaic, by the colour of
+// each photosite's cell in the pattern ("RGGB" until a "bayerPattern" arrives), about the data
+// offset, in 13-bit fixed point and limited to the bit depth (16 until a "bitDepth" arrives).
+// Striped over threads; a new output image has one plane, in place further planes stay as they are.
+//
+// Messages: the parameter model's first; then "bayerPattern" (string, stored upper-cased; checked
+// when the next frame builds its factors), "bitDepth" (int, 1 ... 16; others are refused with
+// code 2) and the thread messages; everything else goes to the base ("disable").
+class BayerColorBalanceCpuNode : public ColourCpuNode, private ColorBalanceNodeBase {
+public:
+    BayerColorBalanceCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                             const Vexa::Memory::MemAllocator* allocator);
+    ~BayerColorBalanceCpuNode() override;
+
+    NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
+
+    const std::string& getPattern() const { return mPattern; }
+    int getBitDepth() const { return mBitDepth; }
+    const ColourThreadSettings& getThreadSettings() const { return mThreads; }
+    using ColorBalanceNodeBase::getBlueGain;
+    using ColorBalanceNodeBase::getGreenGain;
+    using ColorBalanceNodeBase::getImageDataOffset;
+    using ColorBalanceNodeBase::getRedGain;
+
+    // The stripes of one frame: plane 0 rows of the input into the output.
+    class ParallelProcessor : public StripedParallelProcessor {
+    public:
+        ParallelProcessor();
+        ErrorValue processStripe(int firstRow, int numRows) override;
+
+        const Orvik::img<unsigned short>* input;
+        Orvik::img<unsigned short>* output;
+        int bitDepth;
+        int dataOffset;
+        colour::BayerFactors factors;
+    };
+
+protected:
+    void beginFrame() override;
+    int outputPlanes(const Orvik::img<unsigned short>&) const override { return 1; }
+    void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+
+private:
+    // Handles "bayerPattern" and "bitDepth" into reply; false for other names. Throws on bad values.
+    bool receiveOwn(NodeMsgResponse& reply, const NodeMessage& msg);
+
+    ColourThreadSettings mThreads;
+    bool mPatternChanged;
+    std::string mPattern;
+    int mBitDepth;
+    ParallelProcessor mProcessor;
+    colour::BayerFactors mFactors;
+};

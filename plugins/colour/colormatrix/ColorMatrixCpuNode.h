@@ -1,0 +1,38 @@
+#pragma once
+
+#include "plugins/colour/colormatrix/ColorMatrixNodeBase.h"
+#include "plugins/colour/colormatrix/MatrixStripeProcessor.h"
+#include "plugins/colour/frame/ColourCpuNode.h"
+#include "plugins/colour/frame/ColourThreadSettings.h"
+
+// "ColorMatrix" on the CPU: planes 0 to 2 multiplied by the 3 x 3 matrix about the data offset,
+// striped over threads; further planes are carried over. Needs 3 planes of at least plane 0's size.
+// The exact identity computes nothing (in place the image stays untouched).
+//
+// Messages: the parameter model's, then the thread messages, then the base ("disable").
+class ColorMatrixCpuNode : public ColourCpuNode, private ColorMatrixNodeBase {
+public:
+    ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                       const Vexa::Memory::MemAllocator* allocator);
+    ~ColorMatrixCpuNode() override;
+
+    NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
+
+    using ColorMatrixNodeBase::coefficient;
+    using ColorMatrixNodeBase::getImageDataOffset;
+    const ColourThreadSettings& getThreadSettings() const { return mThreads; }
+
+    class ParallelProcessor : public MatrixStripeProcessor {
+    protected:
+        void processRows(int firstRow, int endRow) override;
+    };
+
+protected:
+    void beginFrame() override;
+    void checkInput(const Orvik::img<unsigned short>& in) override;
+    void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+
+private:
+    ColourThreadSettings mThreads;
+    ParallelProcessor mProcessor;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "foundation/parallel/StripedParallelProcessor.h"
+#include "imagelib/Img.h"
+#include "plugins/colour/colormatrix/ColorMatrixKernel.h"
+
+// The stripes of one frame of a colour matrix node: what every stripe reads, copied in before the
+// run so that messages between frames cannot change it under the workers.
+class MatrixStripeProcessor : public StripedParallelProcessor {
+public:
+    MatrixStripeProcessor();
+    ~MatrixStripeProcessor() override;
+
+    // The rows of the stripe clipped to 0 ... height of plane 0 of the input, then processRows.
+    ErrorValue processStripe(int firstRow, int numRows) override;
+
+    const Orvik::img<unsigned short>* input;
+    Orvik::img<unsigned short>* output;
+    int dataOffset;
+    colour::Matrix3 matrix;
+
+protected:
+    // The family's pixel loop over rows [firstRow, endRow).
+    virtual void processRows(int firstRow, int endRow) = 0;
+};

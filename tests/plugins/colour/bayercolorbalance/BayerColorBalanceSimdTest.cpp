@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "plugins/colour/bayercolorbalance/BayerColorBalanceKernel.h"
+#include "plugins/colour/support/ColourTestSupport.h"
+
+namespace {
+
+using colourtest::planeSamples;
+
+TEST(BayerColorBalanceSimd, SameSamplesAsTheScalarLoop) {
+    if (!colour::bayerRowHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 random(3);
+    const int rows = 4, cols = 53;
+    std::vector<uint16_t> mosaic;
+    for (int i = 0; i < rows * cols; ++i)
+        mosaic.push_back(i % 5 == 0 ? (i % 2 ? 65535 : 0) : static_cast<uint16_t>(random() % 65536));
+    const Orvik::img<unsigned short> in = colourtest::makeImage(rows, cols, {mosaic});
+    struct Setting {
+        double red, green, blue;
+        int offset, bitDepth;
+    };
+    const Setting settings[] = {{1.3, 1.0, 2.1, 16, 12}, {0.5, 3.9, 1.0, 256, 16}, {-0.7, 1.0, 1.2, 0, 16},
+                                {2.0, 2.0, 2.0, 4096, 14}, {1.5, 1.1, 1.9, 256, 1}};
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.red);
+        colour::BayerFactors f;
+        colour::buildBayerFactors("GRBG", s.red, s.green, s.blue, f);
+        Orvik::img<unsigned short> scalar = colourtest::makeImage(rows, cols, {mosaic});
+        Orvik::img<unsigned short> simd = colourtest::makeImage(rows, cols, {mosaic});
+        colour::applyBayerBalance(in, scalar, 0, rows, f, s.offset, s.bitDepth, false);
+        colour::applyBayerBalance(in, simd, 0, rows, f, s.offset, s.bitDepth, true);
+        EXPECT_EQ(planeSamples(simd, 0), planeSamples(scalar, 0));
+    }
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "plugins/colour/colormatrix/ColorMatrixKernel.h"
+#include "plugins/colour/support/ColourTestSupport.h"
+
+namespace {
+
+using colourtest::planeSamples;
+
+// Random samples with the edge values mixed in, 3 planes of rows x cols (cols not a multiple of 4).
+Orvik::img<unsigned short> randomImage(int rows, int cols, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::vector<uint16_t>> planes(3);
+    const uint16_t edges[] = {0, 1, 255, 256, 257, 4095, 65534, 65535};
+    for (auto& plane : planes)
+        for (int i = 0; i < rows * cols; ++i)
+            plane.push_back(i % 7 == 0 ? edges[random() % 8] : static_cast<uint16_t>(random() % 65536));
+    return colourtest::makeImage(rows, cols, planes);
+}
+
+colour::Matrix3 randomMatrix(std::mt19937& random) {
+    std::uniform_real_distribution<double> coefficient(-1.5, 2.5);
+    colour::Matrix3 m;
+    for (auto& row : m.m)
+        for (double& c : row)
+            c = coefficient(random);
+    return m;
+}
+
+// The vector rows give the scalar loop's samples exactly (where the processor has them).
+TEST(ColorMatrixSimd, SameSamplesAsTheScalarLoops) {
+    if (!colour::matrixRowsHaveAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 random(7);
+    const Orvik::img<unsigned short> in = randomImage(6, 37, 11);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const colour::Matrix3 m = randomMatrix(random);
+        const int offset = round % 3 == 0 ? 0 : round % 3 == 1 ? 256 : -300;
+        Orvik::img<unsigned short> scalar = randomImage(6, 37, 1), simd = randomImage(6, 37, 2);
+        colour::applyColourMatrix(in, scalar, 0, 6, m, offset, false);
+        colour::applyColourMatrix(in, simd, 0, 6, m, offset, true);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "matrix, plane " << p;
+
+        const double low = round * 0.01, high = round == 5 ? low : low + 0.2;
+        const double negativeGain = round == 2 ? 1.0 : round * 0.3;
+        colour::applyAdaptiveMatrix(in, scalar, 0, 6, m, offset, low, high, negativeGain, false);
+        colour::applyAdaptiveMatrix(in, simd, 0, 6, m, offset, low, high, negativeGain, true);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "adaptive, plane " << p;
+    }
+}
+
+} // namespace
