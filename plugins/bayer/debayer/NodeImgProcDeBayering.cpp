@@ -393,7 +393,7 @@ const NodeImgProcDeBayering::Image16& NodeImgProcDeBayering::scaledTo16Bits(cons
 }
 
 void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
-    try {
+    bayernode::cpuProcess(*this, [&] {
         if (isDisabled()) {
             processIfDisabled();
             return;
@@ -434,10 +434,7 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         // The next frame writes the other buffer.
         mOutput = mOutput == &mOutputBuffers[0] ? &mOutputBuffers[1] : &mOutputBuffers[0];
         outPort().setMetaData(inPort().getMetaData());
-    } catch (ErrorValue& e) {
-        logError("process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
-    }
+    });
 }
 
 void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
