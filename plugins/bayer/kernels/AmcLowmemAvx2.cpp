@@ -178,6 +178,13 @@ AMC_AVX2_INLINE __m256i pickV(__m256i d, __m256i h, __m256i v) {
     return _mm256_blendv_epi8(_mm256_blendv_epi8(h, v, isV), meanV(h, v), isBoth);
 }
 
+AMC_AVX2_INLINE __m256i col3(const uint32_t* m, const uint32_t* z, const uint32_t* q, int i) {
+    return _mm256_add_epi32(_mm256_add_epi32(loadU32(m + i), loadU32(z + i)), loadU32(q + i));
+}
+AMC_AVX2_INLINE __m256i col2(const uint32_t* a, const uint32_t* b, int i) {
+    return _mm256_add_epi32(loadU32(a + i), loadU32(b + i));
+}
+
 AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
     const PairRows p(c, k);
     const uint32_t *hRm = c.hR(k - 1), *hR0 = c.hR(k), *hRp = c.hR(k + 1);
@@ -185,12 +192,6 @@ AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
     const uint32_t *vRm = c.vR(k - 1), *vR0 = c.vR(k), *vRp = c.vR(k + 1);
     const uint32_t *vBm = c.vB(k - 1), *vB0 = c.vB(k), *vBp = c.vB(k + 1);
     int32_t *dR = c.dirR[k % 3], *dB = c.dirB[k % 3];
-    auto col3 = [](const uint32_t* m, const uint32_t* z, const uint32_t* q, int i) AMC_AVX2 {
-        return _mm256_add_epi32(_mm256_add_epi32(loadU32(m + i), loadU32(z + i)), loadU32(q + i));
-    };
-    auto col2 = [](const uint32_t* a, const uint32_t* b, int i) AMC_AVX2 {
-        return _mm256_add_epi32(loadU32(a + i), loadU32(b + i));
-    };
     for (int n = 0; n < blocks; ++n) {
         const int j = j0 + 8 * n, x = 2 * j;
         // Red sites: red pairs j - 1, j, j + 1 over three rows, blue pairs j, j + 1 over the upper two.
