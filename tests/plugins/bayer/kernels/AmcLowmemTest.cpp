@@ -97,23 +97,26 @@ TEST(AmcLowmem, FlatFieldsStayFlatInEveryMethod) {
 }
 
 TEST(AmcLowmem, StripesWithContextMatchTheWholeImage) {
-    // 12 rows of context above and below, as the node's stripes carry; stripes of any even height.
+    // 12 rows of context above and below, as the node's stripes carry, and the least the pass needs
+    // (10 above, 6 below); stripes of any even height.
     const Planes mosaic = smoothMosaic(60, 14, 11, 65535);
     for (const Method& m : kMethods) {
         auto whole = make(m.mix);
         const Planes full = runKernel(*whole, mosaic, m, 64);
         auto k = make(m.mix);
-        for (const int stripe : {2, 14}) {
-            for (int first = 0; first < mosaic.H; first += stripe) {
-                const int count = std::min(stripe, mosaic.H - first);
-                const int above = std::min(12, first), below = std::min(12, mosaic.H - first - count);
-                const Planes part = rowsOf(mosaic, first - above, above + count + below);
-                if (part.H < 8) continue;
-                const Planes out = runKernel(*k, part, m, 64);
-                ASSERT_EQ("", firstDifference(rowsOf(full, first, count), rowsOf(out, above, count)))
-                    << m.name << " stripe " << first << "+" << count;
+        for (const auto& context : {std::pair<int, int>{12, 12}, {10, 6}})
+            for (const int stripe : {2, 14}) {
+                for (int first = 0; first < mosaic.H; first += stripe) {
+                    const int count = std::min(stripe, mosaic.H - first);
+                    const int above = std::min(context.first, first);
+                    const int below = std::min(context.second, mosaic.H - first - count);
+                    const Planes part = rowsOf(mosaic, first - above, above + count + below);
+                    if (part.H < 8) continue;
+                    const Planes out = runKernel(*k, part, m, 64);
+                    ASSERT_EQ("", firstDifference(rowsOf(full, first, count), rowsOf(out, above, count)))
+                        << m.name << " stripe " << first << "+" << count << " context " << context.first;
+                }
             }
-        }
     }
 }
 
