@@ -55,6 +55,16 @@ int debayer::checkSize(int minCols, int minRows) const {
     return 1;
 }
 
+int debayer::setUp(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
+                   uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
+                   uint32_t threshold, int minCols, int minRows) {
+    mThreshold = threshold;
+    return setImages(bayer, red, green, blue) && checkSize(minCols, minRows) &&
+                   setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)
+               ? 1
+               : 0;
+}
+
 int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
                         double auxParameter) {
     if (inputDomain != 0 || outputDomain != 0) {

@@ -4,17 +4,13 @@
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/AmcEstimators.h"
+#include "plugins/bayer/kernels/AmcLowmemPass.h"
 
 namespace BayerKernels {
 
 namespace {
 
 constexpr int kMinSide = 4;
-
-inline uint32_t absDiff(int32_t a, int32_t b) {
-    const int32_t d = a - b;
-    return d < 0 ? uint32_t(-d) : uint32_t(d);
-}
 
 } // namespace
 
@@ -24,10 +20,10 @@ amc_hw::~amc_hw() = default;
 int amc_hw::init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
                  uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
                  uint32_t threshold) {
-    mThreshold = threshold;
     mGradH.clear();
-    if (!setImages(bayer, red, green, blue) || !checkSize(kMinSide, kMinSide)) return 0;
-    if (!setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)) return 0;
+    if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
+               kMinSide, kMinSide))
+        return 0;
     const size_t w = size_t(mWidth);
     mGradH.assign(4 * w, 0);
     mGradV.assign(4 * w, 0);
@@ -96,11 +92,7 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
                 const uint16_t hg = greenHorizontalBayer(rl, cl + 1), vg = greenVerticalBayer(rl, cl + 1);
                 G0[x] = hg;
                 G0[x + 1] = vg;
-                const int32_t dh = m - hg, dv = m - vg;
-                gh[x + 1] = absDiff(dh, prevRed);
-                prevRed = dh;
-                gv[x + 1] = absDiff(dv, prevDV[x + 1]);
-                prevDV[x + 1] = dv;
+                amcpass::siteGradients(m, hg, vg, prevRed, gh[x + 1], gv[x + 1], prevDV[x + 1]);
                 R0[x + 1] = uint16_t(m);
             }
             // Blue site (y + 1, x).
@@ -109,11 +101,7 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
                 const uint16_t hg = greenHorizontalBayer(rl + 1, cl), vg = greenVerticalBayer(rl + 1, cl);
                 G1[x] = hg;
                 G1[x + 1] = vg;
-                const int32_t dh = m - hg, dv = m - vg;
-                gh[x] = absDiff(dh, prevBlue);
-                prevBlue = dh;
-                gv[x] = absDiff(dv, prevDV[x]);
-                prevDV[x] = dv;
+                amcpass::siteGradients(m, hg, vg, prevBlue, gh[x], gv[x], prevDV[x]);
                 B1[x] = uint16_t(m);
             }
             // Red and blue at the green sites, straight from the mosaic.

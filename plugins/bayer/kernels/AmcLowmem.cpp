@@ -22,10 +22,10 @@ amc_lowmem::~amc_lowmem() = default;
 int amc_lowmem::init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
                      uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
                      double auxParameter, uint32_t threshold) {
-    mThreshold = threshold;
     mInitWidth = mInitHeight = 0;
-    if (!setImages(bayer, red, green, blue) || !checkSize(kMinCols, kMinRows)) return 0;
-    if (!setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)) return 0;
+    if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
+               kMinCols, kMinRows))
+        return 0;
     const size_t w = size_t(mWidth);
     mGradH.assign(4 * w, 0);
     mGradV.assign(4 * w, 0);

@@ -119,6 +119,16 @@ AMC_AVX2_INLINE __m256i previousLanes(__m256i v, int32_t first) {
 }
 AMC_AVX2_INLINE int32_t lastLane(__m256i v) { return _mm256_extract_epi32(v, 7); }
 
+// Lane twin of siteGradients for eight sites of one colour.
+AMC_AVX2_INLINE void gradientsV(__m256i c0, __m256i hg, __m256i vg, int32_t& prev, uint32_t* gh, uint32_t* gv,
+                                int32_t* prevDV) {
+    const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
+    storeU32(gh, absV(_mm256_sub_epi32(dh, previousLanes(dh, prev))));
+    prev = lastLane(dh);
+    storeU32(gv, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prevDV)))));
+    storeU32(prevDV, dv);
+}
+
 template <typename E>
 AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prevRed, int32_t& prevBlue) {
     const PairRows p(c, k);
@@ -138,12 +148,7 @@ AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prev
                                         hi(load(p.Rp2 + x)), maxV);
             storeLo(p.R0 + x, hg);
             storeLo(p.B0 + x, vg);
-            const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-            storeU32(ghR + j, absV(_mm256_sub_epi32(dh, previousLanes(dh, prevRed))));
-            prevRed = lastLane(dh);
-            int32_t* pd = c.prevDVR + j;
-            storeU32(gvR + j, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd)))));
-            storeU32(pd, dv);
+            gradientsV(c0, hg, vg, prevRed, ghR + j, gvR + j, c.prevDVR + j);
         }
         // Blue sites (low halves of row y + 1).
         {
@@ -152,12 +157,7 @@ AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prev
             const __m256i vg = E::green(lo(load(p.Bm1 + x)), lo(g0), c0, lo(load(p.Gp2 + x)), lo(load(p.Bp3 + x)), maxV);
             storeHi(p.R1 + x, hg);
             storeHi(p.B1 + x, vg);
-            const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-            storeU32(ghB + j, absV(_mm256_sub_epi32(dh, previousLanes(dh, prevBlue))));
-            prevBlue = lastLane(dh);
-            int32_t* pd = c.prevDVB + j;
-            storeU32(gvB + j, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd)))));
-            storeU32(pd, dv);
+            gradientsV(c0, hg, vg, prevBlue, ghB + j, gvB + j, c.prevDVB + j);
         }
     }
 }

@@ -70,6 +70,18 @@ inline uint32_t absDiff(int32_t a, int32_t b) {
     return d < 0 ? uint32_t(-d) : uint32_t(d);
 }
 
+// Horizontal and vertical gradient of one site from its own sample and its two green estimates: against
+// the previous same-colour site of the row (prev) and the same-colour site one pair above (prevDV), which
+// both then take this site's differences.
+inline void siteGradients(int32_t c0, int32_t hg, int32_t vg, int32_t& prev, uint32_t& gh, uint32_t& gv,
+                          int32_t& prevDV) {
+    const int32_t dh = c0 - hg, dv = c0 - vg;
+    gh = absDiff(dh, prev);
+    prev = dh;
+    gv = absDiff(dv, prevDV);
+    prevDV = dv;
+}
+
 // --- Scalar stages over column pairs [j0, j1), any columns (border pairs through the column list) ---
 
 template <typename Est>
@@ -85,11 +97,7 @@ void stageA(const Context& c, int k, int j0, int j1, int32_t& prevRed, int32_t& 
             const uint16_t vg = Est::green(p.Rm2[x + 1], p.Gm1[x + 1], c0, p.Gp1[x + 1], p.Rp2[x + 1], c.maxV);
             p.R0[x] = hg;
             p.B0[x] = vg;
-            const int32_t dh = c0 - hg, dv = c0 - vg;
-            ghR[j] = absDiff(dh, prevRed);
-            prevRed = dh;
-            gvR[j] = absDiff(dv, c.prevDVR[j]);
-            c.prevDVR[j] = dv;
+            siteGradients(c0, hg, vg, prevRed, ghR[j], gvR[j], c.prevDVR[j]);
         }
         {
             const int c0 = p.B1[x];
@@ -97,11 +105,7 @@ void stageA(const Context& c, int k, int j0, int j1, int32_t& prevRed, int32_t& 
             const uint16_t vg = Est::green(p.Bm1[x], p.G0[x], c0, p.Gp2[x], p.Bp3[x], c.maxV);
             p.R1[x + 1] = hg;
             p.B1[x + 1] = vg;
-            const int32_t dh = c0 - hg, dv = c0 - vg;
-            ghB[j] = absDiff(dh, prevBlue);
-            prevBlue = dh;
-            gvB[j] = absDiff(dv, c.prevDVB[j]);
-            c.prevDVB[j] = dv;
+            siteGradients(c0, hg, vg, prevBlue, ghB[j], gvB[j], c.prevDVB[j]);
         }
     }
 }

@@ -113,15 +113,8 @@ TEST(AmcSharp, RatioEstimatorsOneByOne) {
 }
 
 TEST(AmcSharp, SizesOutsideTheLimitsAreRefused) {
-    for (const auto& s : {std::pair<int, int>{2, 4}, {4, 2}, {4, 5}}) {
-        AmcFrame f(s.first, s.second);
-        amc_sharp k;
-        ErrorCapture capture;
-        EXPECT_EQ(0, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 10));
-        EXPECT_NE(std::string::npos, capture.all().find("not supported"));
-        k.run(true, true);
-        EXPECT_EQ(0xBEEF, f.buf[1][0]);
-    }
+    expectSizesRefused<amc_sharp>({{2, 4}, {4, 2}, {4, 5}});
+    expectSizesRefused<amc_vexa>({{6, 3}});
 }
 
 } // namespace
