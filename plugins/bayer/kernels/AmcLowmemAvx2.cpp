@@ -187,36 +187,32 @@ AMC_AVX2_INLINE __m256i col2(const uint32_t* a, const uint32_t* b, int i) {
 
 AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
     const PairRows p(c, k);
-    const uint32_t *hRm = c.hR(k - 1), *hR0 = c.hR(k), *hRp = c.hR(k + 1);
-    const uint32_t *hBm = c.hB(k - 1), *hB0 = c.hB(k), *hBp = c.hB(k + 1);
-    const uint32_t *vRm = c.vR(k - 1), *vR0 = c.vR(k), *vRp = c.vR(k + 1);
-    const uint32_t *vBm = c.vB(k - 1), *vB0 = c.vB(k), *vBp = c.vB(k + 1);
-    int32_t *dR = c.dirR[k % 3], *dB = c.dirB[k % 3];
+    const DecisionRows g(c, k);
     for (int n = 0; n < blocks; ++n) {
         const int j = j0 + 8 * n, x = 2 * j;
         // Red sites: red pairs j - 1, j, j + 1 over three rows, blue pairs j, j + 1 over the upper two.
         {
             const __m256i sh = _mm256_add_epi32(
-                _mm256_add_epi32(col3(hRm, hR0, hRp, j - 1), col3(hRm, hR0, hRp, j)),
-                _mm256_add_epi32(col3(hRm, hR0, hRp, j + 1), _mm256_add_epi32(col2(hBm, hB0, j), col2(hBm, hB0, j + 1))));
+                _mm256_add_epi32(col3(g.hRm, g.hR0, g.hRp, j - 1), col3(g.hRm, g.hR0, g.hRp, j)),
+                _mm256_add_epi32(col3(g.hRm, g.hR0, g.hRp, j + 1), _mm256_add_epi32(col2(g.hBm, g.hB0, j), col2(g.hBm, g.hB0, j + 1))));
             const __m256i sv = _mm256_add_epi32(
-                _mm256_add_epi32(col3(vRm, vR0, vRp, j - 1), col3(vRm, vR0, vRp, j)),
-                _mm256_add_epi32(col3(vRm, vR0, vRp, j + 1), _mm256_add_epi32(col2(vBm, vB0, j), col2(vBm, vB0, j + 1))));
+                _mm256_add_epi32(col3(g.vRm, g.vR0, g.vRp, j - 1), col3(g.vRm, g.vR0, g.vRp, j)),
+                _mm256_add_epi32(col3(g.vRm, g.vR0, g.vRp, j + 1), _mm256_add_epi32(col2(g.vBm, g.vB0, j), col2(g.vBm, g.vB0, j + 1))));
             const __m256i d = decideV(sh, sv, c.threshold);
             storeHi(p.G0 + x, pickV(d, lo(load(p.R0 + x)), lo(load(p.B0 + x))));
-            storeU32(dR + j, d);
+            storeU32(g.dR + j, d);
         }
         // Blue sites: blue pairs j - 1, j, j + 1 over three rows, red pairs j - 1, j over the lower two.
         {
             const __m256i sh = _mm256_add_epi32(
-                _mm256_add_epi32(col3(hBm, hB0, hBp, j - 1), col3(hBm, hB0, hBp, j)),
-                _mm256_add_epi32(col3(hBm, hB0, hBp, j + 1), _mm256_add_epi32(col2(hR0, hRp, j - 1), col2(hR0, hRp, j))));
+                _mm256_add_epi32(col3(g.hBm, g.hB0, g.hBp, j - 1), col3(g.hBm, g.hB0, g.hBp, j)),
+                _mm256_add_epi32(col3(g.hBm, g.hB0, g.hBp, j + 1), _mm256_add_epi32(col2(g.hR0, g.hRp, j - 1), col2(g.hR0, g.hRp, j))));
             const __m256i sv = _mm256_add_epi32(
-                _mm256_add_epi32(col3(vBm, vB0, vBp, j - 1), col3(vBm, vB0, vBp, j)),
-                _mm256_add_epi32(col3(vBm, vB0, vBp, j + 1), _mm256_add_epi32(col2(vR0, vRp, j - 1), col2(vR0, vRp, j))));
+                _mm256_add_epi32(col3(g.vBm, g.vB0, g.vBp, j - 1), col3(g.vBm, g.vB0, g.vBp, j)),
+                _mm256_add_epi32(col3(g.vBm, g.vB0, g.vBp, j + 1), _mm256_add_epi32(col2(g.vR0, g.vRp, j - 1), col2(g.vR0, g.vRp, j))));
             const __m256i d = decideV(sh, sv, c.threshold);
             storeLo(p.G1 + x, pickV(d, hi(load(p.R1 + x)), hi(load(p.B1 + x))));
-            storeU32(dB + j, d);
+            storeU32(g.dB + j, d);
         }
     }
 }
