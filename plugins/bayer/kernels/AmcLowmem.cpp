@@ -44,15 +44,17 @@ int amc_lowmem::reset(const PlaneView& bayer, const PlaneView& red, const PlaneV
         logError("Debayer Error:\tThe debayer must be initialised before it is reset.");
         return 0;
     }
+    const int initWidth = mInitWidth, initHeight = mInitHeight;
+    // Until the new planes are accepted the object is not runnable: a refused binding must not be run.
+    mInitWidth = mInitHeight = 0;
     if (!setImages(bayer, red, green, blue)) return 0;
-    if (mWidth != mInitWidth || mHeight != mInitHeight || !checkSize(kMinCols, kMinRows)) {
+    if (mWidth != initWidth || mHeight != initHeight) {
         logError("Debayer Error:\tImage size %dx%d differs from the initialised size %dx%d.", mWidth, mHeight,
-                 mInitWidth, mInitHeight);
-        // Keep the object consistent with its buffers: a later run must not address the new planes.
-        mInitWidth = mInitHeight = 0;
-        mGradH.clear();
+                 initWidth, initHeight);
         return 0;
     }
+    mInitWidth = initWidth;
+    mInitHeight = initHeight;
     clearWorkingRows();
     return 1;
 }

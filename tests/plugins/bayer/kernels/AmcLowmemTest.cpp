@@ -190,6 +190,14 @@ TEST(AmcLowmem, SizesOutsideTheLimitsAreRefused) {
     EXPECT_FALSE(k.isAllocated());
     k.run(true, true);
     EXPECT_EQ(0xBEEF, b.buf[1][0]);
+    // A refused plane binding leaves nothing runnable either: a green plane one row short.
+    AmcFrame shortGreen(7, 6);
+    ASSERT_EQ(1, k.init(a.mosaic(), a.red(), a.green(), a.blue(), 0, 1, 0, 16, 2.0, 10));
+    EXPECT_EQ(0, k.reset(a.mosaic(), a.red(), shortGreen.green(), a.blue()));
+    EXPECT_FALSE(k.isAllocated());
+    k.run(true, true);
+    EXPECT_EQ(0xBEEF, a.buf[1][0]);
+    EXPECT_EQ(0xBEEF, shortGreen.buf[2][0]);
 }
 
 TEST(AmcLowmem, SamplesBeyondTheLinearTableReadItsLastEntry) {
