@@ -262,9 +262,10 @@ AMC_AVX2 void stageDV(const Context& c, int k, int j0, int blocks) {
     }
 }
 
-// table[min(v, maxIndex)] for the 16 samples of v.
+// table[min(v, maxIndex)] for the 16 samples of v; a null table is the identity.
 AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIndex) {
     v = _mm256_min_epu16(v, maxIndex);
+    if (!table) return v;
     const int* base = reinterpret_cast<const int*>(table);
     const __m256i l = _mm256_i32gather_epi32(base, lo(v), 2);
     const __m256i h = _mm256_i32gather_epi32(base, hi(v), 2);
