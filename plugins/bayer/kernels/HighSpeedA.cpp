@@ -246,6 +246,8 @@ void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
     const int W = mWidth, H = mHeight;
     const ptrdiff_t stride = W;
     std::vector<OffsetTap> taps[3][16];
+    // Whether a kernel's sum fits 32 bits for any 16-bit samples (sum of |weights| * 65535 < 2^31).
+    bool narrow[3][16];
     for (int p = 0; p < 16; ++p) {
         for (const Tap& t : mGreenTaps[p]) taps[1][p].push_back(OffsetTap{int32_t(t.a * stride + t.b), t.w});
         for (int a = 0; a < h; ++a)
@@ -254,6 +256,11 @@ void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
                 if (mKernelsA[p][a][b] != 0) taps[0][p].push_back(OffsetTap{off, mKernelsA[p][a][b]});
                 if (mKernelsB[p][a][b] != 0) taps[2][p].push_back(OffsetTap{off, mKernelsB[p][a][b]});
             }
+        for (int ch = 0; ch < 3; ++ch) {
+            int64_t absSum = 0;
+            for (const OffsetTap& t : taps[ch][p]) absSum += t.w < 0 ? -t.w : t.w;
+            narrow[ch][p] = absSum * 65535 < (int64_t(1) << 31);
+        }
     }
     const uint16_t* M = mPlanes[0].data();
     // Row and column shifts of the red and blue lattices.
@@ -272,7 +279,13 @@ void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
         if (r0 < 0 || c0 < 0 || r0 + span >= H || c0 + span >= W) return sample(phase, channel, rowPos, colPos);
         const uint16_t* base = M + r0 * stride + c0;
         int64_t sum = 0;
-        for (const OffsetTap& t : taps[channel][phase]) sum += int64_t(t.w) * base[t.offset];
+        if (narrow[channel][phase]) {
+            int32_t s32 = 0;
+            for (const OffsetTap& t : taps[channel][phase]) s32 += t.w * int32_t(base[t.offset]);
+            sum = s32;
+        } else {
+            for (const OffsetTap& t : taps[channel][phase]) sum += int64_t(t.w) * base[t.offset];
+        }
         sum >>= 12;
         return uint16_t(sum < 0 ? 0 : (sum > 65535 ? 65535 : sum));
     };
