@@ -234,7 +234,62 @@ uint16_t Debayer_HighSpeed_A::sample(int phase, int channel, int rowPos, int col
     return uint16_t(sum < 0 ? 0 : (sum > 65535 ? 65535 : sum));
 }
 
+// The filter walks the output as sample() describes it. Where a sample's whole footprint lies inside
+// the mosaic no coordinate is clamped, so it is summed through precomputed tap offsets instead; the sum
+// is the same integer.
 void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
+    struct OffsetTap {
+        int32_t offset;
+        int32_t w;
+    };
+    const int T = mTaps, h = T >> 1, o = (T - 2) / 2;
+    const int W = mWidth, H = mHeight;
+    const ptrdiff_t stride = W;
+    std::vector<OffsetTap> taps[3][16];
+    // Whether a kernel's sum fits 32 bits for any 16-bit samples (sum of |weights| * 65535 < 2^31).
+    bool narrow[3][16];
+    for (int p = 0; p < 16; ++p) {
+        for (const Tap& t : mGreenTaps[p]) taps[1][p].push_back(OffsetTap{int32_t(t.a * stride + t.b), t.w});
+        for (int a = 0; a < h; ++a)
+            for (int b = 0; b < h; ++b) {
+                const int32_t off = int32_t(2 * a * stride + 2 * b);
+                if (mKernelsA[p][a][b] != 0) taps[0][p].push_back(OffsetTap{off, mKernelsA[p][a][b]});
+                if (mKernelsB[p][a][b] != 0) taps[2][p].push_back(OffsetTap{off, mKernelsB[p][a][b]});
+            }
+        for (int ch = 0; ch < 3; ++ch) {
+            int64_t absSum = 0;
+            for (const OffsetTap& t : taps[ch][p]) absSum += t.w < 0 ? -t.w : t.w;
+            narrow[ch][p] = absSum * 65535 < (int64_t(1) << 31);
+        }
+    }
+    const uint16_t* M = mPlanes[0].data();
+    // Row and column shifts of the red and blue lattices.
+    const int shift[3][2] = {{mEvenHalf ? 0 : 1, mEvenHalf ? 1 : 0}, {0, 0}, {mEvenHalf ? 1 : 0, mEvenHalf ? 0 : 1}};
+    auto fast = [&](int phase, int channel, int rowPos, int colPos) -> uint16_t {
+        int r0, c0, span;
+        if (channel == 1) {
+            r0 = rowPos - o;
+            c0 = colPos - o;
+            span = T - 1;
+        } else {
+            r0 = 2 * rowPos - o + shift[channel][0];
+            c0 = 2 * colPos - o + shift[channel][1];
+            span = 2 * (h - 1);
+        }
+        if (r0 < 0 || c0 < 0 || r0 + span >= H || c0 + span >= W) return sample(phase, channel, rowPos, colPos);
+        const uint16_t* base = M + r0 * stride + c0;
+        int64_t sum = 0;
+        if (narrow[channel][phase]) {
+            int32_t s32 = 0;
+            for (const OffsetTap& t : taps[channel][phase]) s32 += t.w * int32_t(base[t.offset]);
+            sum = s32;
+        } else {
+            for (const OffsetTap& t : taps[channel][phase]) sum += int64_t(t.w) * base[t.offset];
+        }
+        sum >>= 12;
+        return uint16_t(sum < 0 ? 0 : (sum > 65535 ? 65535 : sum));
+    };
+
     int rRow = 0, gRow = 0, bRow = 0;
     for (int b = 0; b < skipRows / 6; ++b)
         for (int i = 0; i < 4; ++i) {
@@ -249,12 +304,12 @@ void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
         for (int i = 0; i < 4; ++i) {
             int rCol = 0, gCol = 0, bCol = 0, outCol = 0;
             const size_t base = size_t(outRow) * outStride;
-            for (int bx = 0; bx < mWidth; bx += 6)
+            for (int bx = 0; bx < W; bx += 6)
                 for (int j = 0; j < 4; ++j) {
                     const int k = 4 * i + j;
-                    outR[base + size_t(outCol)] = sample(mPhaseR[k], 0, rRow, rCol);
-                    outG[base + size_t(outCol)] = sample(mPhaseG[k], 1, gRow, gCol);
-                    outB[base + size_t(outCol)] = sample(mPhaseB[k], 2, bRow, bCol);
+                    outR[base + size_t(outCol)] = fast(mPhaseR[k], 0, rRow, rCol);
+                    outG[base + size_t(outCol)] = fast(mPhaseG[k], 1, gRow, gCol);
+                    outB[base + size_t(outCol)] = fast(mPhaseB[k], 2, bRow, bCol);
                     ++outCol;
                     rCol += mAdvRcol[j];
                     gCol += mAdvGcol[j];
