@@ -1,0 +1,644 @@
+#include "plugins/bayer/debayer/NodeImgProcDeBayering.h"
+
+#include <emmintrin.h>
+#include <strings.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "nodegraph/NodeMsgHandlers.h"
+#include "plugins/bayer/BayerNodeSupport.h"
+#include <cstring>
+
+#include "plugins/bayer/debayer/DebayerAmc.h"
+#include "plugins/bayer/debayer/DebayerMessages.h"
+#include "plugins/bayer/kernels/FullSizeDebayer.h"
+#include "plugins/bayer/kernels/HalfSizeDebayer.h"
+#include "plugins/bayer/kernels/NearestRel12Bit.h"
+#include "plugins/bayer/pattern/BayerPattern.h"
+
+namespace {
+
+namespace M = DebayerMessages;
+
+// The one phase every CPU kernel is written for.
+const char* const kKernelPattern = "GRBG";
+
+// A bool message value: a bool, or the texts "true" / "false" (any case) or a number.
+bool boolValue(const boost::any& value) {
+    if (const bool* b = boost::any_cast<bool>(&value))
+        return *b;
+    const std::string text = boost::any_cast<std::string>(value);
+    if (strcasecmp(text.c_str(), "true") == 0)
+        return true;
+    if (strcasecmp(text.c_str(), "false") == 0)
+        return false;
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0')
+        throw ErrorValue("invalid boolean '%s'", text.c_str());
+    return n != 0;
+}
+
+template <typename T>
+T messageValue(const NodeMessage& msg) {
+    return boost::any_cast<T>(msg.second);
+}
+template <>
+bool messageValue<bool>(const NodeMessage& msg) {
+    return boolValue(msg.second);
+}
+
+// Stores the message's value when it differs from member; true when it did.
+template <typename T>
+bool update(T& member, const NodeMessage& msg, NodeMsgResponse& reply) {
+    const T value = messageValue<T>(msg);
+    if (value == member)
+        return false;
+    member = value;
+    reply.setDataChanged(true);
+    return true;
+}
+
+int parseDomain(const std::string& text, const char* which) {
+    if (text == "lin16")
+        return 0;
+    if (text == "log12")
+        return 1;
+    throw ErrorValue("invalid AMC %s domain %s , must be lin16 or log12", which, text.c_str());
+}
+
+uint16_t scaleSample(uint16_t v, int shift) {
+    if (shift >= 0) {
+        const uint32_t s = static_cast<uint32_t>(v) << shift;
+        return static_cast<uint16_t>(s > 65535u ? 65535u : s);
+    }
+    return static_cast<uint16_t>(v >> (-shift));
+}
+
+// dst row = src row brought to the kernel's range.
+// Loops with the shift fixed, so that they vectorise: a left shift saturates at 65535.
+template <int Shift>
+void scaleRowLeft(uint16_t* dst, const uint16_t* src, int n) {
+    const uint16_t limit = static_cast<uint16_t>(65535u >> Shift);
+    for (int x = 0; x < n; ++x)
+        dst[x] = src[x] > limit ? static_cast<uint16_t>(65535u) : static_cast<uint16_t>(src[x] << Shift);
+}
+template <int Shift>
+void scaleRowRight(uint16_t* dst, const uint16_t* src, int n) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = static_cast<uint16_t>(src[x] >> Shift);
+}
+
+// dst row = src row brought to the kernel's range (shifts of the supported bit depths).
+void copyRowScaled(uint16_t* dst, const uint16_t* src, int n, int shift) {
+    switch (shift) {
+    case 0: std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(n)); return;
+    case 2: scaleRowLeft<2>(dst, src, n); return;
+    case 4: scaleRowLeft<4>(dst, src, n); return;
+    case -2: scaleRowRight<2>(dst, src, n); return;
+    case -4: scaleRowRight<4>(dst, src, n); return;
+    default:
+        for (int x = 0; x < n; ++x)
+            dst[x] = scaleSample(src[x], shift);
+    }
+}
+
+// Copies a row of finished output samples that nothing reads soon: whole 16-byte blocks go around the
+// cache (no read of the destination line before it is written), the rest by plain stores.
+void streamRow(uint16_t* dst, const uint16_t* src, int n) {
+    int x = 0;
+    while (x < n && (reinterpret_cast<uintptr_t>(dst + x) & 15u) != 0) {
+        dst[x] = src[x];
+        ++x;
+    }
+    for (; x + 8 <= n; x += 8)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+    for (; x < n; ++x)
+        dst[x] = src[x];
+}
+
+int shiftForBitDepth(int bits) {
+    switch (bits) {
+    case 12: return 4;
+    case 14: return 2;
+    case 16: return 0;
+    default: throw ErrorValue("unsupported bit depth %d. Must be 12,14 or 16", bits);
+    }
+}
+
+} // namespace
+
+using bayernode::throwIfError;
+
+// ---- construction and messages ----
+
+NodeImgProcDeBayering::NodeImgProcDeBayering(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                                             const Vexa::Memory::MemAllocator* allocator)
+    : NodeImgProcMonadic(id, alignment, allocator),
+      DebayerNodeBase(id),
+      mThreshold(128),
+      mSaturationCorrection(false),
+      mDeSaturationGain(64),
+      mDeSaturationOffset(0),
+      mBorderHandling(false),
+      mXTalkCorrect(false),
+      mImageBitDepth(12),
+      mColorBalance{1.0, 1.0, 1.0},
+      mWeightRedGreen(1.0),
+      mAlternatingWeightRedGreen(false),
+      mImageDataOffset(0),
+      mHighSpeedTabs(8),
+      mHighSpeedSharpnessG(1.0),
+      mHighSpeedSharpnessRB(1.0),
+      mHighSpeedIgnoreDeadPix(false),
+      mThreadingChanged(true),
+      mNumCpuThreads(1),
+      mStripeProcessor(this),
+      mBilinearProcessor(this),
+      mAmcInputDomain(0),
+      mAmcInternalDomain(1),
+      mAmcOutputDomain(0),
+      mStripeOverlap(4),
+      mOutput(&mOutputBuffers[0]) {
+    setCanDisable(true);
+    inPort().setDataAccessPolicy(getDataAccessPolicy());
+    ErrorValue ignored;
+    M::kThreshold.getInt(ignored, &mThreshold);
+    M::kImageBitDepth.getInt(ignored, &mImageBitDepth);
+    M::kDeSaturationGain.getInt(ignored, &mDeSaturationGain);
+    M::kDeSaturationOffset.getInt(ignored, &mDeSaturationOffset);
+    M::readBool(M::kBorderHandling, ignored, &mBorderHandling);
+    M::readBool(M::kXTalkCorrect, ignored, &mXTalkCorrect);
+    M::readBool(M::kSaturationCorrection, ignored, &mSaturationCorrection);
+    M::kWeightRedGreen.getDouble(ignored, &mWeightRedGreen);
+    M::readBool(M::kAlternatingWeightRedGreen, ignored, &mAlternatingWeightRedGreen);
+    M::kHighSpeedTabs.getInt(ignored, &mHighSpeedTabs);
+    M::kHighSpeedSharpnessG.getDouble(ignored, &mHighSpeedSharpnessG);
+    M::kHighSpeedSharpnessRB.getDouble(ignored, &mHighSpeedSharpnessRB);
+    M::readBool(M::kHighSpeedIgnoreDeadPix, ignored, &mHighSpeedIgnoreDeadPix);
+    M::kStripeOverlap.getInt(ignored, &mStripeOverlap);
+    M::kNumCpuThreads.getInt(ignored, &mNumCpuThreads);
+    M::kThreadingModel.getString(ignored, &mThreadingModel);
+    M::kThreadingGroupId.getString(ignored, &mThreadingGroupId);
+    std::string pattern;
+    M::kPattern.getString(ignored, &pattern);
+    setBayerPattern(mPattern, pattern);
+    mAmcProcessor.reset(new AmcParallelProcessor(this));
+    mHighSpeedAProcessor.reset(new HighSpeedAParallelProcessor(this));
+}
+
+NodeImgProcDeBayering::~NodeImgProcDeBayering() {}
+
+DataAccessPolicy NodeImgProcDeBayering::getDataAccessPolicy() {
+    return isDisabled() ? DataAccessPropagate : DataAccessReadOnly;
+}
+
+NodeMsgResponse NodeImgProcDeBayering::receiveMsg(const NodeMessage& msg) {
+    NodeMsgResponse reply;
+    bool forward = false;
+    NodeMsgHandlers::guardMessage(reply, getId().toString(), msg, [&]() { handleMessage(msg, reply, forward); });
+    if (forward) {
+        DebayerNodeBase::processMsg(msg, reply);
+        if (reply.getResult() == Node::MsgUnknown)
+            reply = NodeImgProcMonadic::receiveMsg(msg);
+    }
+    if (reply.isDataChanged())
+        setDirty();
+    return reply;
+}
+
+void NodeImgProcDeBayering::handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward) {
+    const std::string& name = msg.first;
+    if (name == M::kThreshold.name) {
+        update(mThreshold, msg, reply);
+        logDebug("*** Directional Reconstruction Threshold %i", mThreshold);
+    } else if (name == M::kImageBitDepth.name) {
+        update(mImageBitDepth, msg, reply);
+        logDebug("*** Image Bit Depth %i", mImageBitDepth);
+    } else if (name == M::kSaturationCorrection.name) {
+        update(mSaturationCorrection, msg, reply);
+        logDebug("*** SaturationCorrection %i", mSaturationCorrection ? 1 : 0);
+    } else if (name == M::kDeSaturationGain.name) {
+        update(mDeSaturationGain, msg, reply);
+        logDebug("*** DeSaturationGain %i", mDeSaturationGain);
+    } else if (name == M::kDeSaturationOffset.name) {
+        update(mDeSaturationOffset, msg, reply);
+        logDebug("*** DeSaturationOffset %i", mDeSaturationOffset);
+    } else if (name == M::kBorderHandling.name) {
+        update(mBorderHandling, msg, reply);
+        logDebug("*** BorderHandling %i", mBorderHandling ? 1 : 0);
+    } else if (name == M::kXTalkCorrect.name) {
+        update(mXTalkCorrect, msg, reply);
+        logDebug("*** XTalkCorrect %i", mXTalkCorrect ? 1 : 0);
+    } else if (name == M::kLutFile.name) {
+        const std::string file = messageValue<std::string>(msg);
+        logDebug("*** LUTFileName %s", file.c_str());
+        if (file != mLut.getFileName()) {
+            // The table keeps the new name even when loading throws, so the same name is not
+            // loaded again.
+            reply.setDataChanged(true);
+            ErrorValue result;
+            mLut.LoadLUTFile(result, file);
+        }
+    } else if (name == M::kPreLutMatrix.name || name == M::kPostLutMatrix.name) {
+        const bool pre = name == M::kPreLutMatrix.name;
+        DeBayerLUTMatrix& matrix = pre ? mPreLutMatrix : mPostLutMatrix;
+        const std::string text = messageValue<std::string>(msg);
+        if (text != matrix.getDefinition()) {
+            ErrorValue result;
+            matrix.SetMatrix(result, text);
+            // An invalid text leaves the matrix as it was and is answered as an error.
+            throwIfError(result);
+            reply.setDataChanged(true);
+        }
+        if (!matrix.isIdentity()) {
+            std::string printed;
+            matrix.toText(printed);
+            logDebug(pre ? "*** PreLUTMatrix \n[%s] %s" : "*** PostLUTMatrix \n[%s] %s", text.c_str(), printed.c_str());
+        }
+    } else if (name == M::kColorBalanceRed.name) {
+        update(mColorBalance[0], msg, reply);
+    } else if (name == M::kColorBalanceGreen.name) {
+        update(mColorBalance[1], msg, reply);
+    } else if (name == M::kColorBalanceBlue.name) {
+        update(mColorBalance[2], msg, reply);
+    } else if (name == M::kWeightRedGreen.name) {
+        update(mWeightRedGreen, msg, reply);
+    } else if (name == M::kAlternatingWeightRedGreen.name) {
+        update(mAlternatingWeightRedGreen, msg, reply);
+    } else if (name == M::kAmcInputDomain.name || name == M::kAmcInternalDomain.name ||
+               name == M::kAmcOutputDomain.name) {
+        const bool input = name == M::kAmcInputDomain.name;
+        const bool internal = name == M::kAmcInternalDomain.name;
+        int& member = input ? mAmcInputDomain : internal ? mAmcInternalDomain : mAmcOutputDomain;
+        const int domain =
+            parseDomain(messageValue<std::string>(msg), input ? "input" : internal ? "internal" : "output");
+        if (domain != member) {
+            member = domain;
+            reply.setDataChanged(true);
+        }
+    } else if (name == M::kHighSpeedTabs.name) {
+        update(mHighSpeedTabs, msg, reply);
+    } else if (name == M::kHighSpeedSharpnessG.name) {
+        update(mHighSpeedSharpnessG, msg, reply);
+    } else if (name == M::kHighSpeedSharpnessRB.name) {
+        update(mHighSpeedSharpnessRB, msg, reply);
+    } else if (name == M::kHighSpeedIgnoreDeadPix.name) {
+        update(mHighSpeedIgnoreDeadPix, msg, reply);
+    } else if (name == M::kImageDataOffsetValue.name) {
+        update(mImageDataOffset, msg, reply);
+    } else if (name == M::kStripeOverlap.name) {
+        // Stripes start on the Bayer period, so their context is whole quads: an odd overlap is
+        // rounded up to the next even number, a negative one becomes 0.
+        int overlap = messageValue<int>(msg);
+        if (overlap < 0)
+            overlap = 0;
+        if (overlap % 2 != 0)
+            overlap = overlap == 2147483647 ? overlap - 1 : overlap + 1;
+        if (overlap != mStripeOverlap) {
+            mStripeOverlap = overlap;
+            reply.setDataChanged(true);
+        }
+    } else if (name == M::kNumCpuThreads.name) {
+        update(mNumCpuThreads, msg, reply);
+    } else if (name == M::kThreadingModel.name) {
+        const std::string model = messageValue<std::string>(msg);
+        throwIfError(GenericParallelProcessor::checkThreadingModel(model));
+        if (model != mThreadingModel) {
+            mThreadingModel = model;
+            mThreadingChanged = true;
+            reply.setDataChanged(true);
+        }
+    } else if (name == M::kThreadingGroupId.name) {
+        if (update(mThreadingGroupId, msg, reply))
+            mThreadingChanged = true;
+    } else if (name == M::kPattern.name) {
+        const std::string text = messageValue<std::string>(msg);
+        throwIfError(checkBayerPattern(text));
+        std::string normalised;
+        setBayerPattern(normalised, text);
+        if (normalised != mPattern) {
+            mPattern = normalised;
+            reply.setDataChanged(true);
+        }
+    } else {
+        forward = true;
+    }
+}
+
+// ---- processing ----
+
+void NodeImgProcDeBayering::outputSize(int method, int rows, int cols, int& outRows, int& outCols) {
+    switch (method) {
+    case MethodBilinear:
+    case MethodSeparate:
+        outRows = rows / 2;
+        outCols = cols / 2;
+        break;
+    case MethodHighSpeedA:
+        outRows = (2 * rows) / 3;
+        outCols = (2 * cols) / 3;
+        break;
+    default:
+        outRows = rows;
+        outCols = cols;
+        break;
+    }
+}
+
+void NodeImgProcDeBayering::setUpThreading() {
+    auto check = [](ErrorValue err, const char* text) {
+        if (err.isError())
+            throw err.prependMsg("%s", text);
+    };
+    GenericParallelProcessor* named[] = {&mBilinearProcessor, &mScaleProcessor, mHighSpeedAProcessor.get()};
+    for (GenericParallelProcessor* p : named) {
+        check(p->setThreadingModel(mThreadingModel), p == &mBilinearProcessor
+                                                         ? "setThreadingModel for Bilinear stripe processor failed."
+                                                         : "setThreadingModel for HighSpeedA stripe processor failed.");
+        check(p->setThreadGroupId(mThreadingGroupId), p == &mBilinearProcessor
+                                                          ? "setThreadGroupId for Bilinear stripe processor failed."
+                                                          : "setThreadGroupId for HighSpeedA stripe processor failed.");
+    }
+    int model = 0;
+    check(GenericParallelProcessor::parseThreadingModel(&model, mThreadingModel), "Threading model not valid.");
+    // The overlapping-stripe processors always run on a worker pool: their own, or the shared one
+    // of the thread group when that is named.
+    const bool shared = model == GenericParallelProcessor::kModelSharedPthreadPool;
+    const int poolModel = shared ? model : static_cast<int>(GenericParallelProcessor::kModelPthreadPool);
+    check(mStripeProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
+    check(mAmcProcessor->applyThreadingModel(poolModel), "setThreadingModel failed for AMC stripe processor");
+    if (model == GenericParallelProcessor::kModelPthreadPool || shared) {
+        check(mStripeProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
+        check(mAmcProcessor->setThreadGroupId(mThreadingGroupId),
+              "setThreadGroupId failed for AMC stripe processor");
+    }
+}
+
+const NodeImgProcDeBayering::Image16& NodeImgProcDeBayering::scaledTo16Bits(const Image16& mosaic) {
+    const int shift = shiftForBitDepth(mImageBitDepth);
+    if (shift == 0)
+        return mosaic;
+    mWork.adjust(1, mosaic.height(), mosaic.width(), getAlignment(), getAllocator());
+    mScaleProcessor.setNumThreads(numThreads());
+    mScaleProcessor.setHeight(mosaic.height());
+    mScaleProcessor.source = &mosaic;
+    mScaleProcessor.target = &mWork;
+    mScaleProcessor.shift = shift;
+    throwIfError(mScaleProcessor.run());
+    return mWork;
+}
+
+void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
+    bayernode::cpuProcess(*this, [&] {
+        if (isDisabled()) {
+            processIfDisabled();
+            return;
+        }
+        Node::process(port, frameInfo);
+        Image16& in = inPort().getImage();
+        if (in.numPlanes() < 1)
+            throw ErrorValue("input image has no plane");
+        if (mPattern != kKernelPattern)
+            throw ErrorValue("unsupported bayer pattern '%s': the CPU debayer handles %s only", mPattern.c_str(),
+                             kKernelPattern);
+        // Every method checks the bit depth, including those that debayer the samples as they are.
+        shiftForBitDepth(mImageBitDepth);
+        const int method = mMethod;
+        // The input is only ever read: a frame that is processed again (a changed parameter) must
+        // find the samples as they came, so the 16-bit scaling writes into a working copy.
+        const Image16 mosaic(in[0]);
+        if (!mKernel)
+            mKernel.reset(new DeBayer<16>());
+        if (mThreadingChanged) {
+            setUpThreading();
+            mThreadingChanged = false;
+        }
+        switch (method) {
+        case MethodK30:
+        case MethodNearestRel:
+        case MethodNearestRelFast:
+        case MethodNearestRel12BitOrig: runFullSize(mosaic); break;
+        case MethodBilinear:
+        case MethodSeparate: runHalfSize(scaledTo16Bits(mosaic)); break;
+        case MethodVerySimple: runVerySimple(scaledTo16Bits(mosaic)); break;
+        case MethodAmc1A:
+        case MethodAmc1B:
+        case MethodAmcSharp:
+        case MethodAmcHw: runAdaptive(mosaic); break;
+        default: runAdaptive(scaledTo16Bits(mosaic)); break;
+        }
+        // The next frame writes the other buffer.
+        mOutput = mOutput == &mOutputBuffers[0] ? &mOutputBuffers[1] : &mOutputBuffers[0];
+        outPort().setMetaData(inPort().getMetaData());
+    });
+}
+
+void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
+    const int method = mMethod;
+    throwIfError(BayerKernels::checkFullSize(mosaic.height(), mosaic.width()));
+    const Image16* source = &mosaic;
+    if (mBorderHandling) {
+        logDebug("process: Using special border handling.");
+        throwIfError(mKernel->ExpandBorder4Pixel(mosaic, mExpanded, getAllocator()));
+        source = &mExpanded;
+    }
+    mOutput->adjust(3, source->height(), source->width(), outputAlignment(), getAllocator());
+    const int bitShift = shiftForBitDepth(mImageBitDepth);
+    mStripeProcessor.input = source;
+    mStripeProcessor.output = mOutput;
+    mStripeProcessor.kernel = mKernel.get();
+    mStripeProcessor.threshold = mThreshold;
+    mStripeProcessor.borderHandling = mBorderHandling;
+    mStripeProcessor.method = method;
+    // The 12-bit reference works on 12-bit samples; its result is brought to 16 bits.
+    mStripeProcessor.inputShift = method == MethodNearestRel12BitOrig ? bitShift - 4 : bitShift;
+    mStripeProcessor.outputShift = method == MethodNearestRel12BitOrig ? 4 : 0;
+    // NearestRelFast reads greens that it wrote itself a row before, so a stripe seam would change
+    // the result: it runs as one pass.
+    mStripeProcessor.setNumThreads(method == MethodNearestRelFast ? 1 : numThreads());
+    mStripeProcessor.setHeight(source->height());
+    mStripeProcessor.setOverlap(kStripeOverlap);
+    mStripeProcessor.setStripeAlignment(2);
+    throwIfError(mStripeProcessor.run());
+    if (mBorderHandling) {
+        Image16 view;
+        view.map(*mOutput, Orvik::AOI(4, mosaic.height(), 4, mosaic.width()));
+        outPort().setImage(view);
+    } else {
+        outPort().setImage(*mOutput);
+    }
+}
+
+void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
+    mOutput->adjust(3, mosaic.height() / 2, mosaic.width() / 2, outputAlignment(), getAllocator());
+    if (mMethod == MethodSeparate) {
+        BayerKernels::SeparateGreen green;
+        throwIfError(BayerKernels::SeparateGreen::choose(mWeightRedGreen, mAlternatingWeightRedGreen, green));
+    }
+    mBilinearProcessor.input = &mosaic;
+    mBilinearProcessor.output = mOutput;
+    mBilinearProcessor.kernel = mKernel.get();
+    mBilinearProcessor.method = mMethod;
+    mBilinearProcessor.setNumThreads(numThreads());
+    mBilinearProcessor.setHeight(mOutput->height());
+    mBilinearProcessor.setStripeAlignment(1);
+    throwIfError(mBilinearProcessor.run());
+    outPort().setImage(*mOutput);
+}
+
+void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
+    mOutput->adjust(3, mosaic.height(), mosaic.width(), outputAlignment(), getAllocator());
+    mBilinearProcessor.input = &mosaic;
+    mBilinearProcessor.output = mOutput;
+    mBilinearProcessor.kernel = mKernel.get();
+    mBilinearProcessor.method = MethodVerySimple;
+    mBilinearProcessor.setNumThreads(numThreads());
+    mBilinearProcessor.setHeight(mOutput->height());
+    // Stripes of whole quads.
+    mBilinearProcessor.setStripeAlignment(2);
+    throwIfError(mBilinearProcessor.run());
+    outPort().setImage(*mOutput);
+}
+
+// ---- stripe processors ----
+
+NodeImgProcDeBayering::ParallelProcessor::ParallelProcessor(NodeImgProcDeBayering* owner)
+    : StripedOverlapImageProcessor<Image16>(0, 1), node(owner) {}
+
+ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, int count, int above, int below,
+                                                                   int thread) {
+    // More threads than stripes: nothing to do for this one.
+    if (count <= 0)
+        return ErrorValue();
+    try {
+        const int cols = input->width();
+        const int rows = above + count + below;
+        // A stripe that is the whole image has no neighbour to race with: it works in the output
+        // itself and needs no copy back.
+        const bool whole = rows == output->height() && above == 0;
+        Image16& stripe = whole ? *output : mThreadImages[static_cast<size_t>(thread)];
+        if (!whole)
+            stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
+        const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
+        // Each row is scaled once; the kernel reads the stripe right after, so it is written through
+        // the cache.
+        for (int r = 0; r < rows; ++r) {
+            const uint16_t* src = mosaic.row(first - above + r);
+            copyRowScaled(stripe[0].row(r), src, cols, inputShift);
+            std::memcpy(stripe[1].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+            std::memcpy(stripe[2].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+        }
+        ErrorValue err;
+        switch (method) {
+        case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
+        case MethodNearestRel: err = kernel->DebayerNearestRel(stripe, threshold); break;
+        case MethodNearestRelFast: err = kernel->DebayerNearestRelFast(stripe, threshold); break;
+        case MethodNearestRel12BitOrig: err = DebayerNearestRel12BitOrig(stripe, threshold); break;
+        default: err = ErrorValue("internal error: invalid value %d of debayer method", method); break;
+        }
+        if (err.isError())
+            throw err;
+        if (whole) {
+            if (outputShift != 0)
+                for (int p = 0; p < 3; ++p)
+                    for (int r = 0; r < rows; ++r) {
+                        uint16_t* row = stripe[p].row(r);
+                        for (int x = 0; x < cols; ++x)
+                            row[x] = scaleSample(row[x], outputShift);
+                    }
+            return ErrorValue();
+        }
+        return finishStripeData(first, count, above, below, thread);
+    } catch (const ErrorValue& e) {
+        node->logDebug("NodeImgProcDeBayering::ParallelProcessor::processStripe got error: %s", e.getMsg().c_str());
+        return e;
+    }
+}
+
+ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first, int count, int above, int,
+                                                                      int thread) {
+    if (count <= 0)
+        return ErrorValue();
+    const Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
+    const int cols = stripe.width();
+    for (int p = 0; p < 3; ++p)
+        for (int r = 0; r < count; ++r) {
+            const uint16_t* src = stripe[p].row(above + r);
+            uint16_t* dst = (*output)[p].row(first + r);
+            if (outputShift == 0)
+                streamRow(dst, src, cols);
+            else
+                for (int x = 0; x < cols; ++x)
+                    dst[x] = scaleSample(src[x], outputShift);
+        }
+    // The streamed stores must be visible to the thread that publishes the output.
+    _mm_sfence();
+    return ErrorValue();
+}
+
+NodeImgProcDeBayering::BilinearParallelProcessor::BilinearParallelProcessor(NodeImgProcDeBayering* owner)
+    : node(owner) {}
+
+ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int first, int count) {
+    if (count <= 0)
+        return ErrorValue();
+    try {
+        using namespace BayerKernels;
+        const RgbViews out =
+            RgbViews{viewOf((*output)[0]), viewOf((*output)[1]), viewOf((*output)[2])}.sliceRows(first, count);
+        const ConstPlaneView mosaic = viewOf((*input)[0]);
+        switch (method) {
+        case MethodBilinear:
+            debayerBilinear(out, mosaic.sliceRows(2 * first, 2 * count),
+                            BilinearConstants::make(node->mColorBalance, node->mImageDataOffset));
+            break;
+        case MethodSeparate: {
+            SeparateGreen green;
+            throwIfError(SeparateGreen::choose(node->mWeightRedGreen, node->mAlternatingWeightRedGreen, green));
+            debayerSeparate(out, mosaic.sliceRows(2 * first, 2 * count), green, first & 1);
+            break;
+        }
+        case MethodVerySimple: {
+            const ConstPlaneView in = mosaic.sliceRows(first, count);
+            debayerVerySimple(out, in);
+            // The kernel paints whole quads only; an odd last row or column repeats its neighbour so
+            // that no output sample is left unwritten.
+            const int cols = out.cols();
+            if (cols % 2 == 1 && cols > 1)
+                for (int r = 0; r < count; ++r) {
+                    out.r.at(r, cols - 1) = out.r.at(r, cols - 2);
+                    out.g.at(r, cols - 1) = out.g.at(r, cols - 2);
+                    out.b.at(r, cols - 1) = out.b.at(r, cols - 2);
+                }
+            const bool lastRowOdd = first + count == output->height() && output->height() % 2 == 1;
+            if (lastRowOdd) {
+                const PlaneView* planes[3] = {&out.r, &out.g, &out.b};
+                for (const PlaneView* p : planes) {
+                    if (count > 1)
+                        std::memcpy(p->row(count - 1), p->row(count - 2), sizeof(uint16_t) * static_cast<size_t>(cols));
+                    else
+                        for (int x = 0; x < cols; ++x)
+                            p->at(count - 1, x) = 0;
+                }
+            }
+            break;
+        }
+        default: return ErrorValue("internal error: debayer method is not bilinear or separate here");
+        }
+        return ErrorValue();
+    } catch (const ErrorValue& e) {
+        return e;
+    }
+}
+
+ErrorValue NodeImgProcDeBayering::ScaleProcessor::processStripe(int first, int count) {
+    const Orvik::matrix<unsigned short>& from = (*source)[0];
+    Orvik::matrix<unsigned short>& to = (*target)[0];
+    for (int r = first; r < first + count; ++r)
+        copyRowScaled(to.row(r), from.row(r), from.cols(), shift);
+    return ErrorValue();
+}

@@ -1,0 +1,219 @@
+#include "plugins/bayer/kernels/AmcDebayer.h"
+
+#include <cmath>
+
+#include "foundation/Logger.h"
+#include "plugins/bayer/kernels/AmcLowmemPass.h"
+
+namespace BayerKernels {
+
+namespace {
+
+// Log curve constants: offset added before the logarithm, and the knee below which both tables are
+// the identity.
+constexpr double kLogOffset = 100.0;
+constexpr int kKnee = 255;
+
+bool sameSize(const PlaneView& a, const PlaneView& b) { return a.rows == b.rows && a.cols == b.cols; }
+
+} // namespace
+
+debayer::debayer() = default;
+debayer::~debayer() = default;
+
+int debayer::setImages(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue) {
+    mBayer = bayer;
+    mRed = red;
+    mGreen = green;
+    mBlue = blue;
+    mWidth = bayer.cols;
+    mHeight = bayer.rows;
+    if (!sameSize(red, bayer)) {
+        logError("Debayer Error:\tRed component and Bayer pattern image must have the same dimension.");
+        return 0;
+    }
+    if (!sameSize(green, bayer)) {
+        logError("Debayer Error:\tGreen component and Bayer pattern image must have the same dimension.");
+        return 0;
+    }
+    if (!sameSize(blue, bayer)) {
+        logError("Debayer Error:\tBlue component and Bayer pattern image must have the same dimension.");
+        return 0;
+    }
+    return 1;
+}
+
+int debayer::checkSize(int minCols, int minRows) const {
+    const int w = mWidth, h = mHeight;
+    if (w % 2 != 0 || h % 2 != 0 || w < minCols || h < minRows || w > 65535 || h > 65535 || !mBayer.data ||
+        !mRed.data || !mGreen.data || !mBlue.data) {
+        logError("Debayer Error:\tImage size %dx%d not supported: width and height must be even, the width at "
+                 "least %d, the height at least %d and both below 65536.",
+                 w, h, minCols, minRows);
+        return 0;
+    }
+    return 1;
+}
+
+int debayer::setUp(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
+                   uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
+                   uint32_t threshold, int minCols, int minRows) {
+    mThreshold = threshold;
+    return setImages(bayer, red, green, blue) && checkSize(minCols, minRows) &&
+                   setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)
+               ? 1
+               : 0;
+}
+
+int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
+                        double auxParameter) {
+    if (inputDomain != 0 || outputDomain != 0) {
+        logError("Debayer Error:\tInput and Output domains can be only 0, i.e. the input and output domains are "
+                 "linear.");
+        return 0;
+    }
+    if (internalDomain > 1) {
+        logError("Debayer Error:\tThe internal domain value must be either 0 or 1:");
+        logError("Debayer Error:\t\t0 - Linear domain");
+        logError("Debayer Error:\t\t1 - Log domain");
+        return 0;
+    }
+    // A linear set-up sizes its tables by the bit depth: 0 or more than 16 bits has no 16-bit table.
+    if (internalDomain == 0 && (bits < 1 || bits > 16)) {
+        logError("Debayer Error:\tThe bit depth must be between 1 and 16, not %d.", bits);
+        return 0;
+    }
+    mInputDomain = inputDomain;
+    mInternalDomain = internalDomain;
+    mOutputDomain = outputDomain;
+    mAuxParameter = auxParameter;
+    const uint8_t depth = internalDomain == 1 ? 16 : bits;
+    mInputBits = mInternalBits = mOutputBits = depth;
+    mInputMax = (1u << mInputBits) - 1;
+    mInternalMax = (1u << mInternalBits) - 1;
+    mOutputMax = (1u << mOutputBits) - 1;
+    if (internalDomain == 1)
+        buildLogTables();
+    else
+        buildIdentityTables();
+    return 1;
+}
+
+// Both tables hold one entry more than they serve (a copy of the last), for the 32-bit gathers.
+void debayer::buildLogTables() {
+    mToInternal.assign(size_t(mInputMax) + 2, 0);
+    mToLinear.assign(size_t(mInternalMax) + 2, 0);
+    const double lnO = std::log(kLogOffset);
+    const double top = double(mInputMax) + kLogOffset - kKnee; // 65380 for 16 bits
+    const double span = std::log(top) - lnO;
+    const double outSpan = double(mInternalMax) - kKnee;
+    for (int i = 0; i < kKnee && i <= int(mInputMax); ++i) mToInternal[size_t(i)] = uint16_t(i);
+    for (int v = int(kLogOffset); v <= int(top); ++v) {
+        const size_t i = size_t(v - int(kLogOffset) + kKnee);
+        if (i > mInputMax) break;
+        mToInternal[i] = uint16_t(std::floor((std::log(double(v)) - lnO) / span * outSpan + kKnee + 0.5));
+    }
+    for (int k = 0; k <= kKnee && k <= int(mInternalMax); ++k) mToLinear[size_t(k)] = uint16_t(k);
+    for (int j = 0; j <= int(mInternalMax) - kKnee; ++j)
+        mToLinear[size_t(kKnee + j)] =
+            uint16_t(std::floor(std::exp(double(j) / outSpan * span + lnO) + kKnee - kLogOffset + 0.5));
+    mToInternal.back() = mToInternal[mInputMax];
+    mToLinear.back() = mToLinear[mInternalMax];
+}
+
+void debayer::buildIdentityTables() {
+    mToInternal.assign(size_t(mInputMax) + 2, 0);
+    mToLinear.assign(size_t(mInternalMax) + 2, 0);
+    for (size_t i = 0; i <= mInputMax; ++i) mToInternal[i] = uint16_t(i);
+    for (size_t k = 0; k <= mInternalMax; ++k) mToLinear[k] = uint16_t(k);
+    mToInternal.back() = mToInternal[mInputMax];
+    mToLinear.back() = mToLinear[mInternalMax];
+}
+
+void debayer::bayerToPlanes() { bayerToPlanesRows(0, mHeight); }
+
+void debayer::bayerToPlanesRows(int first, int end) {
+    if (mToInternal.empty()) return;
+    const bool simd = mSimdConversions && amcpass::avx2Available();
+    for (int y = first; y + 1 < end; y += 2) {
+        const uint16_t* m0 = mBayer.row(y);
+        const uint16_t* m1 = mBayer.row(y + 1);
+        uint16_t *r0 = mRed.row(y), *r1 = mRed.row(y + 1);
+        uint16_t *g0 = mGreen.row(y), *g1 = mGreen.row(y + 1);
+        uint16_t *b0 = mBlue.row(y), *b1 = mBlue.row(y + 1);
+        const int done =
+            simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth,
+                                            mInternalDomain == 0 ? nullptr : mToInternal.data(), mInputMax)
+                 : 0;
+        for (int x = done; x + 1 < mWidth; x += 2) {
+            g0[x] = internalOf(m0[x]);
+            r0[x + 1] = internalOf(m0[x + 1]);
+            b1[x] = internalOf(m1[x]);
+            g1[x + 1] = internalOf(m1[x + 1]);
+            r0[x] = 0;
+            b0[x] = 0;
+            g0[x + 1] = 0;
+            b0[x + 1] = 0;
+            r1[x] = 0;
+            g1[x] = 0;
+            r1[x + 1] = 0;
+            b1[x + 1] = 0;
+        }
+    }
+}
+
+void debayer::copyBayerToPlanes() {
+    for (int y = 0; y < mHeight - 1; y += 2) {
+        const uint16_t* m0 = mBayer.row(y);
+        const uint16_t* m1 = mBayer.row(y + 1);
+        for (int x = 0; x < mWidth - 1; x += 2) {
+            mGreen.at(y, x) = m0[x];
+            mRed.at(y, x + 1) = m0[x + 1];
+            mBlue.at(y + 1, x) = m1[x];
+            mGreen.at(y + 1, x + 1) = m1[x + 1];
+        }
+    }
+}
+
+void debayer::planesToLinear() { planesToLinearRows(0, mRed.rows); }
+
+void debayer::planesToLinearRows(int first, int end) {
+    if (mToLinear.empty()) return;
+    const uint16_t* table = mToLinear.data();
+    const uint32_t last = mInternalMax;
+    // The linear domain's tables are the identity: the AVX2 path only clamps there.
+    const bool simd = mSimdConversions && amcpass::avx2Available();
+    for (const PlaneView* p : {&mRed, &mGreen, &mBlue})
+        for (int y = first; y < end; ++y) {
+            uint16_t* row = p->row(y);
+            const int done =
+                simd ? amcpass::lookupRowAvx2(row, mRed.cols, mInternalDomain == 0 ? nullptr : table, last) : 0;
+            for (int x = done; x < mRed.cols; ++x) row[x] = table[row[x] < last ? row[x] : last];
+        }
+}
+
+bool debayer::paramsDiffer(const AmcParams& params) const {
+    return params.inputDomain != mInputDomain || params.internalDomain != mInternalDomain ||
+           params.outputDomain != mOutputDomain || params.bits != mInternalBits ||
+           !(params.auxParameter == mAuxParameter);
+}
+
+std::vector<uint16_t> buildIndexList(int n) {
+    std::vector<uint16_t> list(size_t(3) * size_t(n > 0 ? n : 0), 0);
+    for (int c = 0; c + 1 < n; c += 2) {
+        uint16_t* e = &list[size_t(3) * size_t(c)];
+        if (c == 0) {
+            const uint16_t first[6] = {2, 1, 0, 1, 2, 3};
+            for (int i = 0; i < 6; ++i) e[i] = first[i];
+        } else if (c == n - 2) {
+            const uint16_t last[6] = {uint16_t(n - 4), uint16_t(n - 3), uint16_t(n - 2),
+                                      uint16_t(n - 1), uint16_t(n - 4), uint16_t(n - 3)};
+            for (int i = 0; i < 6; ++i) e[i] = last[i];
+        } else {
+            for (int i = 0; i < 6; ++i) e[i] = uint16_t(c - 2 + i);
+        }
+    }
+    return list;
+}
+
+} // namespace BayerKernels

@@ -1,0 +1,254 @@
+#include "plugins/bayer/kernels/AmcLowmem.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "foundation/Logger.h"
+#include "plugins/bayer/kernels/AmcEstimators.h"
+#include "plugins/bayer/kernels/AmcLowmemPass.h"
+
+namespace BayerKernels {
+
+namespace {
+
+constexpr int kMinCols = 4;
+constexpr int kMinRows = 8;
+
+} // namespace
+
+amc_lowmem::amc_lowmem() = default;
+amc_lowmem::~amc_lowmem() = default;
+
+int amc_lowmem::init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
+                     uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
+                     double auxParameter, uint32_t threshold) {
+    mInitWidth = mInitHeight = 0;
+    if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
+               kMinCols, kMinRows))
+        return 0;
+    const size_t w = size_t(mWidth);
+    mGradH.assign(4 * w, 0);
+    mGradV.assign(4 * w, 0);
+    mZeroRow.assign(w / 2, 0);
+    mPrevDV.assign(w, 0);
+    mDirections.assign(3 * w, 0);
+    mColList = buildIndexList(mWidth);
+    mRowList = buildIndexList(mHeight);
+    mInitWidth = mWidth;
+    mInitHeight = mHeight;
+    return 1;
+}
+
+int amc_lowmem::reset(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue) {
+    if (!isAllocated()) {
+        logError("Debayer Error:\tThe debayer must be initialised before it is reset.");
+        return 0;
+    }
+    const int initWidth = mInitWidth, initHeight = mInitHeight;
+    // Until the new planes are accepted the object is not runnable: a refused binding must not be run.
+    mInitWidth = mInitHeight = 0;
+    if (!setImages(bayer, red, green, blue)) return 0;
+    if (mWidth != initWidth || mHeight != initHeight) {
+        logError("Debayer Error:\tImage size %dx%d differs from the initialised size %dx%d.", mWidth, mHeight,
+                 initWidth, initHeight);
+        return 0;
+    }
+    mInitWidth = initWidth;
+    mInitHeight = initHeight;
+    clearWorkingRows();
+    return 1;
+}
+
+bool amc_lowmem::isAllocated() const {
+    return mInitWidth > 0 && !mGradH.empty() && !mGradV.empty() && !mPrevDV.empty() && !mDirections.empty() &&
+           !mColList.empty() && !mRowList.empty();
+}
+
+void amc_lowmem::clearWorkingRows() {
+    std::fill(mGradH.begin(), mGradH.end(), 0u);
+    std::fill(mGradV.begin(), mGradV.end(), 0u);
+    std::fill(mPrevDV.begin(), mPrevDV.end(), 0);
+    std::fill(mDirections.begin(), mDirections.end(), 0);
+}
+
+void amc_lowmem::run(bool toPlanes, bool toLinear) {
+    if (!isAllocated() || mWidth != mInitWidth || mHeight != mInitHeight) return;
+    clearWorkingRows();
+    if (mMixEstimators) {
+        if (estimatorMode == 0)
+            runPass<amc::Mix<0>>(toPlanes, toLinear);
+        else
+            runPass<amc::Mix<1>>(toPlanes, toLinear);
+    } else {
+        if (estimatorMode == 0)
+            runPass<amc::Lowmem<0>>(toPlanes, toLinear);
+        else
+            runPass<amc::Lowmem<1>>(toPlanes, toLinear);
+    }
+}
+
+// The pass over row pairs. Step t runs stage A on pair t, B on t - 2, C on t - 3 and D on t - 4, each
+// over a whole pair before the next stage: every stage reads only raw samples, final values of earlier
+// stages or working values of its own pair that no later stage has overwritten yet.
+//
+// Gradient rows live in ring slot (pair & 3); the rows of the pairs above the top and below the bottom
+// are the zero row. Directions live in slot (pair % 3). Interior column pairs run in AVX2 blocks of 8
+// where the processor has it; the border pairs and the rest run the scalar stages.
+//
+// The two table conversions are per sample, so they run pair by pair where the pass is: a pair is
+// scattered into the planes just before stage A first reads it (one pair ahead), and mapped back to
+// linear once stage D of the pair below has read it for the last time. The two last-but-one pairs are
+// mirrored into the bottom pair's reads and wait for the end.
+template <typename Est>
+void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
+    const int W = mWidth, half = W / 2;
+    amcpass::Context c;
+    c.R = mRed;
+    c.G = mGreen;
+    c.B = mBlue;
+    c.rowList = mRowList.data();
+    c.colList = mColList.data();
+    c.W = W;
+    c.P = mHeight / 2;
+    c.maxV = int(mInternalMax);
+    c.threshold = mThreshold;
+    const size_t h = size_t(half);
+    for (int s = 0; s < 4; ++s) {
+        c.ghR[s] = &mGradH[size_t(2 * s) * h];
+        c.ghB[s] = &mGradH[size_t(2 * s + 1) * h];
+        c.gvR[s] = &mGradV[size_t(2 * s) * h];
+        c.gvB[s] = &mGradV[size_t(2 * s + 1) * h];
+    }
+    c.zero = mZeroRow.data();
+    c.prevDVR = &mPrevDV[0];
+    c.prevDVB = &mPrevDV[h];
+    for (int s = 0; s < 3; ++s) {
+        c.dirR[s] = &mDirections[size_t(2 * s) * h];
+        c.dirB[s] = &mDirections[size_t(2 * s + 1) * h];
+    }
+    // Interior blocks: pairs [1, 1 + 8 * blocks) inside [1, half - 1).
+    const bool simd = mSimdAllowed && amcpass::avx2Available();
+    const int blocks = simd ? (half - 2) / 8 : 0;
+    const int jEnd = 1 + 8 * blocks;
+    const amcpass::Avx2Stages v =
+        simd ? amcpass::avx2Stages(mMixEstimators ? 1 : 0, estimatorMode == 0 ? 0 : 1) : amcpass::Avx2Stages{};
+
+    auto A = [&](int k) {
+        int32_t prevRed = 0, prevBlue = 0;
+        amcpass::stageA<Est>(c, k, 0, 1, prevRed, prevBlue);
+        if (blocks) v.stageA(c, k, 1, blocks, prevRed, prevBlue);
+        amcpass::stageA<Est>(c, k, jEnd, half, prevRed, prevBlue);
+    };
+    auto B = [&](int k) {
+        amcpass::stageB(c, k, 0, 1);
+        if (blocks) v.stageB(c, k, 1, blocks);
+        amcpass::stageB(c, k, jEnd, half);
+    };
+    auto C = [&](int k) {
+        amcpass::stageC<Est>(c, k, 0, 1);
+        if (blocks) v.stageC(c, k, 1, blocks);
+        amcpass::stageC<Est>(c, k, jEnd, half);
+    };
+    auto D = [&](int k) {
+        amcpass::stageD<Est>(c, k, 0, 1);
+        if (blocks) v.stageD(c, k, 1, blocks);
+        amcpass::stageD<Est>(c, k, jEnd, half);
+    };
+    const int P = c.P;
+    int scattered = 0, mapped = 0; // pairs converted so far
+    for (int t = 0; t <= P + 3; ++t) {
+        if (toPlanes)
+            for (; scattered <= t + 1 && scattered < P; ++scattered) bayerToPlanesRows(2 * scattered, 2 * scattered + 2);
+        if (t < P) A(t);
+        if (t >= 2 && t - 2 < P) B(t - 2);
+        if (t >= 3 && t - 3 < P) C(t - 3);
+        if (t >= 4) D(t - 4);
+        // Pair t - 5 was last read by stage D of pair t - 4.
+        if (toLinear)
+            for (; mapped <= t - 5 && mapped < P - 2; ++mapped) planesToLinearRows(2 * mapped, 2 * mapped + 2);
+    }
+    if (toLinear) planesToLinearRows(2 * mapped, mHeight);
+}
+
+// --- Estimators one by one ---------------------------------------------------------------------
+
+namespace {
+
+template <typename Fn>
+uint16_t greenAlongRow(const uint16_t* rl, const uint16_t* cl, const PlaneView& c, const PlaneView& g, Fn fn) {
+    const int r = rl[2];
+    return fn(c.at(r, cl[0]), g.at(r, cl[1]), c.at(r, cl[2]), g.at(r, cl[3]), c.at(r, cl[4]));
+}
+template <typename Fn>
+uint16_t greenAlongColumn(const uint16_t* rl, const uint16_t* cl, const PlaneView& c, const PlaneView& g, Fn fn) {
+    const int x = cl[2];
+    return fn(c.at(rl[0], x), g.at(rl[1], x), c.at(rl[2], x), g.at(rl[3], x), c.at(rl[4], x));
+}
+template <typename Fn>
+uint16_t chromaAlongRow(const uint16_t* rl, const uint16_t* cl, const PlaneView& c, const PlaneView& gd, Fn fn) {
+    const int r = rl[2];
+    return fn(c.at(r, cl[1]), gd.at(r, cl[1]), gd.at(r, cl[2]), gd.at(r, cl[3]), c.at(r, cl[3]));
+}
+template <typename Fn>
+uint16_t chromaAlongColumn(const uint16_t* rl, const uint16_t* cl, const PlaneView& c, const PlaneView& gd, Fn fn) {
+    const int x = cl[2];
+    return fn(c.at(rl[1], x), gd.at(rl[1], x), gd.at(rl[2], x), gd.at(rl[3], x), c.at(rl[3], x));
+}
+
+// Average of the pair with the smaller absolute difference when the two pairs differ by at least
+// threshold / 4, else of all four.
+uint16_t pairOrFour(int a0, int a1, int b0, int b1, uint32_t threshold, int maxV) {
+    const int da = std::abs(a0 - a1), db = std::abs(b0 - b1);
+    int r;
+    if (std::abs(da - db) >= int(threshold >> 2))
+        r = da <= db ? (a0 + a1 + 1) >> 1 : (b0 + b1 + 1) >> 1;
+    else
+        r = (a0 + a1 + b0 + b1 + 2) >> 2;
+    return uint16_t(amc::clampTo(r, maxV));
+}
+
+} // namespace
+
+#define AMC_GREEN(cls, name, along, est)                                                                    \
+    uint16_t cls::name(const uint16_t* rl, const uint16_t* cl, const PlaneView& colour) {                    \
+        const int maxV = int(mInternalMax);                                                                \
+        const bool m1 = estimatorMode != 0;                                                                \
+        return along(rl, cl, colour, mGreen, [&](int cm, int gm, int c0, int gp, int cp) {                 \
+            return m1 ? est<1>::green(cm, gm, c0, gp, cp, maxV) : est<0>::green(cm, gm, c0, gp, cp, maxV); \
+        });                                                                                                \
+    }
+#define AMC_CHROMA(cls, name, along, est)                                                                        \
+    uint16_t cls::name(const uint16_t* rl, const uint16_t* cl, const PlaneView& colour, const PlaneView& guide) { \
+        const int maxV = int(mInternalMax);                                                                     \
+        return along(rl, cl, colour, guide, [&](int cm, int gdm, int gd0, int gdp, int cp) {                    \
+            return est<0>::chroma(cm, gdm, gd0, gdp, cp, maxV);                                                 \
+        });                                                                                                     \
+    }
+
+AMC_GREEN(amc_lowmem, greenHorizontal, greenAlongRow, amc::Lowmem)
+AMC_GREEN(amc_lowmem, greenVertical, greenAlongColumn, amc::Lowmem)
+AMC_CHROMA(amc_lowmem, chromaHorizontal, chromaAlongRow, amc::Lowmem)
+AMC_CHROMA(amc_lowmem, chromaVertical, chromaAlongColumn, amc::Lowmem)
+AMC_GREEN(amc_mix_lowmem, greenHorizontal, greenAlongRow, amc::Mix)
+AMC_GREEN(amc_mix_lowmem, greenVertical, greenAlongColumn, amc::Mix)
+AMC_CHROMA(amc_mix_lowmem, chromaHorizontal, chromaAlongRow, amc::Mix)
+AMC_CHROMA(amc_mix_lowmem, chromaVertical, chromaAlongColumn, amc::Mix)
+
+#undef AMC_GREEN
+#undef AMC_CHROMA
+
+uint16_t amc_lowmem::greenFromNeighbours(const uint16_t* rl, const uint16_t* cl, const PlaneView& plane) {
+    const int r = rl[2], c = cl[2];
+    return pairOrFour(plane.at(r, cl[1]), plane.at(r, cl[3]), plane.at(rl[1], c), plane.at(rl[3], c), mThreshold,
+                      int(mInternalMax));
+}
+
+uint16_t amc_lowmem::chromaDiagonal(const uint16_t* rl, const uint16_t* cl, const PlaneView& plane) {
+    return pairOrFour(plane.at(rl[1], cl[1]), plane.at(rl[3], cl[3]), plane.at(rl[1], cl[3]), plane.at(rl[3], cl[1]),
+                      mThreshold, int(mInternalMax));
+}
+
+amc_mix_lowmem::amc_mix_lowmem() { mMixEstimators = true; }
+amc_mix_lowmem::~amc_mix_lowmem() = default;
+
+} // namespace BayerKernels

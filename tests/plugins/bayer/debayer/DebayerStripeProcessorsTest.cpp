@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/bayer/debayer/DebayerAmc.h"
+#include "plugins/bayer/debayer/DebayerNodeSupport.h"
+
+namespace {
+
+using namespace debayertest;
+
+class DebayerStripes : public ::testing::Test {
+protected:
+    void process(const Image16& input) {
+        source.reset(new ImageSource(copyOf(input)));
+        node.inPort().connect(&source->out());
+        node.process(nullptr, nullptr);
+    }
+    std::unique_ptr<ImageSource> source;
+    NodeImgProcDeBayering node{ElementIdHashedString("debayering", "db"), alignment(), heap()};
+};
+
+TEST_F(DebayerStripes, MixKernelsFollowTheMethodAndTheThreadCount) {
+    const Image16 input = texturedMosaic(40, 24, 4096);
+    send(node, "DebayerMethod", std::string("AMC-VEXA-mix-1C"));
+    send(node, "setNumCpuThreads", 2);
+    process(input);
+    const BayerKernels::amc_mix_lowmem* first = node.getAmcProcessor().kernelOf(0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(0, first->internalDomain());
+    EXPECT_EQ(16, first->inputBits());
+
+    send(node, "DebayerMethod", std::string("AMC-VEXA-mix-1B"));
+    process(input);
+    EXPECT_EQ(first, node.getAmcProcessor().kernelOf(0)); // the same object, set up again
+    EXPECT_EQ(1, first->internalDomain());
+
+    send(node, "setNumCpuThreads", 3);
+    process(input);
+    EXPECT_NE(nullptr, node.getAmcProcessor().kernelOf(2));
+}
+
+TEST_F(DebayerStripes, ThreadingModelsOfTheProcessors) {
+    send(node, "setThreadingModel", std::string("OpenMP"));
+    process(texturedMosaic(8, 8, 4096));
+    EXPECT_FALSE(node.isThreadingChanged());
+    EXPECT_EQ(GenericParallelProcessor::kModelOpenMP, node.getBilinearProcessor().getThreadingModel());
+    EXPECT_EQ(GenericParallelProcessor::kModelOpenMP, node.getHighSpeedAProcessor().getThreadingModel());
+    EXPECT_EQ(GenericParallelProcessor::kModelPthreadPool, node.getStripeProcessor().getThreadingModel());
+    EXPECT_EQ(GenericParallelProcessor::kModelPthreadPool, node.getAmcProcessor().getThreadingModel());
+
+    send(node, "setThreadingModel", std::string("shared-pthread-pool"));
+    send(node, "setThreadingGroupId", std::string("debayer-group"));
+    process(texturedMosaic(8, 8, 4096));
+    EXPECT_EQ(GenericParallelProcessor::kModelSharedPthreadPool, node.getStripeProcessor().getThreadingModel());
+    EXPECT_EQ("debayer-group", node.getAmcProcessor().getThreadGroupId());
+}
+
+TEST(DebayerStripeOverlap, HighSpeedAContextRows) {
+    EXPECT_EQ(18, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(8));
+    EXPECT_EQ(12, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(4));
+    EXPECT_EQ(24, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(16));
+}
+
+TEST_F(DebayerStripes, MethodZeroStripesCarryFourRowsOfContext) {
+    send(node, "setNumCpuThreads", 4);
+    process(texturedMosaic(40, 8, 4096));
+    const std::vector<Stripe>& stripes = node.getStripeProcessor().getPartition().stripes();
+    ASSERT_EQ(4u, stripes.size());
+    EXPECT_EQ(0, stripes.front().overlapBefore);
+    EXPECT_EQ(0, stripes.back().overlapAfter);
+    for (size_t i = 1; i < stripes.size(); ++i) {
+        EXPECT_EQ(4, stripes[i].overlapBefore);
+        EXPECT_EQ(4, stripes[i - 1].overlapAfter);
+        EXPECT_EQ(0, stripes[i].firstRow % 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace debayertest;
+
+// Heights the 6-row stripes do not divide, and frames wider than 4096 samples, are debayered whole,
+// the same on every thread count.
+TEST(DebayerHighSpeedA, PartialLastStripesAndWideFrames) {
+    const struct {
+        int rows, cols;
+    } sizes[] = {{1082, 12}, {14, 4100}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.cols));
+        const Image16 input = texturedMosaic(size.rows, size.cols, 4096, 9);
+        auto run = [&](int threads) {
+            return runNode(input, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string("HighSpeedA"));
+                send(n, "setNumCpuThreads", threads);
+            });
+        };
+        const Image16 one = run(1);
+        EXPECT_EQ(2 * size.rows / 3, one.height());
+        EXPECT_EQ(2 * size.cols / 3, one.width());
+        EXPECT_EQ(samples(one), samples(run(2)));
+    }
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/bayer/debayer/DebayerNodeSupport.h"
+#include "plugins/bayer/kernels/DeBayer.h"
+#include "plugins/bayer/kernels/NearestRel12Bit.h"
+
+namespace {
+
+using namespace debayertest;
+
+const char* const kAllMethods[] = {"K30",           "NearestRel",      "NearestRelFast",  "NearestRel-12bit-orig",
+                                   "Bilinear",      "Separate",        "AMC-VEXA-1A",     "AMC-VEXA-1B",
+                                   "AMC-VEXA-mix-1A", "AMC-VEXA-mix-1B", "AMC-VEXA-mix-1C", "AMC-VEXA-sharp",
+                                   "AMC-VEXA-hw",   "HighSpeedA",      "VerySimple"};
+
+// The whole-image kernel on a mosaic already in the kernel's range: all three planes hold it.
+Image16 wholeImage(const Image16& mosaic16, const std::function<ErrorValue(Image16&)>& kernel) {
+    Image16 image(3, mosaic16.height(), mosaic16.width(), alignment(), *heap());
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < mosaic16.height(); ++y)
+            for (int x = 0; x < mosaic16.width(); ++x)
+                image[p](y, x) = mosaic16[0](y, x);
+    EXPECT_FALSE(kernel(image).isError());
+    return image;
+}
+
+Image16 scaled(const Image16& in, int factor) {
+    return mosaic(in.height(), in.width(), [&](int y, int x) { return in[0](y, x) * factor; });
+}
+
+TEST(DebayerNodeProcess, OutputSizesPerMethod) {
+    const struct {
+        int method, rows, cols, outRows, outCols;
+    } cases[] = {{0, 1000, 1500, 1000, 1500}, {4, 1000, 1500, 500, 750}, {13, 1000, 1500, 666, 1000},
+                 {5, 1001, 1501, 500, 750},   {9, 1001, 1501, 1001, 1501}, {14, 7, 9, 7, 9}};
+    for (const auto& c : cases) {
+        int r = 0, k = 0;
+        NodeImgProcDeBayering::outputSize(c.method, c.rows, c.cols, r, k);
+        EXPECT_EQ(c.outRows, r) << c.method;
+        EXPECT_EQ(c.outCols, k) << c.method;
+    }
+    const Image16 input = texturedMosaic(11, 15, 4096);
+    const struct {
+        const char* method;
+        int rows, cols;
+    } runs[] = {{"K30", 11, 15}, {"Bilinear", 5, 7}, {"Separate", 5, 7}, {"VerySimple", 11, 15}};
+    for (const auto& c : runs) {
+        SCOPED_TRACE(c.method);
+        const Image16 out = runNode(input, [&](NodeImgProcDeBayering& n) { send(n, "DebayerMethod", std::string(c.method)); });
+        EXPECT_EQ(3, out.numPlanes());
+        EXPECT_EQ(c.rows, out.height());
+        EXPECT_EQ(c.cols, out.width());
+    }
+    // Border handling works on an enlarged image but publishes the input's size.
+    const Image16 bordered = runNode(input, [](NodeImgProcDeBayering& n) { send(n, "borderhandling", true); });
+    EXPECT_EQ(11, bordered.height());
+    EXPECT_EQ(15, bordered.width());
+}
+
+TEST(DebayerNodeProcess, ScalesTwelveBitInputBeforeTheSixteenBitKernels) {
+    const Image16 input = texturedMosaic(12, 14, 4096);
+    DeBayer<16> kernel;
+    const Image16 expected = wholeImage(scaled(input, 16), [&](Image16& im) { return kernel.DebayerNearestRel(im, 128); });
+    const Image16 out = runNode(input, [](NodeImgProcDeBayering& n) { send(n, "DebayerMethod", std::string("NearestRel")); });
+    EXPECT_EQ(samples(expected), samples(out));
+
+    // 14-bit input is multiplied by 4, 16-bit input taken as it is.
+    const Image16 in14 = texturedMosaic(12, 14, 16384);
+    const Image16 expected14 = wholeImage(scaled(in14, 4), [&](Image16& im) { return kernel.DebayerK30(im, 128, false); });
+    EXPECT_EQ(samples(expected14), samples(runNode(in14, [](NodeImgProcDeBayering& n) { send(n, "ImageBitDepth", 14); })));
+    const Image16 in16 = texturedMosaic(12, 14, 65536);
+    const Image16 expected16 = wholeImage(in16, [&](Image16& im) { return kernel.DebayerK30(im, 128, false); });
+    EXPECT_EQ(samples(expected16), samples(runNode(in16, [](NodeImgProcDeBayering& n) { send(n, "ImageBitDepth", 16); })));
+}
+
+TEST(DebayerNodeProcess, ScalingSaturatesInsteadOfWrapping) {
+    // Samples above the declared 12 bits: x 16 would wrap 4096 to 0 and 5000 to 14464.
+    const Image16 input = mosaic(4, 4, [](int y, int x) { return (x + y) % 2 == 0 ? 4096 : 5000; });
+    for (const char* method : {"Bilinear", "VerySimple", "K30"}) {
+        SCOPED_TRACE(method);
+        const Image16 out = runNode(input, [&](NodeImgProcDeBayering& n) { send(n, "DebayerMethod", std::string(method)); });
+        for (const uint16_t v : samples(out))
+            EXPECT_EQ(65535, v);
+    }
+}
+
+TEST(DebayerNodeProcess, TwelveBitReferenceGetsTwelveBitSamples) {
+    const Image16 input = texturedMosaic(10, 12, 4096);
+    const Image16 expected = wholeImage(input, [](Image16& im) { return DebayerNearestRel12BitOrig(im, 128); });
+    const Image16 out =
+        runNode(input, [](NodeImgProcDeBayering& n) { send(n, "DebayerMethod", std::string("NearestRel-12bit-orig")); });
+    std::vector<uint16_t> want = samples(expected);
+    for (uint16_t& v : want)
+        v = static_cast<uint16_t>(v * 16);
+    EXPECT_EQ(want, samples(out));
+    // 16-bit input is brought down to 12 bits first: the same result.
+    const Image16 out16 = runNode(scaled(input, 16), [](NodeImgProcDeBayering& n) {
+        send(n, "DebayerMethod", std::string("NearestRel-12bit-orig"));
+        send(n, "ImageBitDepth", 16);
+    });
+    EXPECT_EQ(want, samples(out16));
+}
+
+TEST(DebayerNodeProcess, RefusesBadBitDepthOtherPatternsAndTinyImages) {
+    const Image16 input = texturedMosaic(8, 8, 4096);
+    const std::string prefix = "Processing failed in node ElementID(debayering:db)\n  - ";
+    for (const char* method : {"Bilinear", "AMC-VEXA-hw", "K30"}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(prefix + "unsupported bit depth 10. Must be 12,14 or 16", thrownText([&] {
+                      runNode(input, [&](NodeImgProcDeBayering& n) {
+                          send(n, "DebayerMethod", std::string(method));
+                          send(n, "ImageBitDepth", 10);
+                      });
+                  }));
+    }
+    EXPECT_EQ(prefix + "unsupported bayer pattern 'RGGB': the CPU debayer handles GRBG only", thrownText([&] {
+                  runNode(input, [](NodeImgProcDeBayering& n) { send(n, "pattern", std::string("rggb")); });
+              }));
+    EXPECT_NE(std::string::npos, thrownText([&] { runNode(mosaic(1, 8, [](int, int) { return 1; }), [](NodeImgProcDeBayering&) {}); })
+                                     .find("below 2x2"));
+}
+
+TEST(DebayerNodeProcess, FailedRunLeavesTheOutPortAndKeepsMetadataOnSuccess) {
+    ImageSource source(texturedMosaic(8, 8, 4096));
+    NodeImgProcDeBayering node(ElementIdHashedString("debayering", "db"), alignment(), heap());
+    node.inPort().connect(&source.out());
+    node.process(nullptr, nullptr);
+    ASSERT_NE(nullptr, node.outPort().getMetaData().getMetaDatum("frame"));
+    const Image16 before = copyOf(node.outPort().getImage());
+    send(node, "ImageBitDepth", 11);
+    EXPECT_THROW(node.process(nullptr, nullptr), ErrorValue);
+    EXPECT_EQ(samples(before), samples(node.outPort().getImage()));
+    // A frame the kernels refuse (one column) after a frame that succeeded.
+    send(node, "ImageBitDepth", 12);
+    source.out().setImage(mosaic(9, 1, [](int y, int) { return y; }));
+    send(node, "setNumCpuThreads", 3);
+    EXPECT_THROW(node.process(nullptr, nullptr), ErrorValue);
+    EXPECT_EQ(samples(before), samples(node.outPort().getImage()));
+}
+
+// Every method gives the same output on any number of threads and under every threading model,
+// also when threads outnumber the rows and when the height is odd.
+TEST(DebayerNodeProcess, SameOutputForEveryThreadCount) {
+    const struct {
+        int rows, cols;
+    } sizes[] = {{38, 30}, {25, 18}, {6, 12}};
+    for (const auto& size : sizes)
+        for (const char* method : kAllMethods) {
+            SCOPED_TRACE(std::string(method) + " " + std::to_string(size.rows) + "x" + std::to_string(size.cols));
+            const Image16 input = texturedMosaic(size.rows, size.cols, 4096, 3);
+            auto run = [&](int threads, const char* model) {
+                return samples(runNode(input, [&](NodeImgProcDeBayering& n) {
+                    send(n, "DebayerMethod", std::string(method));
+                    send(n, "setNumCpuThreads", threads);
+                    send(n, "setThreadingModel", std::string(model));
+                }));
+            };
+            // A size the method refuses is refused alike on every thread count.
+            const std::string refused = thrownText([&] { run(1, "default"); });
+            if (refused != "<nothing thrown>") {
+                EXPECT_TRUE(std::string(method).compare(0, 3, "AMC") == 0) << refused;
+                for (const int threads : {2, 3, 8, 33})
+                    EXPECT_EQ(refused, thrownText([&] { run(threads, "default"); })) << threads << " threads";
+                continue;
+            }
+            const std::vector<uint16_t> one = run(1, "default");
+            for (const int threads : {2, 3, 8, 33})
+                EXPECT_EQ(one, run(threads, "default")) << threads << " threads";
+            EXPECT_EQ(one, run(3, "OpenMP"));
+            EXPECT_EQ(one, run(5, "None"));
+        }
+}
+
+TEST(DebayerNodeProcess, NearestRelFastIsExactOnManyThreads) {
+    const Image16 input = texturedMosaic(96, 40, 4096, 5);
+    DeBayer<16> kernel;
+    const Image16 expected =
+        wholeImage(scaled(input, 16), [&](Image16& im) { return kernel.DebayerNearestRelFast(im, 128); });
+    const Image16 out = runNode(input, [](NodeImgProcDeBayering& n) {
+        send(n, "DebayerMethod", std::string("NearestRelFast"));
+        send(n, "setNumCpuThreads", 15);
+    });
+    EXPECT_EQ(samples(expected), samples(out));
+}
+
+} // namespace
+
+namespace {
+
+using namespace debayertest;
+
+// A frame processed again after a parameter change must see the samples as they came.
+TEST(DebayerNodeProcess, NeverWritesTheInput) {
+    const Image16 pristine = texturedMosaic(12, 16, 4096);
+    for (const char* method : {"Bilinear", "AMC-VEXA-mix-1B", "HighSpeedA", "VerySimple", "K30"}) {
+        SCOPED_TRACE(method);
+        ImageSource source(copyOf(pristine));
+        NodeImgProcDeBayering node(ElementIdHashedString("debayering", "db"), alignment(), heap());
+        send(node, "DebayerMethod", std::string(method));
+        node.inPort().connect(&source.out());
+        node.process(nullptr, nullptr);
+        const std::vector<uint16_t> first = samples(node.outPort().getImage());
+        send(node, "threshold", 100);
+        send(node, "threshold", 128);
+        node.process(nullptr, nullptr);
+        EXPECT_EQ(first, samples(node.outPort().getImage()));
+        EXPECT_EQ(samples(pristine), samples(source.out().getImage()));
+    }
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "plugins/bayer/kernels/AmcHw.h"
+
+#include <gtest/gtest.h>
+
+#include "AmcReference.h"
+#include "AmcTestSupport.h"
+
+using namespace BayerKernels;
+using namespace bayertest;
+
+namespace {
+
+Planes runHw(const Planes& mosaic, uint8_t internalDomain, uint32_t threshold, uint8_t bits = 16) {
+    AmcFrame f(mosaic);
+    amc_hw k;
+    EXPECT_EQ(1, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, internalDomain, 0, bits, 2.0, threshold));
+    k.run(true, true);
+    return f.output();
+}
+
+TEST(AmcHw, EqualsTheWholeImageModel) {
+    const int sizes[][2] = {{4, 4}, {6, 8}, {12, 10}, {18, 14}};
+    for (const uint8_t domain : {uint8_t(1), uint8_t(0)})
+        for (const auto& s : sizes)
+            for (const uint32_t threshold : {0u, 60u}) {
+                const int maxValue = domain == 1 ? 65535 : 4095;
+                for (const Planes& mosaic : {noiseMosaic(s[0], s[1], 5, maxValue), smoothMosaic(s[0], s[1], 9, maxValue)}) {
+                    const amcref::Tables t = domain == 1 ? amcref::logTables() : amcref::identityTables(12);
+                    ASSERT_EQ("", firstDifference(amcref::hw(mosaic, t, threshold), runHw(mosaic, domain, threshold, 12)))
+                        << int(domain) << " " << s[1] << "x" << s[0] << " threshold " << threshold;
+                }
+            }
+}
+
+TEST(AmcHw, FlatFieldKeepsItsValueThroughTheLogDomain) {
+    // The pass works on converted samples: 1000 stays 1000 (not 263) after the log-to-linear table.
+    for (const int v : {0, 300, 1000, 50000}) {
+        const Planes out = runHw(mosaicPlanes(8, 8, [&](int, int) { return v; }), 1, 16);
+        const int expect = amcref::logTables().toLinear[amcref::logTables().toInternal[v]];
+        EXPECT_NEAR(v, expect, 1 + v / 1000);
+        for (int c = 0; c < 3; ++c)
+            for (int s : out.p[c]) ASSERT_EQ(expect, s) << v;
+    }
+}
+
+TEST(AmcHw, RampsComeOutMonotone) {
+    const Planes out = runHw(mosaicPlanes(8, 24, [](int, int x) { return 1000 + 400 * x; }), 1, 16);
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 3; x < 21; ++x) ASSERT_LE(out.at(c, y, x - 1), out.at(c, y, x)) << c << " " << y << " " << x;
+}
+
+TEST(AmcHw, SizesOutsideTheLimitsAreRefused) { expectSizesRefused<amc_hw>({{2, 4}, {4, 2}, {5, 4}, {4, 7}}); }
+
+} // namespace

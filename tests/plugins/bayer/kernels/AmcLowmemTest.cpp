@@ -1,0 +1,276 @@
+#include "plugins/bayer/kernels/AmcLowmem.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "AmcReference.h"
+#include "AmcTestSupport.h"
+
+using namespace BayerKernels;
+using namespace bayertest;
+
+namespace {
+
+struct Method {
+    const char* name;
+    bool mix;
+    uint8_t mode;
+    uint8_t internalDomain;
+};
+const Method kMethods[] = {
+    {"AMC-VEXA-1A", false, 0, 1},     {"AMC-VEXA-1B", false, 1, 1},     {"AMC-VEXA-mix-1A", true, 0, 1},
+    {"AMC-VEXA-mix-1B", true, 1, 1}, {"AMC-VEXA-mix-1C", true, 1, 0}, {"lowmem linear", false, 1, 0},
+};
+
+std::unique_ptr<amc_lowmem> make(bool mix) {
+    return mix ? std::unique_ptr<amc_lowmem>(new amc_mix_lowmem) : std::unique_ptr<amc_lowmem>(new amc_lowmem);
+}
+
+// Runs the kernel on the whole frame; returns the output planes.
+Planes runKernel(amc_lowmem& k, const Planes& mosaic, const Method& m, uint32_t threshold, uint8_t bits = 16) {
+    AmcFrame f(mosaic);
+    EXPECT_EQ(1, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, m.internalDomain, 0, bits, 2.0, threshold));
+    k.estimatorMode = m.mode;
+    k.run(true, true);
+    return f.output();
+}
+
+Planes runReference(const Planes& mosaic, const Method& m, uint32_t threshold, int bits = 16) {
+    const amcref::Tables t = m.internalDomain == 1 ? amcref::logTables() : amcref::identityTables(bits);
+    amcref::Rules rules;
+    rules.kind = m.mix ? 1 : 0;
+    rules.mode = m.mode;
+    rules.maxV = m.internalDomain == 1 ? 65535 : (1 << bits) - 1;
+    return amcref::lowmem(mosaic, t, rules, threshold);
+}
+
+// Mosaics that reach every branch: noise over the whole range, smooth gradients with small colour
+// differences (the proportional branches), a dark ramp (the mode-1 brightness branches around 511 and
+// 1023) and hard edges.
+std::vector<Planes> testMosaics(int H, int W, int maxValue) {
+    std::vector<Planes> out;
+    out.push_back(noiseMosaic(H, W, 7, maxValue));
+    out.push_back(smoothMosaic(H, W, 3, maxValue));
+    out.push_back(mosaicPlanes(H, W, [&](int y, int x) { return std::min(maxValue, 300 + 37 * x + 23 * y + (x % 2) * 90); }));
+    out.push_back(mosaicPlanes(H, W, [&](int y, int x) { return ((x / 3 + y / 5) % 2) ? maxValue : maxValue / 20; }));
+    return out;
+}
+
+TEST(AmcLowmem, StreamingPassEqualsTheWholeImageModel) {
+    const int sizes[][2] = {{8, 4}, {10, 12}, {16, 10}, {12, 40}};
+    for (const Method& m : kMethods)
+        for (const auto& s : sizes)
+            for (const uint32_t threshold : {0u, 120u})
+                for (const Planes& mosaic : testMosaics(s[0], s[1], m.internalDomain == 1 ? 65535 : 4095)) {
+                    auto k = make(m.mix);
+                    const Planes got = runKernel(*k, mosaic, m, threshold, 12);
+                    const Planes want = runReference(mosaic, m, threshold, 12);
+                    ASSERT_EQ("", firstDifference(want, got))
+                        << m.name << " " << s[1] << "x" << s[0] << " threshold " << threshold;
+                }
+}
+
+TEST(AmcLowmem, VectorisedPassEqualsTheScalarPass) {
+    // Widths with none, one and several 8-pair blocks and a scalar tail of each length.
+    for (const Method& m : kMethods)
+        for (const int W : {20, 36, 50, 66, 84})
+            for (const Planes& mosaic : testMosaics(12, W, m.internalDomain == 1 ? 65535 : 4095)) {
+                auto vec = make(m.mix), scalar = make(m.mix);
+                scalar->setSimdAllowed(false);
+                ASSERT_EQ("", firstDifference(runKernel(*scalar, mosaic, m, 90, 12), runKernel(*vec, mosaic, m, 90, 12)))
+                    << m.name << " width " << W;
+            }
+}
+
+TEST(AmcLowmem, FlatFieldsStayFlatInEveryMethod) {
+    for (const Method& m : kMethods)
+        for (const int v : {0, 200, 1000, 4000}) {
+            const Planes mosaic = mosaicPlanes(10, 8, [&](int, int) { return v; });
+            auto k = make(m.mix);
+            const Planes out = runKernel(*k, mosaic, m, 10, 12);
+            // The same value in every method: the log round trip of a flat field is the value's own.
+            const int expect = m.internalDomain == 1 ? amcref::logTables().toLinear[amcref::logTables().toInternal[v]] : v;
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 80; ++i) ASSERT_EQ(expect, out.p[c][size_t(i)]) << m.name << " " << v;
+        }
+}
+
+TEST(AmcLowmem, GreyRampsComeOutMonotone) {
+    // Along the rows and along the columns, every method, every plane, away from the mirrored borders.
+    const Planes across = mosaicPlanes(12, 40, [](int, int x) { return 500 + 900 * x; });
+    const Planes down = mosaicPlanes(40, 12, [](int y, int) { return 500 + 900 * y; });
+    for (const Method& m : kMethods) {
+        auto k = make(m.mix);
+        const Planes a = runKernel(*k, across, m, 64), d = runKernel(*k, down, m, 64);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 12; ++i)
+                for (int j = 3; j < 37; ++j) {
+                    ASSERT_LE(a.at(c, i, j - 1), a.at(c, i, j)) << m.name << " plane " << c << " row " << i;
+                    ASSERT_LE(d.at(c, j - 1, i), d.at(c, j, i)) << m.name << " plane " << c << " column " << i;
+                }
+    }
+}
+
+TEST(AmcLowmem, StripesWithContextMatchTheWholeImage) {
+    // 12 rows of context above and below, as the node's stripes carry, and the least the pass needs
+    // (10 above, 6 below); stripes of any even height.
+    const Planes mosaic = smoothMosaic(60, 14, 11, 65535);
+    for (const Method& m : kMethods) {
+        auto whole = make(m.mix);
+        const Planes full = runKernel(*whole, mosaic, m, 64);
+        auto k = make(m.mix);
+        for (const auto& context : {std::pair<int, int>{12, 12}, {10, 6}})
+            for (const int stripe : {2, 14}) {
+                for (int first = 0; first < mosaic.H; first += stripe) {
+                    const int count = std::min(stripe, mosaic.H - first);
+                    const int above = std::min(context.first, first);
+                    const int below = std::min(context.second, mosaic.H - first - count);
+                    const Planes part = rowsOf(mosaic, first - above, above + count + below);
+                    if (part.H < 8) continue;
+                    const Planes out = runKernel(*k, part, m, 64);
+                    ASSERT_EQ("", firstDifference(rowsOf(full, first, count), rowsOf(out, above, count)))
+                        << m.name << " stripe " << first << "+" << count << " context " << context.first;
+                }
+            }
+    }
+}
+
+TEST(AmcLowmem, ResetReusesTheObjectAndRepeatsTheResult) {
+    const Planes a = noiseMosaic(12, 10, 1, 65535), b = smoothMosaic(12, 10, 2, 65535);
+    const Method& m = kMethods[3];
+    AmcFrame fa(a), fb(b);
+    amc_mix_lowmem k;
+    ASSERT_EQ(1, k.init(fa.mosaic(), fa.red(), fa.green(), fa.blue(), 0, 1, 0, 16, 2.0, 50));
+    EXPECT_TRUE(k.isAllocated());
+    EXPECT_FALSE(k.paramsDiffer({0, 1, 0, 16, 2.0}));
+    k.run(true, true);
+    const Planes first = fa.output();
+    EXPECT_EQ("", firstDifference(runReference(a, m, 50), first));
+    ASSERT_EQ(1, k.reset(fb.mosaic(), fb.red(), fb.green(), fb.blue()));
+    k.run(true, true);
+    EXPECT_EQ("", firstDifference(runReference(b, m, 50), fb.output()));
+    ASSERT_EQ(1, k.reset(fa.mosaic(), fa.red(), fa.green(), fa.blue()));
+    k.run(true, true);
+    EXPECT_EQ("", firstDifference(first, fa.output()));
+    // Running again without reset repeats the result too.
+    k.run(true, true);
+    EXPECT_EQ("", firstDifference(first, fa.output()));
+}
+
+TEST(AmcLowmem, SizesOutsideTheLimitsAreRefused) {
+    struct Case {
+        int H, W;
+        bool ok;
+    };
+    const Case cases[] = {{8, 4, true}, {6, 4, false}, {8, 2, false}, {9, 4, false}, {8, 5, false}, {10, 6, true}};
+    for (const Case& c : cases) {
+        AmcFrame f(c.H, c.W);
+        amc_mix_lowmem k;
+        ErrorCapture capture;
+        EXPECT_EQ(c.ok ? 1 : 0, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 10))
+            << c.W << "x" << c.H;
+        EXPECT_EQ(c.ok, k.isAllocated());
+        if (!c.ok) {
+            EXPECT_NE(std::string::npos, capture.all().find("Image size " + std::to_string(c.W) + "x" +
+                                                            std::to_string(c.H) + " not supported"));
+            // run on a refused object touches nothing.
+            k.run(true, true);
+            EXPECT_EQ(0xBEEF, f.buf[1][0]);
+        }
+    }
+    // reset refuses another size and before init.
+    AmcFrame a(8, 6), b(10, 6);
+    amc_lowmem k;
+    ErrorCapture capture;
+    EXPECT_EQ(0, k.reset(a.mosaic(), a.red(), a.green(), a.blue()));
+    ASSERT_EQ(1, k.init(a.mosaic(), a.red(), a.green(), a.blue(), 0, 1, 0, 16, 2.0, 10));
+    EXPECT_EQ(0, k.reset(b.mosaic(), b.red(), b.green(), b.blue()));
+    EXPECT_NE(std::string::npos, capture.all().find("differs from the initialised size"));
+    EXPECT_FALSE(k.isAllocated());
+    k.run(true, true);
+    EXPECT_EQ(0xBEEF, b.buf[1][0]);
+    // A refused plane binding leaves nothing runnable either: a green plane one row short.
+    AmcFrame shortGreen(7, 6);
+    ASSERT_EQ(1, k.init(a.mosaic(), a.red(), a.green(), a.blue(), 0, 1, 0, 16, 2.0, 10));
+    EXPECT_EQ(0, k.reset(a.mosaic(), a.red(), shortGreen.green(), a.blue()));
+    EXPECT_FALSE(k.isAllocated());
+    k.run(true, true);
+    EXPECT_EQ(0xBEEF, a.buf[1][0]);
+    EXPECT_EQ(0xBEEF, shortGreen.buf[2][0]);
+}
+
+TEST(AmcLowmem, SamplesBeyondTheLinearTableReadItsLastEntry) {
+    // 12-bit linear set-up fed 16-bit samples: every sample counts as 4095.
+    const Planes mosaic = mosaicPlanes(8, 6, [](int y, int x) { return 60000 + y + x; });
+    amc_mix_lowmem k;
+    const Planes out = runKernel(k, mosaic, kMethods[4], 10, 12);
+    for (int c = 0; c < 3; ++c)
+        for (int v : out.p[c]) ASSERT_EQ(4095, v);
+}
+
+TEST(AmcLowmem, EstimatorsOneByOne) {
+    // Red row of a 8 x 8 frame: the horizontal estimator at red site (0, 3) reads columns 1 .. 5.
+    AmcFrame f(8, 8);
+    for (auto& b : f.buf) std::fill(b.begin(), b.end(), 0);
+    amc_mix_lowmem mix;
+    amc_lowmem low;
+    for (amc_lowmem* k : {static_cast<amc_lowmem*>(&mix), &low})
+        ASSERT_EQ(1, k->init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 40));
+    PlaneView R = f.red(), G = f.green();
+    auto set = [&](int cm, int gm, int c0, int gp, int cp) {
+        R.at(0, 1) = uint16_t(cm);
+        G.at(0, 2) = uint16_t(gm);
+        R.at(0, 3) = uint16_t(c0);
+        G.at(0, 4) = uint16_t(gp);
+        R.at(0, 5) = uint16_t(cp);
+    };
+    const uint16_t* rows = &mix.rowList()[0];
+    const uint16_t* cols = &mix.columnList()[3 * 2 + 1]; // odd member of even column 2
+    struct Case {
+        int cm, gm, c0, gp, cp;
+        uint8_t mode;
+        int mixWant, lowWant;
+    };
+    const Case cases[] = {
+        // Strictly inside: proportional (mix); HA for lowmem.
+        {100, 1000, 150, 2000, 300, 1, 1250, ((150 + 3000) * 2 + 2 - 400) >> 2},
+        // Equal to a neighbour: mode rule. Neighbour mean 510 stays; 511 .. 1022 damped; 1023 HA.
+        {100, 500, 100, 520, 300, 1, 510, 510},
+        {100, 600, 100, 620, 300, 1, 610 + ((100 - 200) >> 2), 610},
+        {100, 1000, 100, 1046, 300, 1, ((100 + 2046) * 2 + 2 - 400) >> 2, 1023},
+        {100, 1000, 100, 1046, 300, 0, ((100 + 2046) * 2 + 2 - 400) >> 2, ((100 + 2046) * 2 + 2 - 400) >> 2},
+        // Clamping below 0.
+        {60000, 0, 0, 0, 60000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        set(c.cm, c.gm, c.c0, c.gp, c.cp);
+        mix.estimatorMode = low.estimatorMode = c.mode;
+        EXPECT_EQ(c.mixWant, mix.greenHorizontal(rows, cols, R)) << c.c0 << " " << c.gm;
+        EXPECT_EQ(c.lowWant, low.greenHorizontal(rows, cols, R)) << c.c0 << " " << c.gm;
+    }
+    // The neighbour averages around (2, 3): the smoother pair when the two pairs' differences differ by at
+    // least threshold / 4 (40 / 4 = 10), else all four.
+    G.at(2, 2) = 100;
+    G.at(2, 4) = 140; // horizontal difference 40
+    G.at(1, 3) = 200;
+    const uint16_t* centreRow = &low.rowList()[3 * 2];
+    struct Near {
+        int below, want;
+    };
+    for (const Near& n : {Near{260, (100 + 140 + 1) >> 1}, Near{235, (100 + 140 + 200 + 235 + 2) >> 2},
+                          Near{170, (200 + 170 + 1) >> 1}}) {
+        G.at(3, 3) = uint16_t(n.below);
+        EXPECT_EQ(n.want, low.greenFromNeighbours(centreRow, cols, G)) << n.below;
+    }
+    // Column 0 mirrors: the estimate at red site (0, 1) reads red column 1 for offset -2.
+    set(0, 0, 0, 0, 0);
+    R.at(0, 1) = 400;
+    G.at(0, 0) = 800;
+    G.at(0, 2) = 800;
+    R.at(0, 3) = 400;
+    low.estimatorMode = 0;
+    EXPECT_EQ(800, low.greenHorizontal(rows, &low.columnList()[1], R));
+}
+
+} // namespace

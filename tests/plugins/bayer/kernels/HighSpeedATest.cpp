@@ -1,0 +1,219 @@
+#include "plugins/bayer/kernels/HighSpeedA.h"
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "AmcTestSupport.h"
+
+using namespace BayerKernels;
+using namespace bayertest;
+
+namespace {
+
+// Colour of the site (y, x): red at (even, odd), blue at (odd, even), green elsewhere.
+int siteColour(int y, int x) { return (y % 2 == 0 && x % 2 == 1) ? 0 : ((y % 2 == 1 && x % 2 == 0) ? 2 : 1); }
+
+std::unique_ptr<Debayer_HighSpeed_A> filled(int W, int H, uint16_t taps, const std::function<int(int, int)>& v) {
+    std::unique_ptr<Debayer_HighSpeed_A> k(new Debayer_HighSpeed_A);
+    EXPECT_TRUE(k->setSize(W, H));
+    k->setTaps(taps);
+    PlaneView m = k->plane(0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) m.at(y, x) = uint16_t(v(y, x));
+    return k;
+}
+
+TEST(HighSpeedA, TapsAndSharpnessSetters) {
+    Debayer_HighSpeed_A k;
+    EXPECT_EQ(8, k.taps());
+    EXPECT_EQ(0, k.evenHalf());
+    struct Case {
+        uint16_t n, taps;
+        uint8_t evenHalf;
+    };
+    const Case cases[] = {{0, 4, 0},   {3, 4, 0},   {4, 4, 0},   {5, 5, 0},   {6, 6, 1},   {7, 7, 1},
+                          {8, 8, 0},   {9, 9, 0},   {10, 10, 1}, {11, 11, 1}, {12, 12, 0}, {13, 13, 0},
+                          {14, 14, 1}, {15, 15, 1}, {16, 16, 0}, {18, 16, 0}, {20, 16, 0}};
+    for (const Case& c : cases) {
+        k.setTaps(c.n);
+        EXPECT_EQ(c.taps, k.taps()) << c.n;
+        EXPECT_EQ(c.evenHalf, k.evenHalf()) << c.n;
+    }
+    k.setSharpnessG(0.5);
+    k.setSharpnessRB(2.5);
+    EXPECT_EQ(1.0, k.sharpnessG());
+    EXPECT_EQ(2.5, k.sharpnessRB());
+}
+
+TEST(HighSpeedA, EveryKernelSumsTo4096) {
+    for (uint16_t taps = 4; taps <= 16; ++taps) {
+        Debayer_HighSpeed_A k;
+        k.setTaps(taps);
+        k.setSharpnessG(1.3);
+        k.buildTables();
+        for (int p = 0; p < 32; ++p) {
+            int sum = 0;
+            for (int a = 0; a < 16; ++a)
+                for (int b = 0; b < 16; ++b) sum += k.kernelA(p, a, b);
+            EXPECT_EQ(4096, sum) << "taps " << taps << " kernel " << p;
+        }
+        for (int p = 0; p < 16; ++p)
+            for (int a = 0; a < 16; ++a)
+                for (int b = 0; b < 16; ++b) ASSERT_EQ(k.kernelA(p, a, b), k.kernelB(p, a, b));
+    }
+}
+
+TEST(HighSpeedA, FlatFieldsKeepTheirValueInEveryOutputPixel) {
+    // Sizes not a multiple of 6 get a partial last block, written whole.
+    const int sizes[][2] = {{6, 6}, {12, 6}, {14, 10}, {8, 20}, {2, 2}};
+    for (const auto& s : sizes)
+        for (uint16_t taps : {4, 5, 6, 7, 8, 11, 12, 16}) {
+            const int W = s[0], H = s[1];
+            auto k = filled(W, H, taps, [&](int, int) { return 0; });
+            for (int v : {0, 1234, 65535}) {
+                PlaneView m = k->plane(0);
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) m.at(y, x) = uint16_t(v);
+                ASSERT_TRUE(k->runImage());
+                EXPECT_EQ(4 * ((H + 5) / 6), k->outputRows());
+                EXPECT_EQ(4 * ((W + 5) / 6), k->outputCols());
+                for (int c = 1; c <= 3; ++c) {
+                    const PlaneView out = k->plane(c);
+                    ASSERT_EQ(k->outputRows(), out.rows);
+                    for (int y = 0; y < out.rows; ++y)
+                        for (int x = 0; x < out.cols; ++x)
+                            ASSERT_EQ(v, out.at(y, x)) << W << "x" << H << " taps " << taps << " plane " << c;
+                }
+            }
+        }
+}
+
+TEST(HighSpeedA, UniformColourMosaicKeepsEachColourOnItsLattice) {
+    // Red 1000, green 2000, blue 3000. Red and blue taps stay on their lattice up to the borders (a red tap
+    // above the top reads row 0, never the blue row 1); green clamps into the frame, so its check keeps
+    // clear of the border.
+    for (uint16_t taps : {4, 7, 8, 10, 16}) {
+        const int W = 48, H = 36;
+        auto k = filled(W, H, taps, [](int y, int x) { return 1000 * (siteColour(y, x) + 1); });
+        ASSERT_TRUE(k->runImage());
+        for (int c = 0; c < 3; ++c) {
+            const PlaneView out = k->plane(c + 1);
+            for (int y = 0; y < 4 * H / 6; ++y)
+                for (int x = 0; x < 4 * W / 6; ++x) {
+                    const bool inside = 3 * y / 2 >= 10 && 3 * y / 2 + 10 < H && 3 * x / 2 >= 10 && 3 * x / 2 + 10 < W;
+                    if (c == 1 && !inside) continue;
+                    ASSERT_EQ(1000 * (c + 1), out.at(y, x)) << "taps " << taps << " plane " << c << " (" << y << ","
+                                                            << x << ")";
+                }
+        }
+    }
+}
+
+TEST(HighSpeedA, SixBySixGivesFourByFour) {
+    auto k = filled(6, 6, 8, [](int, int) { return 500; });
+    ASSERT_TRUE(k->runImage());
+    EXPECT_EQ(4, k->outputRows());
+    EXPECT_EQ(4, k->outputCols());
+    auto wide = filled(12, 6, 8, [](int, int) { return 500; });
+    ASSERT_TRUE(wide->runImage());
+    EXPECT_EQ(4, wide->outputRows());
+    EXPECT_EQ(8, wide->outputCols());
+}
+
+TEST(HighSpeedA, FramesWiderThan4096AreSizedFromTheImage) {
+    auto k = filled(4104, 6, 8, [](int y, int x) { return 1000 * (siteColour(y, x) + 1); });
+    ASSERT_TRUE(k->runImage());
+    EXPECT_EQ(2736, k->outputCols());
+    for (int c : {0, 2})
+        for (int y = 0; y < k->outputRows(); ++y) {
+            ASSERT_EQ(1000 * (c + 1), k->plane(c + 1).at(y, 2735));
+            ASSERT_EQ(1000 * (c + 1), k->plane(c + 1).at(y, 0));
+            ASSERT_EQ(1000 * (c + 1), k->plane(c + 1).at(y, 2730));
+        }
+}
+
+// Every output sample of a noisy mosaic is the one sample() gives at the position the advance tables
+// reach (6 mosaic pixels per 4 outputs on every lattice).
+TEST(HighSpeedA, FilterEqualsSampleAtEveryPosition) {
+    const int W = 40, H = 30;
+    Noise n(8);
+    std::vector<int> mosaic(size_t(W * H));
+    for (int& v : mosaic) v = n.next(65535);
+    for (uint16_t taps : {4, 6, 8, 9, 16}) {
+        auto k = filled(W, H, taps, [&](int y, int x) { return mosaic[size_t(y * W + x)]; });
+        ASSERT_TRUE(k->runImage());
+        const bool even = k->evenHalf() != 0;
+        const int e[4] = {0, 1, 1, 1}, f[4] = {1, 1, 0, 1}, g[4] = {1, 2, 1, 2};
+        const int* advR = even ? f : e; // row advances; the column advances are the other table
+        const int* advB = even ? e : f;
+        int pos[3][2] = {}; // rows of red, green, blue
+        for (int oy = 0; oy < k->outputRows(); ++oy) {
+            const int i = oy % 4;
+            int cols[3] = {0, 0, 0};
+            for (int ox = 0; ox < k->outputCols(); ++ox) {
+                const int j = ox % 4, ph = 4 * i + j;
+                ASSERT_EQ(k->sample(k->phaseR(ph), 0, pos[0][0], cols[0]), k->plane(1).at(oy, ox)) << taps;
+                ASSERT_EQ(k->sample(k->phaseG(ph), 1, pos[1][0], cols[1]), k->plane(2).at(oy, ox)) << taps;
+                ASSERT_EQ(k->sample(k->phaseB(ph), 2, pos[2][0], cols[2]), k->plane(3).at(oy, ox)) << taps;
+                cols[0] += advB[j];
+                cols[1] += g[j];
+                cols[2] += advR[j];
+            }
+            pos[0][0] += advR[i];
+            pos[1][0] += g[i];
+            pos[2][0] += advB[i];
+        }
+    }
+}
+
+TEST(HighSpeedA, RampStaysMonotone) {
+    auto k = filled(48, 12, 8, [](int, int x) { return 200 + 300 * x; });
+    ASSERT_TRUE(k->runImage());
+    for (int c = 1; c <= 3; ++c)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 4; x < 28; ++x) ASSERT_LE(k->plane(c).at(y, x - 1), k->plane(c).at(y, x)) << c << " " << x;
+}
+
+TEST(HighSpeedA, StripesWithContextEqualTheWholeImage) {
+    const int W = 24, H = 60;
+    Noise n(4);
+    std::vector<int> mosaic(size_t(W * H));
+    for (int& v : mosaic) v = n.next(65535);
+    auto value = [&](int y, int x) { return mosaic[size_t(y * W + x)]; };
+    for (uint16_t taps : {4, 8, 16}) {
+        auto whole = filled(W, H, taps, value);
+        ASSERT_TRUE(whole->runImage());
+        const int overlap = ((taps + 11) / 6) * 6;
+        for (int first = 0; first < H; first += 12) {
+            const int count = std::min(12, H - first);
+            const int above = std::min(overlap, first), below = std::min(overlap, H - first - count);
+            auto k = filled(W, above + count + below, taps, [&](int y, int x) { return value(first - above + y, x); });
+            ASSERT_TRUE(k->runStripe(above, count));
+            for (int c = 1; c <= 3; ++c)
+                for (int y = 0; y < 4 * count / 6; ++y)
+                    for (int x = 0; x < k->outputCols(); ++x)
+                        ASSERT_EQ(whole->plane(c).at(4 * first / 6 + y, x), k->plane(c).at(y, x))
+                            << "taps " << taps << " stripe " << first << " plane " << c;
+        }
+    }
+}
+
+TEST(HighSpeedA, RefusesWhatItCannotRun) {
+    ErrorCapture capture;
+    Debayer_HighSpeed_A k;
+    EXPECT_FALSE(k.runImage());
+    EXPECT_FALSE(k.runStripe(0, 6));
+    EXPECT_FALSE(k.setSize(1, 6));
+    EXPECT_FALSE(k.setSize(6, 70000));
+    EXPECT_EQ(nullptr, k.plane(0).data);
+    ASSERT_TRUE(k.setSize(12, 24));
+    EXPECT_FALSE(k.runStripe(3, 6));  // context not a multiple of 6
+    EXPECT_FALSE(k.runStripe(18, 12)); // beyond the mosaic
+    EXPECT_TRUE(k.runStripe(18, 6));
+    EXPECT_NE(std::string::npos, capture.all().find("not supported"));
+    EXPECT_NE(std::string::npos, capture.all().find("does not fit"));
+}
+
+} // namespace
