@@ -21,6 +21,7 @@
 #include "imagelib/ImageLuMaLu.h"
 #include "imagelib/ImageLuMaLuFactory.h"
 #include "imagelib/Thumbnail.h"
+#include "nodegraph/ForeignException.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodeImgProcRoot.h"
 #include "nodegraph/NodePortImg.h"
@@ -459,7 +460,8 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
             DataSourceParameterTable::const_iterator pairs = mDataSourceParameters->find(parameter.dataSourceName);
             if (pairs == mDataSourceParameters->end()) continue;
             for (const auto& pair : pairs->second) {
-                parameter.dataSource->setParameter(pair.first, pair.second);
+                callForeign(dataSourceText(parameter),
+                            [&] { parameter.dataSource->setParameter(pair.first, pair.second); });
             }
         }
     }
@@ -484,7 +486,8 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
                 for (const ParameterRecord& parameter : record.parameters) {
                     if (parameter.name != descriptor.first || parameter.dataSource == nullptr) continue;
                     if (const std::string* text = boost::any_cast<std::string>(&message.second)) {
-                        message.second = parameter.dataSource->convert(*text);
+                        message.second =
+                            callForeign(dataSourceText(parameter), [&] { return parameter.dataSource->convert(*text); });
                         converted = true;
                     }
                     break;
@@ -493,7 +496,8 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
             }
         }
         if (!inGraph) {
-            const NodeMsgResponse reply = node->receiveMsg(message);
+            const NodeMsgResponse reply =
+                callForeign("node " + id.toString(), [&] { return node->receiveMsg(message); });
             if (reply.getResult() == Node::MsgInvalidData && !converted) {
                 throw ErrorValue(reply.getErrorCode(), "%s", reply.getMsg().c_str());
             }
@@ -516,7 +520,7 @@ ErrorValue ProcessorIpGraph::executeNodeAction(const ElementIdHashedString& node
         const NodeMessageList extra = mParameterStore != nullptr ? mParameterStore->get(anyNode()) : NodeMessageList();
         bool changed = false;
         sendNodeMessages(*record, extra, ImageDefinition(), changed);
-        return record->node->executeAction(action);
+        return callForeign("node " + nodeId.toString(), [&] { return record->node->executeAction(action); });
     } catch (const ErrorValue& err) {
         return err;
     }

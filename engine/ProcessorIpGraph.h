@@ -65,6 +65,11 @@ struct ParameterRecord {
     DataSource* dataSource = nullptr;
 };
 
+// The parameter's data source as failure messages name it.
+inline std::string dataSourceText(const ParameterRecord& parameter) {
+    return "data source '" + parameter.dataSourceName + "'";
+}
+
 // A node the processor created, with its connections and parameters. Owns the node.
 struct NodeRecord {
     std::string type;

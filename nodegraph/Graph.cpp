@@ -1,4 +1,5 @@
 #include "nodegraph/Graph.h"
+#include "nodegraph/ForeignException.h"
 
 #include <algorithm>
 
@@ -655,7 +656,7 @@ void Graph::sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* 
         }
         Node* node = it->second;
         const std::string text = nodeText(node);
-        const NodeMsgResponse reply = node->receiveMsg(msg);
+        const NodeMsgResponse reply = callForeign("node " + text, [&] { return node->receiveMsg(msg); });
         switch (reply.getResult()) {
             case Node::MsgUnknown:
                 logDebug("sendMsg: Node '%s' does not know message '%s' (node says '%s')", text.c_str(),
