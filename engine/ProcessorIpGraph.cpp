@@ -91,14 +91,15 @@ Node* ProcessorIpGraph::getNode(const ElementIdHashedString& id) const {
 }
 
 ElementIdHashedString ProcessorIpGraph::findNodeByName(const std::string& id, bool& found) const {
-    for (const auto& entry : mNodeTable) {
-        if (entry.first.getName() == id) {
-            found = true;
-            return entry.first;
-        }
-    }
-    found = false;
-    return ElementIdHashedString();
+    // The first identifier of that name in the table's hash order.
+    const auto names = mNamesIndex.find(id);
+    found = names != mNamesIndex.end() && !names->second.empty();
+    return found ? *names->second.begin() : ElementIdHashedString();
+}
+
+void ProcessorIpGraph::addRecord(const ElementIdHashedString& key, std::unique_ptr<NodeRecord> record) {
+    mNodeTable[key] = std::move(record);
+    mNamesIndex[key.getName()].insert(key);
 }
 
 void ProcessorIpGraph::clear() {
@@ -112,6 +113,7 @@ void ProcessorIpGraph::clear() {
         }
     }
     mNodeTable.clear();
+    mNamesIndex.clear();
     mRenderTargets.clear();
     Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(false);
 }
@@ -152,7 +154,7 @@ ErrorValue ProcessorIpGraph::createNode(const std::string& type, const std::stri
     record->type = type;
     record->node = std::move(owned);
     record->isRoot = root;
-    mNodeTable[key] = std::move(record);
+    addRecord(key, std::move(record));
     applyDefaultParameters(raw->getId());
 
     raw->setPerformanceMonitor(mPerformanceMonitor);
@@ -246,6 +248,13 @@ ErrorValue ProcessorIpGraph::deleteNode(std::string type, std::string id) {
             if (parent != entry->second.get()) {
                 --parent->consumerCount;
             }
+        }
+    }
+    const auto names = mNamesIndex.find(entry->first.getName());
+    if (names != mNamesIndex.end()) {
+        names->second.erase(entry->first);
+        if (names->second.empty()) {
+            mNamesIndex.erase(names);
         }
     }
     mNodeTable.erase(entry);
