@@ -32,7 +32,8 @@ cmake --build "$tsan" -j "$jobs" --target "${tsan_targets[@]}" > "$tsan.build.lo
 (cd "$tsan" && KORVANE_TEST_NO_GL=1 ctest -j "$jobs" --output-on-failure --timeout 300 \
    -L '^(foundation|nodegraph|engine|plugins/.+)$' -LE openmp -E OpenMP > ../tsan.log 2>&1) \
   || { cat "$here/build/tsan.log"; exit 1; }
-tail -n 3 "$here/build/tsan.log"
+# The summary (the list of skipped GPU tests follows it in the log).
+grep -E "tests passed|Total Test time" "$here/build/tsan.log"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: everything"
 bash "$here/scripts/build.sh" "$here/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined
