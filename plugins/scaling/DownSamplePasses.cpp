@@ -59,21 +59,21 @@ bool needsWideAccumulator(const FilterKernel& kernel)
     return worst * 65535 > std::numeric_limits<int32_t>::max();
 }
 
+// Output rows j0 .. j1 - 1, columns c0 .. c1 - 1, of a plane of L input rows, of which in holds the
+// rows from bandFirst on (every row the outputs read).
 template <int N, bool Limit, typename Acc>
 void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                  int X, int Y, int c0, int c1)
+                  int X, int Y, int c0, int c1, int j0, int j1, int L, int bandFirst)
 {
     constexpr int H = N / 2;
-    const int L = in.rows();
-    const int outRows = out.rows();
     const uint16_t* src[N];
-    for (int j = 0; j < outRows; ++j) {
+    for (int j = j0; j < j1; ++j) {
         const long long s = (static_cast<long long>(X) * j) / Y;
         const int* w = kernel.getRow(j % Y);
         for (int t = 0; t < N; ++t) {
             long long idx = s - H + t;
             idx = idx < 0 ? 0 : (idx > L - 1 ? L - 1 : idx);
-            src[t] = in.row(static_cast<int32_t>(idx));
+            src[t] = in.row(static_cast<int32_t>(idx - bandFirst));
         }
         uint16_t* o = out.row(j);
         const bool interior = H <= s && s < L - H;
@@ -214,14 +214,41 @@ long long scaledLength(int n, const DownSamplePassParams& params)
     return (static_cast<long long>(n) * params.y) / params.x;
 }
 
+// The rows of one vertical pass call: output rows j0 .. j1 - 1 of a plane of L input rows, of which
+// the input matrix holds the rows from bandFirst on.
+struct VerticalRows {
+    int j0;
+    int j1;
+    int L;
+    int bandFirst;
+};
+
 template <bool Limit, typename Acc>
 void verticalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                    const DownSamplePassParams& p, int c0, int c1)
+                    const DownSamplePassParams& p, int c0, int c1, const VerticalRows& r)
 {
     if (p.filterSize == 7)
-        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1);
+        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst);
     else
-        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1);
+        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst);
+}
+
+void runVertical(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
+                 const DownSamplePassParams& params, int c0, int c1, const VerticalRows& rows)
+{
+    const bool limit = params.sharpness >= params.sharpnessLimit;
+    const bool wide = needsWideAccumulator(kernel);
+    if (limit) {
+        if (wide)
+            verticalBySize<true, int64_t>(out, in, kernel, params, c0, c1, rows);
+        else
+            verticalBySize<true, int32_t>(out, in, kernel, params, c0, c1, rows);
+    } else {
+        if (wide)
+            verticalBySize<false, int64_t>(out, in, kernel, params, c0, c1, rows);
+        else
+            verticalBySize<false, int32_t>(out, in, kernel, params, c0, c1, rows);
+    }
 }
 
 template <bool Limit, typename Acc>
@@ -256,20 +283,38 @@ ErrorValue downsampleVerticalPass(Orvik::matrix<uint16_t>& out, const Orvik::mat
                           out.rows(), params.x, params.y, in.cols(), in.rows());
     if (firstCol < 0 || numCols < 0 || static_cast<long long>(firstCol) + numCols > in.cols())
         return ErrorValue("columns %d+%d outside a plane of %d columns", firstCol, numCols, in.cols());
-    const int c1 = firstCol + numCols;
-    const bool limit = params.sharpness >= params.sharpnessLimit;
-    const bool wide = needsWideAccumulator(kernel);
-    if (limit) {
-        if (wide)
-            verticalBySize<true, int64_t>(out, in, kernel, params, firstCol, c1);
-        else
-            verticalBySize<true, int32_t>(out, in, kernel, params, firstCol, c1);
-    } else {
-        if (wide)
-            verticalBySize<false, int64_t>(out, in, kernel, params, firstCol, c1);
-        else
-            verticalBySize<false, int32_t>(out, in, kernel, params, firstCol, c1);
-    }
+    runVertical(out, in, kernel, params, firstCol, firstCol + numCols, VerticalRows{0, out.rows(), in.rows(), 0});
+    return ErrorValue();
+}
+
+void verticalPassInputRows(int L, const DownSamplePassParams& params, int firstRow, int numRows, int& first,
+                           int& last)
+{
+    const int h = params.filterSize / 2;
+    const long long s0 = (static_cast<long long>(params.x) * firstRow) / params.y;
+    const long long s1 = (static_cast<long long>(params.x) * (firstRow + std::max(numRows, 1) - 1)) / params.y;
+    first = static_cast<int>(std::min<long long>(std::max<long long>(s0 - h, 0), L - 1));
+    last = static_cast<int>(std::min<long long>(std::max<long long>(s1 + h, 0), L - 1));
+}
+
+ErrorValue downsampleVerticalPassRows(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& band,
+                                      int bandFirst, int L, const FilterKernel& kernel,
+                                      const DownSamplePassParams& params, int firstRow, int numRows)
+{
+    ErrorValue err = checkKernel(kernel, params);
+    if (err.isError()) return err;
+    if (numRows == 0) return ErrorValue();
+    if (out.cols() != band.cols() || out.rows() != scaledLength(L, params))
+        return ErrorValue("output plane %dx%d does not fit the %d:%d vertical pass of %d rows of %d columns",
+                          out.cols(), out.rows(), params.x, params.y, L, band.cols());
+    if (firstRow < 0 || numRows < 0 || static_cast<long long>(firstRow) + numRows > out.rows())
+        return ErrorValue("rows %d+%d outside a plane of %d rows", firstRow, numRows, out.rows());
+    int first = 0;
+    int last = 0;
+    verticalPassInputRows(L, params, firstRow, numRows, first, last);
+    if (first < bandFirst || last >= bandFirst + band.rows())
+        return ErrorValue("rows %d .. %d are not in the band of rows %d+%d", first, last, bandFirst, band.rows());
+    runVertical(out, band, kernel, params, 0, out.cols(), VerticalRows{firstRow, firstRow + numRows, L, bandFirst});
     return ErrorValue();
 }
 

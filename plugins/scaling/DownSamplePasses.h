@@ -44,3 +44,14 @@ ErrorValue downsampleVerticalPass(Orvik::matrix<uint16_t>& out, const Orvik::mat
 ErrorValue downsampleHorizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in,
                                     const FilterKernel& kernel, const DownSamplePassParams& params, int firstRow,
                                     int numRows);
+
+// The input rows first .. last (clamped to the plane of L rows) that the vertical pass reads for the
+// output rows firstRow .. firstRow + numRows - 1.
+void verticalPassInputRows(int L, const DownSamplePassParams& params, int firstRow, int numRows, int& first,
+                           int& last);
+// The vertical pass for the output rows firstRow .. firstRow + numRows - 1, all columns, of a plane of
+// L input rows, read from band, which holds the input rows from bandFirst on and must hold every row
+// that verticalPassInputRows names. The same samples as downsampleVerticalPass for those rows.
+ErrorValue downsampleVerticalPassRows(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& band,
+                                      int bandFirst, int L, const FilterKernel& kernel,
+                                      const DownSamplePassParams& params, int firstRow, int numRows);

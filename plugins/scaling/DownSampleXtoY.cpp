@@ -48,13 +48,41 @@ ErrorValue PassStripesProcessor::processStripe(int first, int count)
     if (mInput->numPlanes() != mOutput->numPlanes())
         return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
                           mInput->numPlanes(), mOutput->numPlanes());
+    if (mPass == kBothPasses) return bothPasses(first, count);
     const FilterKernel& kernel = mOwner->getFilterKernel();
     for (int i = 0; i < mInput->numPlanes(); ++i) {
         const Orvik::matrix<unsigned short>& in = (*mInput)[i];
         Orvik::matrix<unsigned short>& out = (*mOutput)[i];
-        ErrorValue err = mVertical ? downsampleVerticalPass(out, in, kernel, mParams, first, count)
+        ErrorValue err = mPass == kVerticalPass ? downsampleVerticalPass(out, in, kernel, mParams, first, count)
                                    : downsampleHorizontalPass(out, in, kernel, mParams, first, count);
         if (err.isError()) return err;
+    }
+    return ErrorValue();
+}
+
+ErrorValue PassStripesProcessor::bothPasses(int first, int count)
+{
+    if (count <= 0 || mInput->numPlanes() == 0) return ErrorValue();
+    const FilterKernel& kernel = mOwner->getFilterKernel();
+    const int L = mInput->height();
+    int firstIn = 0;
+    int lastIn = 0;
+    verticalPassInputRows(L, mParams, first, count, firstIn, lastIn);
+    const int bandRows = lastIn - firstIn + 1;
+    const int outCols = mOutput->width();
+    try {
+        Orvik::matrix<unsigned short> band(bandRows, outCols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
+                                           Vexa::Memory::StandardMemAllocator());
+        for (int i = 0; i < mInput->numPlanes(); ++i) {
+            Orvik::matrix<unsigned short> rows;
+            rows.map((*mInput)[i], Orvik::AOI(firstIn, bandRows, 0, mInput->width()));
+            ErrorValue err = downsampleHorizontalPass(band, rows, kernel, mParams, 0, bandRows);
+            if (err.isError()) return err;
+            err = downsampleVerticalPassRows((*mOutput)[i], band, firstIn, L, kernel, mParams, first, count);
+            if (err.isError()) return err;
+        }
+    } catch (const ErrorValue& e) {
+        return e;
     }
     return ErrorValue();
 }
@@ -74,6 +102,7 @@ DownSampleXtoY<T, X, Y>::DownSampleXtoY()
       mPlanesProcessorHorizontal(this),
       mStripesProcessorVertical(this),
       mStripesProcessorHorizontal(this),
+      mStripesProcessorBoth(this),
       mThreadingModel("default"),
       mUsePlanes(true),
       mThreadGroupId("default")
@@ -157,6 +186,7 @@ ErrorValue DownSampleXtoY<T, X, Y>::configureProcessors(int n)
         {&mPlanesProcessorHorizontal, "mPlanesProcessorHorizontal", planeThreads},
         {&mStripesProcessorHorizontal, "mStripesProcessorHorizontal", n},
         {&mStripesProcessorVertical, "mStripesProcessorVertical", n},
+        {&mStripesProcessorBoth, "mStripesProcessorBoth", n},
     };
     for (const Entry& e : entries) {
         ErrorValue err = e.processor->setThreadingModel(mThreadingModel);
@@ -232,8 +262,11 @@ void DownSampleXtoY<T, X, Y>::downsampleBoth(const Orvik::img<T>& src, Orvik::im
         runPlanes(mPlanesProcessor, src.numPlanes());
         return;
     }
-    downsampleHorizontal(src, temp);
-    downsampleVertical(temp, dst);
+    (void)temp;
+    mStripesProcessorBoth.setJob(&src, &dst, passParams());
+    mStripesProcessorBoth.setHeight(dst.height());
+    ErrorValue err = mStripesProcessorBoth.run();
+    if (err.isError()) throw err;
 }
 
 template <typename T, int X, int Y>
@@ -263,8 +296,9 @@ ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img
         const Orvik::ImgAlignment alignment(64, 16, 0, 8, 1);
         switch (direction) {
         case DownSampleXtoYBase<T>::kBoth: {
+            // The stripes keep bands of their own instead of a temporary image of the whole frame.
             Orvik::img<T> temp;
-            temp.adjust(planes, rows, outCols, alignment, allocator);
+            if (mUsePlanes) temp.adjust(planes, rows, outCols, alignment, allocator);
             dst.adjust(planes, outRows, outCols, alignment, allocator);
             // An output without samples is an image without planes: nothing to filter.
             if (planes > 0 && outRows > 0 && outCols > 0) downsampleBoth(in, dst, temp);

@@ -92,15 +92,17 @@ private:
     DownSamplePassParams mParams;
 };
 
-// One pass over a stripe of every plane: the vertical pass for a range of columns, the horizontal
-// pass for a range of rows. The height to split is the input's column count (vertical) or row count
-// (horizontal).
+// A stripe of every plane: the vertical pass for a range of columns, the horizontal pass for a range
+// of rows, or both passes for a range of output rows. The height to split is the input's column count
+// (vertical), its row count (horizontal) or the output's row count (both). Both passes run the
+// horizontal pass of the input rows the stripe's outputs read into a band of the stripe's own, then
+// the vertical pass from the band: the same samples as the two passes one after the other, without a
+// temporary image of the whole frame and without a hand-over between the passes.
 class PassStripesProcessor : public StripedParallelProcessor {
 public:
-    PassStripesProcessor(const DownSampleXtoYBase<unsigned short>* owner, bool vertical)
-        : mOwner(owner), mVertical(vertical)
-    {
-    }
+    enum Pass { kVerticalPass, kHorizontalPass, kBothPasses };
+
+    PassStripesProcessor(const DownSampleXtoYBase<unsigned short>* owner, Pass pass) : mOwner(owner), mPass(pass) {}
     void setJob(const Image16* input, Image16* output, const DownSamplePassParams& params)
     {
         mInput = input;
@@ -110,8 +112,10 @@ public:
     ErrorValue processStripe(int first, int count) override;
 
 private:
+    ErrorValue bothPasses(int first, int count);
+
     const DownSampleXtoYBase<unsigned short>* mOwner;
-    const bool mVertical;
+    const Pass mPass;
     const Image16* mInput = nullptr;
     Image16* mOutput = nullptr;
     DownSamplePassParams mParams;
@@ -142,14 +146,21 @@ public:
     class StripedParallelVerticalProcessor : public downsample_detail::PassStripesProcessor {
     public:
         explicit StripedParallelVerticalProcessor(const DownSampleXtoYBase<T>* owner)
-            : PassStripesProcessor(owner, true)
+            : PassStripesProcessor(owner, kVerticalPass)
         {
         }
     };
     class StripedParallelHorizontalProcessor : public downsample_detail::PassStripesProcessor {
     public:
         explicit StripedParallelHorizontalProcessor(const DownSampleXtoYBase<T>* owner)
-            : PassStripesProcessor(owner, false)
+            : PassStripesProcessor(owner, kHorizontalPass)
+        {
+        }
+    };
+    class StripedParallelBothProcessor : public downsample_detail::PassStripesProcessor {
+    public:
+        explicit StripedParallelBothProcessor(const DownSampleXtoYBase<T>* owner)
+            : PassStripesProcessor(owner, kBothPasses)
         {
         }
     };
@@ -186,6 +197,7 @@ public:
     const GenericParallelProcessor& planesProcessorHorizontal() const { return mPlanesProcessorHorizontal; }
     const GenericParallelProcessor& stripesProcessorVertical() const { return mStripesProcessorVertical; }
     const GenericParallelProcessor& stripesProcessorHorizontal() const { return mStripesProcessorHorizontal; }
+    const GenericParallelProcessor& stripesProcessorBoth() const { return mStripesProcessorBoth; }
 
 private:
     ErrorValue configureProcessors(int n);
@@ -208,6 +220,8 @@ private:
     ParallelHorizontalProcessor mPlanesProcessorHorizontal;
     StripedParallelVerticalProcessor mStripesProcessorVertical;
     StripedParallelHorizontalProcessor mStripesProcessorHorizontal;
+    // Both directions by stripes of output rows.
+    StripedParallelBothProcessor mStripesProcessorBoth;
     std::string mThreadingModel;
     bool mUsePlanes;
     std::string mThreadGroupId;

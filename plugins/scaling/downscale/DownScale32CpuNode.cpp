@@ -5,14 +5,14 @@ DownScale32CpuNode::DownScale32CpuNode(ElementIdHashedString id, const Orvik::Im
     : NodeImgProcMonadic(id, alignment, allocator), DownScale32NodeBase(id)
 {
     setCanDisable(true);
-    inPort().setDataAccessPolicy(static_cast<DataAccessPolicy>(0));
+    inPort().setDataAccessPolicy(DataAccessReadOnly);
 }
 
 DownScale32CpuNode::~DownScale32CpuNode() {}
 
 DataAccessPolicy DownScale32CpuNode::getDataAccessPolicy()
 {
-    return isDisabled() ? DataAccessPropagate : static_cast<DataAccessPolicy>(0);
+    return isDisabled() ? DataAccessPropagate : DataAccessReadOnly;
 }
 
 NodeMsgResponse DownScale32CpuNode::receiveMsg(const NodeMessage& msg)

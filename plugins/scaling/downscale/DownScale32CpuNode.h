@@ -13,7 +13,7 @@ public:
 
     void process(NodePortOut* port, FrameInfo* frameInfo) override;
     NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
-    // Propagate while disabled, else none.
+    // Propagate while disabled, else read only.
     DataAccessPolicy getDataAccessPolicy() override;
 
     const DownScale32NodeBase& settings() const { return *this; }

@@ -17,7 +17,7 @@ DownScale32GpuNode::DownScale32GpuNode(ElementIdHashedString id, GlContextSource
 
 DownScale32GpuNode::~DownScale32GpuNode() {}
 
-DataAccessPolicy DownScale32GpuNode::getDataAccessPolicy() { return static_cast<DataAccessPolicy>(0); }
+DataAccessPolicy DownScale32GpuNode::getDataAccessPolicy() { return DataAccessReadOnly; }
 
 void DownScale32GpuNode::init()
 {

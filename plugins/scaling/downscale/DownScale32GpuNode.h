@@ -14,7 +14,7 @@ public:
     void init() override;
     void process(NodePortOut* port, FrameInfo* frameInfo) override;
     NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
-    // 0 (none).
+    // Read only: the output is a texture of its own.
     DataAccessPolicy getDataAccessPolicy() override;
 
     const DownScale32NodeBase& settings() const { return *this; }

@@ -12,7 +12,7 @@ DownScaleCpuNode::DownScaleCpuNode(ElementIdHashedString id, const Orvik::ImgAli
 
 DownScaleCpuNode::~DownScaleCpuNode() {}
 
-DataAccessPolicy DownScaleCpuNode::getDataAccessPolicy() { return static_cast<DataAccessPolicy>(0); }
+DataAccessPolicy DownScaleCpuNode::getDataAccessPolicy() { return DataAccessReadOnly; }
 
 NodeMsgResponse DownScaleCpuNode::receiveMsg(const NodeMessage& msg)
 {

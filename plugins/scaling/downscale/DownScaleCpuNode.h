@@ -15,7 +15,7 @@ public:
     void process(NodePortOut* port, FrameInfo* frameInfo) override;
     // The settings first; names they do not know go to the monadic base ("disable").
     NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
-    // 0 (none).
+    // Read only: the output always goes into an image of its own.
     DataAccessPolicy getDataAccessPolicy() override;
 
     const DownScaleNodeBase& settings() const { return *this; }

@@ -18,7 +18,7 @@ DownScaleGpuNode::DownScaleGpuNode(ElementIdHashedString id, GlContextSource* so
 
 DownScaleGpuNode::~DownScaleGpuNode() {}
 
-DataAccessPolicy DownScaleGpuNode::getDataAccessPolicy() { return static_cast<DataAccessPolicy>(0); }
+DataAccessPolicy DownScaleGpuNode::getDataAccessPolicy() { return DataAccessReadOnly; }
 
 void DownScaleGpuNode::init()
 {

@@ -18,7 +18,7 @@ public:
     // front.
     void process(NodePortOut* port, FrameInfo* frameInfo) override;
     NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
-    // 0 (none).
+    // Read only: the output is a texture of its own.
     DataAccessPolicy getDataAccessPolicy() override;
 
     const DownScaleNodeBase& settings() const { return *this; }

@@ -24,9 +24,11 @@ std::string DownScaleShader::programText(const MultiphaseFilterSet& set, int dir
       << ";\nconst int gInCoordTweak = " << set.mInCoordTweak << ";\nconst int gInStep = " << set.mInStep
       << ";\nconst int gOutStep = " << set.mOutStep
       << ";\n#define getPixel(tab) kernelValue = texture2DRect(uFilterKernel, vec2("
-      << (horizontal ? "mod(gl_FragCoord.x - 0.5, " : "mod(gl_FragCoord.y - 0.5, ") << filters << "), tab"
+      << (horizontal ? "mod(gl_FragCoord.x - 0.5, " : "mod(gl_FragCoord.y - 0.5, ") << filters
+      << ") + 0.5, float(tab) + 0.5"
       << ")).r;pixel += texture2DRect(uImage, vec2("
-      << (horizontal ? "(inCoord.x - gPivot) + tab, inCoord.y" : "inCoord.x, (inCoord.y - gPivot) + tab")
+      << (horizontal ? "float((inCoord.x - gPivot) + tab) + 0.5, float(inCoord.y) + 0.5"
+                     : "float(inCoord.x) + 0.5, float((inCoord.y - gPivot) + tab) + 0.5")
       << ")).rgba * kernelValue;\nvoid main() {\nvec4 pixel = vec4(0.0);\nfloat kernelValue;\nivec2 inCoord = ivec2("
       << (horizontal ? "(int(gl_FragCoord.x) * gInStep + gInCoordTweak) / gOutStep, gl_FragCoord.y"
                      : "gl_FragCoord.x, (int(gl_FragCoord.y) * gInStep + gInCoordTweak) / gOutStep")

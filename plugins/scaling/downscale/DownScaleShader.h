@@ -2,7 +2,9 @@
 // A GLSL program that applies a polyphase filter set along one axis of a rectangle texture: the
 // image on unit 0 ("uImage"), the weights in a float texture of the shader's own on unit 1
 // ("uFilterKernel", column = phase, row = tap). The pivot, tweak and ratio are compiled in and the
-// taps unrolled, so every filter set gets a program of its own.
+// taps unrolled, so every filter set gets a program of its own. Both lookups address texel centres
+// (whole texel index + 0.5): a lookup on a texel corner is a rounding tie that the driver may resolve
+// to the neighbouring texel (llvmpipe does) and that linear filtering would average.
 
 #include <string>
 

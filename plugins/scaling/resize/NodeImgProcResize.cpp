@@ -60,7 +60,7 @@ NodeImgProcResize::NodeImgProcResize(ElementIdHashedString id, const Orvik::ImgA
 
 NodeImgProcResize::~NodeImgProcResize() {}
 
-DataAccessPolicy NodeImgProcResize::getDataAccessPolicy() { return static_cast<DataAccessPolicy>(0); }
+DataAccessPolicy NodeImgProcResize::getDataAccessPolicy() { return DataAccessReadOnly; }
 
 void NodeImgProcResize::markChanged(NodeMsgResponse& reply)
 {

@@ -45,7 +45,7 @@ public:
     // Errors are logged ("process failed: %s") and thrown with "Processing failed in node %s" in front.
     void process(NodePortOut* port, FrameInfo* frameInfo) override;
     NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
-    // 0 (none).
+    // Read only: the output always goes into an image of its own.
     DataAccessPolicy getDataAccessPolicy() override;
 
     bool isResampleMode() const { return mResampleMode; }

@@ -183,6 +183,41 @@ TEST(DownSamplePasses, StripesOfColumnsOrRowsMatchTheWholePass)
     }
 }
 
+TEST(DownSamplePasses, RowsFromABandMatchTheWholePass)
+{
+    const Plane16 in = makePlane(40, 13, noise);
+    for (const Ratio r : kRatios) {
+        for (int taps : {7, 9}) {
+            for (int sharpness : {100, 250}) {
+                const DownSamplePassParams p = params(r.x, r.y, taps, sharpness, 200);
+                FilterKernel k;
+                buildKernel(k, p);
+                const Values want = values(vertical(in, p));
+                const int outRows = 40 * r.y / r.x;
+                Plane16 v = makePlane(outRows, 13, [](int, int) { return 0; });
+                for (int first = 0; first < outRows; first += 3) {
+                    const int count = std::min(3, outRows - first);
+                    int lo = 0, hi = 0;
+                    verticalPassInputRows(40, p, first, count, lo, hi);
+                    Plane16 band;
+                    band.map(in, Orvik::AOI(lo, hi - lo + 1, 0, 13));
+                    ASSERT_FALSE(downsampleVerticalPassRows(v, band, lo, 40, k, p, first, count).isError());
+                }
+                EXPECT_EQ(values(v), want) << r.x << ":" << r.y << " taps " << taps << " sharpness " << sharpness;
+            }
+        }
+    }
+    // A band that lacks a row the outputs read is refused.
+    const DownSamplePassParams p = params(2, 1, 7, 100, 200);
+    FilterKernel k;
+    buildKernel(k, p);
+    Plane16 v = makePlane(20, 13, [](int, int) { return 0; });
+    Plane16 band;
+    band.map(in, Orvik::AOI(10, 5, 0, 13));
+    EXPECT_EQ("rows 7 .. 15 are not in the band of rows 10+5",
+              downsampleVerticalPassRows(v, band, 10, 40, k, p, 5, 2).getMsg());
+}
+
 TEST(DownSamplePasses, LinesShorterThanTheFilter)
 {
     // Every tap repeats an edge sample; the horizontal zones stop at the output width.

@@ -49,7 +49,7 @@ struct IsaScope {
 };
 
 template <int X, int Y>
-void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar)
+void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar, int direction = 0)
 {
     const IsaScope isa(scalar);
     const Image16& src = frame(cols, rows);
@@ -60,7 +60,7 @@ void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool s
     ds.setThreadingStrategy("stripes");
     ds.setNumThreads(threads);
     for (auto _ : state) {
-        const ErrorValue err = ds.process(src, dst, 100, 200, 7, 0, pool);
+        const ErrorValue err = ds.process(src, dst, 100, 200, 7, direction, pool);
         if (err.isError()) {
             state.SkipWithError(err.getMsg().c_str());
             break;
@@ -92,9 +92,17 @@ void nineTap(benchmark::State& state, int threads, bool scalar)
 void BM_Fixed3to2_2880_OneThread(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, 1, false); }
 void BM_Fixed3to2_2880_OneThreadScalar(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, 1, true); }
 void BM_Fixed3to2_2880_AllCores(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, allCores(), false); }
+// By thread count, to tell the scaling from the load of a shared machine.
+void BM_Fixed3to2_2880_Threads(benchmark::State& s)
+{
+    fixedRatio<3, 2>(s, 2880, 1620, static_cast<int>(s.range(0)), false);
+}
 void BM_Fixed45to32_4448_OneThread(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, false); }
 void BM_Fixed45to32_4448_OneThreadScalar(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, true); }
 void BM_Fixed45to32_4448_AllCores(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, allCores(), false); }
+// One pass alone, to see where the time goes.
+void BM_Fixed45to32_4448_HorizontalOneThread(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, false, 1); }
+void BM_Fixed45to32_4448_VerticalOneThread(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, false, 2); }
 void BM_NineTap3to2_2880_OneThread(benchmark::State& s) { nineTap(s, 1, false); }
 void BM_NineTap3to2_2880_OneThreadScalar(benchmark::State& s) { nineTap(s, 1, true); }
 // The planes strategy: one thread per plane.
@@ -148,12 +156,15 @@ void BM_CvLanczos45to32_4448_AllCores(benchmark::State& s)
 BENCHMARK(BM_Fixed3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed3to2_2880_Threads)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NineTap3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NineTap3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NineTap3to2_2880_ThreePlaneThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed45to32_4448_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed45to32_4448_HorizontalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed45to32_4448_VerticalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef KORVANE_HAVE_OPENCV
 BENCHMARK(BM_CvArea3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CvArea3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
