@@ -396,7 +396,7 @@ ErrorValue ProcessorIpGraph::setRenderTarget(const std::vector<std::string>& tar
                 return ErrorValue("Render target node '%s' not found.", id.c_str());
             }
             Node* node = getNode(key);
-            node->getOutPort(port);
+            callForeign("node " + node->getId().toString(), [&] { return node->getOutPort(port); });
             mRenderTargets.emplace_back(node, port);
         }
     } catch (const ErrorValue& err) {
@@ -422,8 +422,9 @@ ErrorValue ProcessorIpGraph::activateRootNodes() {
         if (mInputManager != nullptr) {
             InputManager::RootNodeActivator activator(*mInputManager, roots);
         }
-    } catch (const ErrorValue& err) {
-        return err;
+    } catch (...) {
+        // The walk asks the nodes for their ports.
+        return currentExceptionAsError("a node feeding the render targets");
     }
     return ErrorValue();
 }

@@ -180,6 +180,10 @@ public:
         if (getId().getPrefix() == "ThrowOnProcess") throw std::logic_error("nothing to process");
         PassNode::process(port, frameInfo);
     }
+    NodePortOut* getOutPort(const std::string& name) override {
+        if (name == "broken") throw std::out_of_range("no such port here");
+        return PassNode::getOutPort(name);
+    }
 };
 
 class ThrowingPlugin : public processortest::GraphPlugin {
@@ -223,6 +227,8 @@ TEST(RenderManager, PluginExceptionsBecomeErrorResultsNamingTheirSource) {
         EXPECT_NO_THROW(err = manager.singleRun("frame", 1, true)) << c.type;
         EXPECT_TRUE(contains(err, c.expected)) << c.type << ": " << err.getMsg();
     }
+    EXPECT_NO_THROW(err = manager.setRenderTarget({"t.broken"}));
+    EXPECT_TRUE(contains(err, "Exception in node ElementID(ThrowOnProcess:t): no such port here")) << err.getMsg();
 }
 
 // The description is checked before it is parsed: the parser's recursion must never meet a nesting
