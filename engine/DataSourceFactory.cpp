@@ -1,6 +1,7 @@
 #include "engine/DataSourceFactory.h"
 
 #include "engine/DataSourcePluginManager.h"
+#include "nodegraph/ForeignException.h"
 
 DataSourceFactory::DataSourceFactory(DataSourcePluginManager* manager)
     : ErrorObject(KindObject, "DataSourceFactory"), mManager(manager) {}
@@ -19,11 +20,15 @@ ErrorValue DataSourceFactory::releaseDataSource(DataSource* source) {
     if (source == nullptr || mManager == nullptr) {
         return ErrorValue();
     }
-    const std::string type = source->getTypeName();
-    DataSourcePluginInterface* plugin = mManager->getPlugin(type);
-    if (plugin == nullptr) {
-        return ErrorValue();
+    try {
+        const std::string type = source->getTypeName();
+        DataSourcePluginInterface* plugin = mManager->getPlugin(type);
+        if (plugin == nullptr) {
+            return ErrorValue();
+        }
+        logDebug("releaseDataSource: releasing data source %s/%s", type.c_str(), source->getName().c_str());
+        return plugin->releaseDataSource(source);
+    } catch (...) {
+        return currentExceptionAsError("data source plugin");
     }
-    logDebug("releaseDataSource: releasing data source %s/%s", type.c_str(), source->getName().c_str());
-    return plugin->releaseDataSource(source);
 }

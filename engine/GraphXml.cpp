@@ -3,6 +3,7 @@
 #include <clocale>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -133,6 +134,72 @@ LutReadResult parsePreLut(const std::string& text, LutChannel<float> channels[kL
 
 LutReadResult parsePostLut(const std::string& text, LutChannel<unsigned short> channels[kLutChannels]) {
     return parseLut(text, channels, true);
+}
+
+}  // namespace GraphXml
+
+namespace GraphXml {
+
+namespace {
+
+// Position just past the first `end` at or after `from`, or the end of the text.
+const char* skipPast(const char* from, const char* end) {
+    const char* found = std::strstr(from, end);
+    return found != nullptr ? found + std::strlen(end) : from + std::strlen(from);
+}
+
+}  // namespace
+
+ErrorValue checkDescriptionLimits(const char* text) {
+    if (text == nullptr) {
+        return ErrorValue();
+    }
+    const size_t bytes = std::strlen(text);
+    if (bytes > kMaxDescriptionBytes) {
+        return ErrorValue("Graph description refused: %zu bytes, more than the limit of %zu bytes", bytes,
+                          kMaxDescriptionBytes);
+    }
+    int depth = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        if (std::strncmp(p, "<!--", 4) == 0) {
+            p = skipPast(p + 4, "-->");
+        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+            p = skipPast(p + 9, "]]>");
+        } else if (p[1] == '?') {
+            p = skipPast(p + 2, "?>");
+        } else if (p[1] == '!') {
+            p = skipPast(p + 2, ">");
+        } else if (p[1] == '/') {
+            if (depth > 0) --depth;
+            p = skipPast(p + 2, ">");
+        } else {
+            // A start tag: up to its '>', outside quoted attribute values; "/>" closes it at once.
+            char quote = '\0';
+            char last = '\0';
+            ++p;
+            for (; *p != '\0'; ++p) {
+                if (quote != '\0') {
+                    if (*p == quote) quote = '\0';
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '>') {
+                    break;
+                } else if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') {
+                    last = *p;
+                }
+            }
+            if (*p == '>') ++p;
+            if (last != '/' && ++depth > kMaxElementDepth) {
+                return ErrorValue("Graph description refused: elements nest deeper than %d levels", kMaxElementDepth);
+            }
+        }
+    }
+    return ErrorValue();
 }
 
 }  // namespace GraphXml

@@ -2,8 +2,11 @@
 // Text helpers of the XML graph description reader: number parsing that does not depend on the
 // process's locale, the type of an untyped parameter value, four-part versions and LUT table files.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "foundation/ErrorValue.h"
 
 #include "imagelib/LutChannel.h"
 
@@ -26,6 +29,21 @@ std::string inferType(const std::string& value);
 bool parseVersion(const std::string& text, int version[4]);
 // Negative, 0 or positive as a is lower than, equal to or higher than b, first component first.
 int compareVersions(const int a[4], const int b[4]);
+
+// Limits of a graph description, checked before the text reaches the XML parser, whose recursion
+// over nested elements would otherwise run the stack out. A real description nests a few levels
+// (ipgraph, node, param) and holds a few kilobytes; table data lives in separate files.
+constexpr size_t kMaxDescriptionBytes = 16u << 20;
+constexpr int kMaxElementDepth = 64;
+
+// Error value for a text above kMaxDescriptionBytes or with elements nested deeper than
+// kMaxElementDepth, else none. One linear scan that skips comments, CDATA sections, processing
+// instructions, declarations and quoted attribute values; it does not check well-formedness.
+ErrorValue checkDescriptionLimits(const char* text);
+
+// Largest table file accepted: 65,536 groups of four items at up to 256 bytes a group (a generous
+// bound for indices and numbers written with many digits and padding).
+constexpr long long kMaxLutFileBytes = 65536LL * 256;
 
 // Result of reading one LUT table text.
 struct LutReadResult {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/MemoryManager.h"
+#include "nodegraph/ForeignException.h"
 #include "nodegraph/MetaNode.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePort.h"
@@ -36,6 +37,8 @@ NodePort* lookUpPort(Node* node, bool in, const std::string& name, std::string& 
     }
     return port;
 }
+
+std::string pluginOf(const std::string& type) { return "plugin for node type '" + type + "'"; }
 
 }  // namespace
 
@@ -77,6 +80,16 @@ void NodeFactory::registerDescriptors(const std::string& type, NodePluginInterfa
 ErrorValue NodeFactory::createNode(const std::string& type, const std::string& name, Orvik::ImgAlignment alignment,
                                    Vexa::Memory::MemAllocator* allocator, Node*& node) {
     node = nullptr;
+    try {
+        return createCpuNode(type, name, alignment, allocator, node);
+    } catch (...) {
+        // A node made before the failure stays in `node` for the caller to delete.
+        return currentExceptionAsError(pluginOf(type));
+    }
+}
+
+ErrorValue NodeFactory::createCpuNode(const std::string& type, const std::string& name, Orvik::ImgAlignment alignment,
+                                      Vexa::Memory::MemAllocator* allocator, Node*& node) {
     NodePluginInterface* plugin = mPluginManager->getPlugin(type);
     if (plugin == nullptr) {
         return ErrorValue("No plugin for node type '%s' found", type.c_str());
@@ -112,22 +125,26 @@ ErrorValue NodeFactory::createNode(const std::string& type, const std::string& n
         return ErrorValue("No plugin for node type '%s' found", type.c_str());
     }
     std::unique_ptr<Node> gpuNode;
-    if (mUseGpu && plugin->hasGpuImplementation(type)) {
-        gpuNode.reset(plugin->createGpuNode(type, ElementIdHashedString(type, name), contextSource));
-        if (!gpuNode) {
-            return ErrorValue("Unknown node type '%s'", type.c_str());
+    try {
+        if (mUseGpu && plugin->hasGpuImplementation(type)) {
+            gpuNode.reset(plugin->createGpuNode(type, ElementIdHashedString(type, name), contextSource));
+            if (!gpuNode) {
+                return ErrorValue("Unknown node type '%s'", type.c_str());
+            }
+            err = fixNodePortNames(type, plugin, gpuNode.get());
+            if (err.isError()) {
+                err.prependMsg("GPU implementation:");
+                return err;
+            }
         }
-        err = fixNodePortNames(type, plugin, gpuNode.get());
-        if (err.isError()) {
-            err.prependMsg("GPU implementation:");
-            return err;
+        registerDescriptors(type, plugin, true);
+        if (!cpuNode && !gpuNode) {
+            return ErrorValue("Plugin for node type '%s' has neither a CPU nor a GPU implementation", type.c_str());
         }
+        node = new MetaNode(ElementIdHashedString(type, name), cpuNode.get(), gpuNode.get());
+    } catch (...) {
+        return currentExceptionAsError(pluginOf(type));
     }
-    registerDescriptors(type, plugin, true);
-    if (!cpuNode && !gpuNode) {
-        return ErrorValue("Plugin for node type '%s' has neither a CPU nor a GPU implementation", type.c_str());
-    }
-    node = new MetaNode(ElementIdHashedString(type, name), cpuNode.get(), gpuNode.get());
     cpuNode.release();
     gpuNode.release();
     return ErrorValue();
@@ -173,6 +190,18 @@ ErrorValue NodeFactory::fixNodePortNames(const std::string& type, NodePluginInte
 }
 
 NodeTypeInfo NodeFactory::getNodeInfo(const std::string& type) {
+    try {
+        return askNodeInfo(type);
+    } catch (...) {
+        // Without an answer from the plug-in the type counts as unknown.
+        logError("getNodeInfo: %s", currentExceptionAsError(pluginOf(type)).getMsg().c_str());
+        NodeTypeInfo info;
+        info.typeName = type;
+        return info;
+    }
+}
+
+NodeTypeInfo NodeFactory::askNodeInfo(const std::string& type) {
     NodeTypeInfo info;
     info.typeName = type;
     NodePluginInterface* plugin = mPluginManager->getPlugin(type);

@@ -64,7 +64,8 @@ public:
 
     // A CPU node of the type with the id (type, name). A type without a CPU implementation is no
     // error: the node stays null. When the node's ports disagree with the plug-in's port names the
-    // error is returned and the node is left in `node` for the caller to delete.
+    // error is returned and the node is left in `node` for the caller to delete. Whatever the plug-in
+    // throws comes back as the error (see currentExceptionAsError).
     ErrorValue createNode(const std::string& type, const std::string& name, Orvik::ImgAlignment alignment,
                           Vexa::Memory::MemAllocator* allocator, Node*& node);
 
@@ -73,6 +74,8 @@ public:
     ErrorValue createNode(const std::string& type, const std::string& name, GlContextSource* contextSource,
                           Orvik::ImgAlignment alignment, Vexa::Memory::MemAllocator* allocator, Node*& node);
 
+    // The type's description; a type whose plug-in throws while answering counts as unknown (the
+    // failure is logged).
     NodeTypeInfo getNodeInfo(const std::string& type);
 
     // Renames the node's ports that answer only under their default names ("in", "in0", ...) to the
@@ -90,6 +93,9 @@ private:
     NodeFactory(const NodeFactory&) = delete;
     NodeFactory& operator=(const NodeFactory&) = delete;
 
+    ErrorValue createCpuNode(const std::string& type, const std::string& name, Orvik::ImgAlignment alignment,
+                             Vexa::Memory::MemAllocator* allocator, Node*& node);
+    NodeTypeInfo askNodeInfo(const std::string& type);
     // Adds the plug-in's descriptors of the type (and "rendermode", "disable" as asked) to its table.
     void registerDescriptors(const std::string& type, NodePluginInterface* plugin, bool addRenderMode);
     ErrorValue fixPorts(const std::string& type, Node* node, const std::vector<std::string>& names, bool in);

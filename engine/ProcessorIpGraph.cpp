@@ -21,6 +21,7 @@
 #include "imagelib/ImageLuMaLu.h"
 #include "imagelib/ImageLuMaLuFactory.h"
 #include "imagelib/Thumbnail.h"
+#include "nodegraph/ForeignException.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodeImgProcRoot.h"
 #include "nodegraph/NodePortImg.h"
@@ -90,14 +91,15 @@ Node* ProcessorIpGraph::getNode(const ElementIdHashedString& id) const {
 }
 
 ElementIdHashedString ProcessorIpGraph::findNodeByName(const std::string& id, bool& found) const {
-    for (const auto& entry : mNodeTable) {
-        if (entry.first.getName() == id) {
-            found = true;
-            return entry.first;
-        }
-    }
-    found = false;
-    return ElementIdHashedString();
+    // The first identifier of that name in the table's hash order.
+    const auto names = mNamesIndex.find(id);
+    found = names != mNamesIndex.end() && !names->second.empty();
+    return found ? *names->second.begin() : ElementIdHashedString();
+}
+
+void ProcessorIpGraph::addRecord(const ElementIdHashedString& key, std::unique_ptr<NodeRecord> record) {
+    mNodeTable[key] = std::move(record);
+    mNamesIndex[key.getName()].insert(key);
 }
 
 void ProcessorIpGraph::clear() {
@@ -111,6 +113,7 @@ void ProcessorIpGraph::clear() {
         }
     }
     mNodeTable.clear();
+    mNamesIndex.clear();
     mRenderTargets.clear();
     Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(false);
 }
@@ -151,7 +154,7 @@ ErrorValue ProcessorIpGraph::createNode(const std::string& type, const std::stri
     record->type = type;
     record->node = std::move(owned);
     record->isRoot = root;
-    mNodeTable[key] = std::move(record);
+    addRecord(key, std::move(record));
     applyDefaultParameters(raw->getId());
 
     raw->setPerformanceMonitor(mPerformanceMonitor);
@@ -245,6 +248,13 @@ ErrorValue ProcessorIpGraph::deleteNode(std::string type, std::string id) {
             if (parent != entry->second.get()) {
                 --parent->consumerCount;
             }
+        }
+    }
+    const auto names = mNamesIndex.find(entry->first.getName());
+    if (names != mNamesIndex.end()) {
+        names->second.erase(entry->first);
+        if (names->second.empty()) {
+            mNamesIndex.erase(names);
         }
     }
     mNodeTable.erase(entry);
@@ -386,7 +396,7 @@ ErrorValue ProcessorIpGraph::setRenderTarget(const std::vector<std::string>& tar
                 return ErrorValue("Render target node '%s' not found.", id.c_str());
             }
             Node* node = getNode(key);
-            node->getOutPort(port);
+            callForeign("node " + node->getId().toString(), [&] { return node->getOutPort(port); });
             mRenderTargets.emplace_back(node, port);
         }
     } catch (const ErrorValue& err) {
@@ -412,8 +422,9 @@ ErrorValue ProcessorIpGraph::activateRootNodes() {
         if (mInputManager != nullptr) {
             InputManager::RootNodeActivator activator(*mInputManager, roots);
         }
-    } catch (const ErrorValue& err) {
-        return err;
+    } catch (...) {
+        // The walk asks the nodes for their ports.
+        return currentExceptionAsError("a node feeding the render targets");
     }
     return ErrorValue();
 }
@@ -459,7 +470,8 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
             DataSourceParameterTable::const_iterator pairs = mDataSourceParameters->find(parameter.dataSourceName);
             if (pairs == mDataSourceParameters->end()) continue;
             for (const auto& pair : pairs->second) {
-                parameter.dataSource->setParameter(pair.first, pair.second);
+                callForeign(dataSourceText(parameter),
+                            [&] { parameter.dataSource->setParameter(pair.first, pair.second); });
             }
         }
     }
@@ -484,7 +496,8 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
                 for (const ParameterRecord& parameter : record.parameters) {
                     if (parameter.name != descriptor.first || parameter.dataSource == nullptr) continue;
                     if (const std::string* text = boost::any_cast<std::string>(&message.second)) {
-                        message.second = parameter.dataSource->convert(*text);
+                        message.second =
+                            callForeign(dataSourceText(parameter), [&] { return parameter.dataSource->convert(*text); });
                         converted = true;
                     }
                     break;
@@ -493,7 +506,8 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
             }
         }
         if (!inGraph) {
-            const NodeMsgResponse reply = node->receiveMsg(message);
+            const NodeMsgResponse reply =
+                callForeign("node " + id.toString(), [&] { return node->receiveMsg(message); });
             if (reply.getResult() == Node::MsgInvalidData && !converted) {
                 throw ErrorValue(reply.getErrorCode(), "%s", reply.getMsg().c_str());
             }
@@ -516,7 +530,7 @@ ErrorValue ProcessorIpGraph::executeNodeAction(const ElementIdHashedString& node
         const NodeMessageList extra = mParameterStore != nullptr ? mParameterStore->get(anyNode()) : NodeMessageList();
         bool changed = false;
         sendNodeMessages(*record, extra, ImageDefinition(), changed);
-        return record->node->executeAction(action);
+        return callForeign("node " + nodeId.toString(), [&] { return record->node->executeAction(action); });
     } catch (const ErrorValue& err) {
         return err;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <set>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -64,6 +65,11 @@ struct ParameterRecord {
     // Made by the data-source factory for this parameter; released through it on clear. May be null.
     DataSource* dataSource = nullptr;
 };
+
+// The parameter's data source as failure messages name it.
+inline std::string dataSourceText(const ParameterRecord& parameter) {
+    return "data source '" + parameter.dataSourceName + "'";
+}
 
 // A node the processor created, with its connections and parameters. Owns the node.
 struct NodeRecord {
@@ -184,6 +190,8 @@ protected:
     ErrorValue finishDispatch(const ImageDefinition& request, RenderOutputSet& outputs, const OutImages& images,
                               bool deliver, const ErrorValue& accumulated);
     NodeRecord* findRecord(const ElementIdHashedString& id) const;
+    // Enters a record into the node table and the name index (one record per identifier hash).
+    void addRecord(const ElementIdHashedString& key, std::unique_ptr<NodeRecord> record);
     // Stores one value (by value-type code) for the node; false when the code stores nothing.
     bool storeTypedValue(const ElementIdHashedString& id, const std::string& messageName, int code,
                          const std::string& value);
@@ -212,5 +220,8 @@ protected:
     // Parameter type name -> message value-type code.
     std::map<std::string, int> mTypeNames;
     NodeTable mNodeTable;
+    // The node table's identifiers by their name part, each set in hash order like the table, so
+    // that a lookup by id needs no walk over the table.
+    std::map<std::string, std::set<ElementIdHashedString>> mNamesIndex;
     RenderTargetList mRenderTargets;
 };

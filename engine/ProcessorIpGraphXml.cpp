@@ -1,10 +1,14 @@
 // The XML graph description reader of the graph processor.
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <locale>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <tinyxml.h>
 
@@ -16,6 +20,7 @@
 #include "imagelib/ImageLuMaLuFactory.h"
 #include "imagelib/Matrix.h"
 #include "foundation/MemoryManager.h"
+#include "nodegraph/ForeignException.h"
 #include "nodegraph/Node.h"
 
 namespace {
@@ -32,6 +37,19 @@ bool named(const TiXmlElement* element, const char* name) {
 std::string textOf(const TiXmlElement* element) {
     const char* text = element->GetText();
     return text != nullptr ? std::string(text) : std::string();
+}
+
+// A name the source already holds has its value replaced where it stands: every processor reads the
+// same description into the one table, and a second description repeats the names of the first.
+void addDataSourceParameter(std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name,
+                            const std::string& value) {
+    for (auto& pair : pairs) {
+        if (pair.first == name) {
+            pair.second = value;
+            return;
+        }
+    }
+    pairs.emplace_back(name, value);
 }
 
 }  // namespace
@@ -63,13 +81,49 @@ bool ProcessorIpGraph::readLutFile(const TiXmlElement* lumalu, const std::string
     if (!getAttribute(child, "datafile", path, messages)) {
         return false;
     }
-    // The path is opened as written in the description; it never reaches a shell.
-    std::ifstream file(path.c_str(), std::ios::in | std::ios::binary);
-    if (!file) {
-        messages.push_back("Could not open file " + path + " from line " + std::to_string(lumalu->Row()));
+    // The path is opened as written in the description; it never reaches a shell. Only a regular file
+    // of at most the size a table can have is read: a device or a FIFO would never end or never
+    // answer (opening without blocking keeps a FIFO without writer from stalling the open itself).
+    const std::string where = " from line " + std::to_string(lumalu->Row());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        messages.push_back("Could not open file " + path + where);
         return false;
     }
-    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    struct FileCloser {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        messages.push_back("Could not read file " + path + where + ": not a regular file");
+        return false;
+    }
+    if (static_cast<long long>(info.st_size) > GraphXml::kMaxLutFileBytes) {
+        messages.push_back("Could not read file " + path + where + ": " + std::to_string(info.st_size) +
+                           " bytes, more than a table can have (" + std::to_string(GraphXml::kMaxLutFileBytes) + ")");
+        return false;
+    }
+    // The file may grow meanwhile: reading stops once it holds more than a table can have.
+    content.reserve(static_cast<size_t>(info.st_size));
+    std::vector<char> chunk(65536);
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            content.clear();
+            messages.push_back("Could not read file " + path + where + ": " + std::strerror(errno));
+            return false;
+        }
+        if (got == 0) break;
+        content.append(chunk.data(), static_cast<size_t>(got));
+        if (static_cast<long long>(content.size()) > GraphXml::kMaxLutFileBytes) {
+            content.clear();
+            messages.push_back("Could not read file " + path + where + ": more bytes than a table can have (" +
+                               std::to_string(GraphXml::kMaxLutFileBytes) + ")");
+            return false;
+        }
+    }
     logDebug("%s file %s with %ld bytes has been read", childName.c_str(), path.c_str(),
              static_cast<long>(content.size()));
     return true;
@@ -142,8 +196,13 @@ void ProcessorIpGraph::readParam(const TiXmlElement* nodeElement, const TiXmlEle
     const std::string& messageName = descriptor->second.name;
     if (!parameter.dataSourceName.empty()) {
         parameter.typeName = "string";
-        parameter.dataSource =
-            mDataSourceFactory != nullptr ? mDataSourceFactory->getDataSource(record.type, &parameter) : nullptr;
+        try {
+            parameter.dataSource =
+                mDataSourceFactory != nullptr ? mDataSourceFactory->getDataSource(record.type, &parameter) : nullptr;
+        } catch (...) {
+            messages.push_back(currentExceptionAsError(dataSourceText(parameter)).getMsg() + atLine(param));
+            return;
+        }
         if (parameter.dataSource == nullptr) {
             messages.push_back("No DataSource plugin found for node '" + record.type + "', parameter '" +
                                parameter.name + "'" + atLine(param));
@@ -293,7 +352,7 @@ void ProcessorIpGraph::readDataSources(const TiXmlElement* dataSources, std::vec
             if (!getAttribute(param, "name", name, messages)) continue;
             if (!getAttribute(param, "value", value, messages)) continue;
             if (mDataSourceParameters != nullptr) {
-                (*mDataSourceParameters)[sourceName].emplace_back(name, value);
+                addDataSourceParameter((*mDataSourceParameters)[sourceName], name, value);
             }
         }
     }
@@ -337,8 +396,8 @@ bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::strin
         ErrorValue err;
         try {
             err = createNode(type, id, isRoot, node);
-        } catch (const ErrorValue& thrown) {
-            err = thrown;
+        } catch (...) {
+            err = currentExceptionAsError("node " + ElementIdHashedString(type, id).toString());
         }
         if (err.isError()) {
             messages.push_back(err.getMsg() + atLine(element));
@@ -390,7 +449,11 @@ bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::strin
                 logDebug("parseXml: Sending '%s'='%s' to datasource '%s'", pair.first.c_str(), pair.second.c_str(),
                          parameter.dataSourceName.c_str());
                 if (parameter.dataSource != nullptr) {
-                    parameter.dataSource->setParameter(pair.first, pair.second);
+                    try {
+                        parameter.dataSource->setParameter(pair.first, pair.second);
+                    } catch (...) {
+                        messages.push_back(currentExceptionAsError(dataSourceText(parameter)).getMsg());
+                    }
                 } else {
                     messages.push_back("missing data source plugin for '" + pair.first + "' '" + pair.second + "'");
                 }

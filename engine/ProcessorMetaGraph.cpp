@@ -177,7 +177,7 @@ ErrorValue ProcessorMetaGraph::createNode(const std::string& type, const std::st
     record->type = type;
     record->node = std::move(owned);
     record->isRoot = root;
-    mNodeTable[key] = std::move(record);
+    addRecord(key, std::move(record));
     applyDefaultParameters(meta->getId());
 
     isRoot = root;

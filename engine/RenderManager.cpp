@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "engine/FileOutputManager.h"
+#include "engine/GraphXml.h"
 #include "engine/ImageDefinition.h"
 #include "engine/InputManager.h"
 #include "engine/NodeStorageDispatcher.h"
@@ -121,6 +122,10 @@ void RenderManager::setProcessorMode(int32_t mode) {
 
 ErrorValue RenderManager::setXmlData(const char* xml) {
     boost::mutex::scoped_lock lock(mMutex);
+    const ErrorValue refused = GraphXml::checkDescriptionLimits(xml);
+    if (refused.isError()) {
+        return refused;
+    }
     TiXmlDocument document;
     document.Parse(xml == nullptr ? "" : xml, nullptr, TIXML_ENCODING_UNKNOWN);
     if (document.Error()) {

@@ -82,26 +82,13 @@ SaveCoordinator::~SaveCoordinator() {
 }
 
 int SaveCoordinator::svc() {
-    bool dequeued = false;
-    size_t remaining = 0;
-    int32_t lastTicket = 0;
     while (mEnabled.load()) {
-        if (dequeued && remaining == 0) {
-            logDebug("svc: mCondProcFinished.signal()");
-            Guard guard(mCondMutex);
-            // The queue is in ticket order: every message up to the last one taken has been handled.
-            mFinishedTicket = lastTicket;
-            mBusy = false;
-            mCondProcFinished.broadcast();
-        }
         ACE_Message_Block* block = nullptr;
         const int count = getq(block);
         if (count < 0 || block == nullptr) {
             logError("svc: Error while waiting for message. Bailing out.");
             break;
         }
-        dequeued = true;
-        remaining = static_cast<size_t>(count);
         mBusy = true;
         if (block->msg_type() == kHangUpType) {
             mEnabled = false;
@@ -109,17 +96,24 @@ int SaveCoordinator::svc() {
             block->release();
             break;
         }
+        int32_t ticket = 0;
         if (block->length() >= sizeof(int32_t)) {
-            int32_t ticket = 0;
             std::memcpy(&ticket, block->rd_ptr(), sizeof ticket);
-            if (ticket > lastTicket) {
-                lastTicket = ticket;
-            }
         }
         block->release();
         logDebug("svc: Processing started.");
         processQueue();
         logDebug("svc: Processing finished.");
+        // Published after every pass, not from a message count taken before it: messages that
+        // arrived during the pass are still ahead of the thread, and the queue is in ticket order,
+        // so every ticket up to this one (and every frame queued before it was posted) is handled.
+        logDebug("svc: mCondProcFinished.signal()");
+        Guard guard(mCondMutex);
+        if (ticket > mFinishedTicket) {
+            mFinishedTicket = ticket;
+        }
+        mBusy = false;
+        mCondProcFinished.broadcast();
     }
     threadEnded();
     return 0;
@@ -242,15 +236,14 @@ void SaveCoordinator::waitForProcessing() {
         return;
     }
     logDebug("waitForProcessing: Started.");
-    int32_t ticket = 0;
-    if (!mBusy.load()) {
-        ticket = postWakeUp();
-    }
+    // A ticket of its own even while the thread is busy: the pass in progress may have missed frames
+    // queued since it began, whose wake-ups are still queued ahead of this one.
+    const int32_t ticket = postWakeUp();
     {
         Guard guard(mCondMutex);
-        // Waits while the thread is busy, and after a wake-up until the pass it asked for is done;
-        // each wait is bounded, so a thread that has ended is noticed.
-        while (mRunning.load() && (mBusy.load() || (ticket > 0 && mFinishedTicket < ticket))) {
+        // Waits until the pass of its own ticket is done (without a ticket, while the thread is
+        // busy); each wait is bounded, so a thread that has ended is noticed.
+        while (mRunning.load() && (ticket > 0 ? mFinishedTicket < ticket : mBusy.load())) {
             logDebug("waitForProcessing: mCondProcFinished.wait()");
             const ACE_Time_Value deadline = ACE_OS::gettimeofday() + ACE_Time_Value(0, kWaitSliceMs * 1000);
             mCondProcFinished.wait(&deadline);

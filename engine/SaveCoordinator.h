@@ -72,7 +72,8 @@ public:
     // The saving thread's body.
     int svc() override;
 
-    // Makes the thread run a pass over the queue and returns once that pass has finished (or at once
+    // Posts a wake-up of its own and returns once the thread has run the pass for it, so that every
+    // frame queued before the call that continues the sequence has been saved or reported (at once
     // when the thread is not running).
     void waitForProcessing();
     // Releases every blocked producer.

@@ -2,6 +2,8 @@
 
 #include "foundation/platform/Platform.h"
 
+#include <functional>
+
 MetaDatum::MetaDatum() : mName(), mValue(), mRefCount(0) {}
 
 MetaDatum::MetaDatum(const std::string& name, const boost::any& value) : mName(name), mValue(value), mRefCount(0) {}
@@ -17,24 +19,64 @@ bool MetaDatum::release() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Holds the lock records of one or two maps. Two different records are always taken in ascending
+// address order, so threads that work on the same two maps in opposite roles (a.merge(b) against
+// b.merge(a), a = b against b = a) cannot deadlock; a record both maps share is taken once.
+// Assignment swaps a map's record while holding the old and the new one, so a guard reads the records
+// again once it holds them and starts over when one of them changed meanwhile.
 class MetaDataMap::Guard {
 public:
-    explicit Guard(const boost::shared_ptr<LockRecord>& record) : mRecord(record) {
-        if (mRecord) {
-            lock(*mRecord);
+    explicit Guard(const MetaDataMap& map) : Guard(map, map) {}
+    Guard(const MetaDataMap& first, const MetaDataMap& second) {
+        for (;;) {
+            boost::shared_ptr<LockRecord> a = boost::atomic_load(&first.mLock);
+            boost::shared_ptr<LockRecord> b = boost::atomic_load(&second.mLock);
+            if (a == b) {
+                b.reset();
+            } else if (!a || (b && std::less<LockRecord*>()(b.get(), a.get()))) {
+                a.swap(b);
+            }
+            mLow = a;
+            mHigh = b;
+            acquire();
+            const boost::shared_ptr<LockRecord> nowFirst = boost::atomic_load(&first.mLock);
+            const boost::shared_ptr<LockRecord> nowSecond = boost::atomic_load(&second.mLock);
+            if (holds(nowFirst) && holds(nowSecond)) {
+                return;
+            }
+            releaseAll();
         }
     }
-    ~Guard() {
-        if (mRecord) {
-            unlock(*mRecord);
-        }
-    }
+    ~Guard() { releaseAll(); }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
 private:
-    // Holds its own share so that the record outlives the guard even if the map drops it.
-    boost::shared_ptr<LockRecord> mRecord;
+    void acquire() {
+        if (mLow) {
+            lock(*mLow);
+        }
+        if (mHigh) {
+            lock(*mHigh);
+        }
+    }
+    void releaseAll() {
+        if (mHigh) {
+            unlock(*mHigh);
+            mHigh.reset();
+        }
+        if (mLow) {
+            unlock(*mLow);
+            mLow.reset();
+        }
+    }
+    bool holds(const boost::shared_ptr<LockRecord>& record) const {
+        return !record || record == mLow || record == mHigh;
+    }
+
+    // Own shares, so that the records outlive the guard even if a map drops its record.
+    boost::shared_ptr<LockRecord> mLow;
+    boost::shared_ptr<LockRecord> mHigh;
 };
 
 void MetaDataMap::lock(LockRecord& record) {
@@ -71,8 +113,8 @@ MetaDataMap& MetaDataMap::operator=(const MetaDataMap& other) {
     if (&other == this) {
         return *this;
     }
-    mLock = other.mLock;
-    Guard guard(mLock);
+    Guard guard(*this, other);
+    boost::atomic_store(&mLock, other.mLock);
     for (const auto& entry : other.mEntries) {
         std::vector<MetaDatum*>& list = mEntries[entry.first];
         // Take the new references before dropping the old ones: a datum held by both lists survives.
@@ -93,7 +135,7 @@ MetaDataMap::~MetaDataMap() {
 }
 
 void MetaDataMap::clear() {
-    Guard guard(mLock);
+    Guard guard(*this);
     for (auto& entry : mEntries) {
         releaseList(entry.second);
     }
@@ -101,8 +143,7 @@ void MetaDataMap::clear() {
 }
 
 void MetaDataMap::merge(const MetaDataMap& other) {
-    Guard otherGuard(other.mLock);
-    Guard guard(mLock);
+    Guard guard(*this, other);
     // Work from a snapshot: merging a map into itself appends to the lists being read.
     const Entries source = other.mEntries;
     for (const auto& entry : source) {
@@ -120,7 +161,7 @@ void MetaDataMap::setMetaDatum(MetaDatum* datum) {
     if (datum == nullptr) {
         return;
     }
-    Guard guard(mLock);
+    Guard guard(*this);
     std::vector<MetaDatum*>& list = mEntries[datum->getName()];
     datum->addRef();
     if (list.empty()) {
@@ -135,7 +176,7 @@ void MetaDataMap::setMetaDatum(MetaDatum* datum) {
 }
 
 const MetaDatum* MetaDataMap::getMetaDatum(const std::string& name, size_t index) const {
-    Guard guard(mLock);
+    Guard guard(*this);
     auto found = mEntries.find(name);
     if (found == mEntries.end() || index >= found->second.size()) {
         return nullptr;
@@ -144,12 +185,12 @@ const MetaDatum* MetaDataMap::getMetaDatum(const std::string& name, size_t index
 }
 
 size_t MetaDataMap::getNumData(const std::string& name) const {
-    Guard guard(mLock);
+    Guard guard(*this);
     auto found = mEntries.find(name);
     return found == mEntries.end() ? 0 : found->second.size();
 }
 
 size_t MetaDataMap::getNumKeys() const {
-    Guard guard(mLock);
+    Guard guard(*this);
     return mEntries.size();
 }

@@ -38,7 +38,8 @@ private:
 };
 
 // Named data shared between maps by reference counting, guarded by a recursive lock that a map shares
-// with the maps assigned or copy-constructed from it.
+// with the maps assigned or copy-constructed from it. An operation on two maps (assignment, merge)
+// holds both maps' locks, taken in one fixed order (by address; once when they share one).
 class MetaDataMap {
 public:
     MetaDataMap();

@@ -1,6 +1,8 @@
 #include "nodegraph/Graph.h"
+#include "nodegraph/ForeignException.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <boost/graph/depth_first_search.hpp>
 #include <boost/graph/properties.hpp>
@@ -137,10 +139,11 @@ int32_t Graph::vertexIndex(NodePort* port) {
         throw ErrorValue("Internal error: port pointer is NULL");
     }
     const ElementIdHashedString portId = port->getId();
-    for (size_t i = 0; i < mVertexIds.size(); ++i) {
-        if (mVertexIds[i].getHash() == portId.getHash()) {
-            return static_cast<int32_t>(i);
-        }
+    // The port index holds every vertex's id by its hash (deleted ports leave it together with
+    // their vertex id).
+    const int32_t known = findVertex(portId);
+    if (known >= 0) {
+        return known;
     }
 
     const int32_t n = static_cast<int32_t>(mVertexIds.size());
@@ -261,20 +264,64 @@ struct CycleVisitor : public boost::default_dfs_visitor {
 
 }  // namespace
 
-ErrorValue Graph::checkConsistency() const {
+namespace {
+
+ErrorValue consistencyResult(bool cycle) {
     ErrorValue result;
+    if (cycle) {
+        result.setError("There are cycles in the graph");
+    }
+    result.prependMsg("Graph consistency check failed");
+    return result;
+}
+
+}  // namespace
+
+ErrorValue Graph::checkConsistency() const {
+    bool cycle = false;
     if (boost::num_vertices(mGraph) > 0) {
-        bool cycle = false;
         std::vector<boost::default_color_type> colors(boost::num_vertices(mGraph));
         boost::depth_first_search(
             mGraph, CycleVisitor(&cycle),
             boost::make_iterator_property_map(colors.begin(), boost::get(boost::vertex_index, mGraph)));
+    }
+    return consistencyResult(cycle);
+}
+
+ErrorValue Graph::checkNewEdges(const std::vector<std::pair<int32_t, int32_t>>& edges) const {
+    // The graph was acyclic before these edges: a cycle now runs through one of them, so it exists
+    // exactly when some new edge's start is reachable from its end. Each search visits only what lies
+    // downstream of one new edge, not the whole graph.
+    bool cycle = false;
+    std::unordered_set<int32_t> visited;
+    std::vector<int32_t> stack;
+    for (const std::pair<int32_t, int32_t>& edge : edges) {
+        visited.clear();
+        stack.assign(1, edge.second);
+        visited.insert(edge.second);
+        while (!stack.empty() && !cycle) {
+            const int32_t x = stack.back();
+            stack.pop_back();
+            if (x == edge.first) {
+                cycle = true;
+                break;
+            }
+            if (!hasVertex(x)) {
+                continue;
+            }
+            for (auto range = boost::out_edges(static_cast<PortGraph::vertex_descriptor>(x), mGraph);
+                 range.first != range.second; ++range.first) {
+                const int32_t next = static_cast<int32_t>(boost::target(*range.first, mGraph));
+                if (visited.insert(next).second) {
+                    stack.push_back(next);
+                }
+            }
+        }
         if (cycle) {
-            result.setError("There are cycles in the graph");
+            break;
         }
     }
-    result.prependMsg("Graph consistency check failed");
-    return result;
+    return consistencyResult(cycle);
 }
 
 void Graph::markDirtyDownstream(int32_t v) {
@@ -418,6 +465,7 @@ void Graph::connectSteps(Node* fromNode, const std::string& portOut, Node* toNod
 
     // toNode's internal edges. The walks below have no visited set, so the graph is checked for a
     // cycle before any of them runs.
+    std::vector<std::pair<int32_t, int32_t>> added(1, std::make_pair(f, t));
     std::vector<std::pair<NodePortOut*, int32_t>> dependentOuts;
     for (const PortDependency& dependency : toNode->getPortDependencies()) {
         NodePortIn* ip = requireInPort(toNode, dependency.first.getName());
@@ -432,11 +480,12 @@ void Graph::connectSteps(Node* fromNode, const std::string& portOut, Node* toNod
             setOutPortVertex(a, false);
             setOutPortVertex(b, true);
             appendToList(mOutPortLists, toNode, op->getId());
+            added.emplace_back(a, b);
         }
         dependentOuts.emplace_back(op, b);
     }
 
-    r = checkConsistency();
+    r = checkNewEdges(added);
     if (r.isError()) {
         throw r;
     }
@@ -655,7 +704,7 @@ void Graph::sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* 
         }
         Node* node = it->second;
         const std::string text = nodeText(node);
-        const NodeMsgResponse reply = node->receiveMsg(msg);
+        const NodeMsgResponse reply = callForeign("node " + text, [&] { return node->receiveMsg(msg); });
         switch (reply.getResult()) {
             case Node::MsgUnknown:
                 logDebug("sendMsg: Node '%s' does not know message '%s' (node says '%s')", text.c_str(),
@@ -745,6 +794,7 @@ void Graph::rebuildInternalEdges(Node* node, const NodeMessage& msg) {
     };
 
     std::vector<int32_t> inVertices;
+    std::vector<std::pair<int32_t, int32_t>> added;
     try {
         for (const PortDependency& dependency : node->getPortDependencies()) {
             NodePortIn* ip = requireInPort(node, dependency.first.getName());
@@ -762,9 +812,10 @@ void Graph::rebuildInternalEdges(Node* node, const NodeMessage& msg) {
             setOutPortVertex(b, true);
             appendToList(mOutPortLists, node, op->getId());
             inVertices.push_back(a);
+            added.emplace_back(a, b);
         }
         // The policy walks have no visited set: a cycle is refused before they run.
-        ErrorValue r = checkConsistency();
+        ErrorValue r = checkNewEdges(added);
         if (r.isError()) {
             logError("sendMsg: Consistency of graph after sending message is bad: %s", text.c_str());
             r.prependMsg("Consistency of graph after sending message %s to %s is bad", msg.first.c_str(),

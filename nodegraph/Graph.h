@@ -97,7 +97,11 @@ public:
     // Refuses a parallel edge; grows the port graph as needed.
     ErrorValue addEdge(int32_t from, int32_t to);
     // "Graph consistency check failed" / "There are cycles in the graph" when the graph has a cycle.
+    // Whole-graph cycle check.
     ErrorValue checkConsistency() const;
+    // The same answer for a graph that was acyclic before the given edges (from, to) were added,
+    // searching only from the new edges' ends.
+    ErrorValue checkNewEdges(const std::vector<std::pair<int32_t, int32_t>>& edges) const;
     // Sets the dirty flag of the out port of vertex v and of every out port downstream of it.
     void markDirtyDownstream(int32_t v);
     // The data access policy walk from the in port of vertex v: where data reaches more than one

@@ -11,6 +11,7 @@
 
 #include "foundation/HighPerfTimer.h"
 #include "nodegraph/Graph.h"
+#include "nodegraph/ForeignException.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePort.h"
 
@@ -184,7 +185,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
     auto timedCall = [this, frameInfo](Node* owner, NodePortOut* port) {
         Vexa::HighPerfTimer timer;
         timer.start();
-        owner->process(port, frameInfo);
+        callForeign("node " + nodeText(owner), [&] { owner->process(port, frameInfo); });
         mStatistics.nodeTimes.push_back(NodeTime{nodeText(owner), timer.stop()});
     };
 

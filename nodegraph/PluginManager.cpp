@@ -1,5 +1,7 @@
 #include "nodegraph/PluginManager.h"
 
+#include "nodegraph/ForeignException.h"
+
 const char* const PluginManager::kCreateFunctionName = "createNodePlugin";
 const char* const PluginManager::kDestroyFunctionName = "destroyNodePlugin";
 
@@ -86,14 +88,19 @@ ErrorValue PluginManager::loadPlugins(NodePluginInterface* plugin) {
         ErrorValue error("No plugin given");
         return error.prependMsg("Error loading static linked plugin.");
     }
-    const int level = plugin->getFeatureLevel();
-    if (level < kRequiredFeatureLevel) {
-        ErrorValue error = featureLevelError(level);
+    try {
+        const int level = plugin->getFeatureLevel();
+        if (level < kRequiredFeatureLevel) {
+            ErrorValue error = featureLevelError(level);
+            return error.prependMsg("Error loading static linked plugin.");
+        }
+        PluginRecord pattern;
+        pattern.plugin = plugin;
+        return registerPlugin(pattern);
+    } catch (...) {
+        ErrorValue error = currentExceptionAsError("static linked plugin");
         return error.prependMsg("Error loading static linked plugin.");
     }
-    PluginRecord pattern;
-    pattern.plugin = plugin;
-    return registerPlugin(pattern);
 }
 
 ErrorValue PluginManager::loadPluginLibrary(const std::string& path) {
@@ -117,17 +124,21 @@ ErrorValue PluginManager::loadPluginLibrary(const std::string& path) {
     auto destroyFunction =
         reinterpret_cast<NodePluginDestroyFunction>(Vexa::Platform::getLibraryFunction(library, kDestroyFunctionName));
     NodePluginInterface* plugin = nullptr;
-    if (!error.isError()) {
-        plugin = createFunction();
-        if (plugin == nullptr) {
-            error = ErrorValue("Function '%s' returned no plugin", kCreateFunctionName);
+    try {
+        if (!error.isError()) {
+            plugin = createFunction();
+            if (plugin == nullptr) {
+                error = ErrorValue("Function '%s' returned no plugin", kCreateFunctionName);
+            }
         }
-    }
-    if (!error.isError()) {
-        const int level = plugin->getFeatureLevel();
-        if (level < kRequiredFeatureLevel) {
-            error = featureLevelError(level);
+        if (!error.isError()) {
+            const int level = plugin->getFeatureLevel();
+            if (level < kRequiredFeatureLevel) {
+                error = featureLevelError(level);
+            }
         }
+    } catch (...) {
+        error = currentExceptionAsError("plugin library " + path);
     }
     if (error.isError()) {
         // Nothing of the library may run once it is released: the plug-in goes first.
@@ -143,7 +154,15 @@ ErrorValue PluginManager::loadPluginLibrary(const std::string& path) {
     pattern.plugin = plugin;
     pattern.libraryFunction = createFunction;
     pattern.destroyFunction = destroyFunction;
-    return registerPlugin(pattern);
+    try {
+        return registerPlugin(pattern);
+    } catch (...) {
+        // The plug-in is not registered, so nothing else will release it or its library.
+        destroyPlugin(plugin, destroyFunction);
+        Vexa::Platform::freeLibrary(library);
+        ErrorValue failed = currentExceptionAsError("plugin library " + path);
+        return failed.prependMsg("Error loading plugin library %s.", path.c_str());
+    }
 }
 
 NodePluginInterface* PluginManager::getPlugin(const std::string& type) const {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
-# through CTest; before that, the foundation's tests also run under ThreadSanitizer.
+# through CTest; before that, the foundation, node-graph, engine and plug-in tests also run under
+# ThreadSanitizer (without OpenMP cases and without OpenGL).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -13,13 +14,26 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # Software OpenGL: keep llvmpipe from taking every core per context.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
-echo "== ThreadSanitizer: foundation"
-bash "$here/scripts/build.sh" "$here/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVANE_SANITIZE=thread -DKORVANE_FOUNDATION_ONLY=ON -DKORVANE_BUILD_BENCH=OFF -DKORVANE_BUILD_FUZZ=OFF
-# gcc's libgomp is not built for ThreadSanitizer: OpenMP cases (label or name "OpenMP") stay out of this run.
-(cd "$here/build/tsan" && ctest -j "$jobs" --output-on-failure --timeout 300 -LE openmp -E OpenMP > ../tsan.log 2>&1) \
+echo "== ThreadSanitizer: foundation, node graph, engine and plug-ins"
+# Only the test executables of these folders are built; the plug-in ones are found by name, so a new
+# plug-in's test_plugins_<name> joins the run by itself.
+tsan="$here/build/tsan"
+cmake -S "$here" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread \
+  -DKORVANE_FOUNDATION_ONLY=OFF -DKORVANE_BUILD_BENCH=OFF -DKORVANE_BUILD_FUZZ=OFF > "$tsan.configure.log" 2>&1 || { cat "$tsan.configure.log"; exit 1; }
+tsan_targets=(test_foundation test_nodegraph test_engine)
+tsan_targets+=($(cmake --build "$tsan" --target help 2>/dev/null | grep -o 'test_plugins_[A-Za-z0-9_]*' | sort -u))
+cmake --build "$tsan" -j "$jobs" --target "${tsan_targets[@]}" > "$tsan.build.log" 2>&1 || { tail -n 80 "$tsan.build.log"; exit 1; }
+# Left out, by convention:
+# - OpenMP cases (ctest label "openmp", or "OpenMP" in the test name): gcc's libgomp is not built for
+#   ThreadSanitizer, so its barriers are invisible to it;
+# - everything that draws through Mesa: KORVANE_TEST_NO_GL makes the shared test context
+#   (tests/support/GpuTestContext.h, also behind tests/gl/support) open no context, and every GPU
+#   test skips itself through its KORVANETEST_REQUIRE_GL / KELMO_REQUIRE_GL check.
+(cd "$tsan" && KORVANE_TEST_NO_GL=1 ctest -j "$jobs" --output-on-failure --timeout 300 \
+   -L '^(foundation|nodegraph|engine|plugins/.+)$' -LE openmp -E OpenMP > ../tsan.log 2>&1) \
   || { cat "$here/build/tsan.log"; exit 1; }
-tail -n 3 "$here/build/tsan.log"
+# The summary (the list of skipped GPU tests follows it in the log).
+grep -E "tests passed|Total Test time" "$here/build/tsan.log"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: everything"
 bash "$here/scripts/build.sh" "$here/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined

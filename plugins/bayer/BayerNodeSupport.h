@@ -29,6 +29,29 @@ NodeMsgResponse modelFirst(Node& node, Model model, Base base) {
     return reply;
 }
 
+// Runs a CPU node's processing: an ErrorValue is logged ("process failed: ...") and thrown again with
+// "Processing failed in node <id>" in front.
+template <typename Work>
+void cpuProcess(Node& node, Work work) {
+    try {
+        work();
+    } catch (ErrorValue& e) {
+        node.logError("process failed: %s", e.getMsg().c_str());
+        throw e.prependMsg("Processing failed in node %s", node.getId().toString().c_str());
+    }
+}
+
+// The same for a GPU node: "Process failed: ..." and "Processing failed in node <id>." in front.
+template <typename Work>
+void gpuProcess(Node& node, Work work) {
+    try {
+        work();
+    } catch (ErrorValue& e) {
+        node.logError("Process failed: %s", e.getMsg().c_str());
+        throw e.prependMsg("Processing failed in node %s.", node.getId().toString().c_str());
+    }
+}
+
 // A 2 x 2 texture of four 32-bit float channels, nearest filtering, repeated in both directions: one
 // texel per position of the Bayer quad.
 ErrorValue createQuadTexture(kelmo::Texture& texture);

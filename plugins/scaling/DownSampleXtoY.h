@@ -159,7 +159,8 @@ public:
     };
     class StripedParallelBothProcessor : public downsample_detail::PassStripesProcessor {
     public:
-        explicit StripedParallelBothProcessor(const DownSampleXtoYBase<T>* owner) : PassStripesProcessor(owner, kBothPasses)
+        explicit StripedParallelBothProcessor(const DownSampleXtoYBase<T>* owner)
+            : PassStripesProcessor(owner, kBothPasses)
         {
         }
     };

@@ -106,7 +106,8 @@ __attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const ui
     for (int p = 0; p < pairs; ++p) {
         const int a = w[2 * p];
         const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
-        wp[p] = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
+        wp[p] = _mm_set1_epi32(
+            static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
     }
     int c = 0;
     for (; c + 8 <= count; c += 8) {
@@ -114,9 +115,10 @@ __attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const ui
         __m128i hi = bias;
         for (int p = 0; p < pairs; ++p) {
             const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p] + c)), flip);
-            const __m128i b = 2 * p + 1 < n
-                                  ? _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p + 1] + c)), flip)
-                                  : _mm_setzero_si128();
+            const __m128i b =
+                2 * p + 1 < n
+                    ? _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p + 1] + c)), flip)
+                    : _mm_setzero_si128();
             lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wp[p]));
             hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wp[p]));
         }

@@ -1,12 +1,17 @@
 #include "engine/ProcessorIpGraph.h"
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -14,6 +19,7 @@
 
 #include "engine/DataSourceFactory.h"
 #include "engine/DataSourcePluginManager.h"
+#include "engine/GraphXml.h"
 #include "engine/InputManager.h"
 #include "engine/NodeFactory.h"
 #include "engine/OutImages.h"
@@ -341,6 +347,43 @@ TEST_F(ProcessorIpGraphTest, LumaluDefinitionReachesTheFactory) {
     EXPECT_EQ(luMaLu.preLutChannel(3, "pre").table[65535], 0.0f);
     // The node's parameter was the transform built from the definition.
     EXPECT_FALSE(stored("Pass", "a", "setLut").empty());
+}
+
+// Only a regular file of at most a table's size is read: a device, a FIFO or a huge file would block
+// or run the memory out.
+TEST_F(ProcessorIpGraphTest, LutFileThatIsNoBoundedRegularFileIsRefused) {
+    TempDir dir;
+    const std::string fifo = (dir.path / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.file("big.txt", "");
+    ASSERT_EQ(::truncate(big.c_str(), GraphXml::kMaxLutFileBytes + 1), 0);  // sparse: no disk used
+    const std::string largest = dir.file("largest.txt", "7 1 2 3");
+    ASSERT_EQ(::truncate(largest.c_str(), GraphXml::kMaxLutFileBytes), 0);
+    auto description = [](const std::string& path) {
+        return "<ipgraph><node id=\"a\" type=\"Pass\"/><lumalu name=\"l\"><lut1 name=\"pre\" datafile=\"" + path +
+               "\"/></lumalu></ipgraph>";
+    };
+    struct Case {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"/dev/null", "Could not read file /dev/null from line 1: not a regular file"},
+        {fifo, "Could not read file " + fifo + " from line 1: not a regular file"},
+        {dir.path.string(), "Could not read file " + dir.path.string() + " from line 1: not a regular file"},
+        {big, "Could not read file " + big + " from line 1: 16777217 bytes, more than a table can have (16777216)"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = std::async(std::launch::async, [&] { return parseMessages(description(c.path)); });
+        if (parsed.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "reading " << c.path << " blocks";
+            // A writer that opens and closes the FIFO lets the blocked reader see its end.
+            std::ofstream(c.path.c_str()).close();
+        }
+        EXPECT_EQ(parsed.get(), Messages{c.expected}) << c.path;
+    }
+    // A file of exactly the largest size is read.
+    EXPECT_EQ(parseMessages(description(largest)), Messages{});
+    EXPECT_EQ(luMaLu.preLutChannel(0, "pre").table[7], 1.0f);
 }
 
 TEST_F(ProcessorIpGraphTest, NumbersAreReadWithoutTouchingTheProcessLocale) {

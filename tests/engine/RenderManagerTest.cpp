@@ -1,6 +1,7 @@
 #include "engine/RenderManager.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
@@ -141,6 +142,127 @@ TEST(RenderManager, DescriptionWithIpgraphAsRootOrChildRunsAFrame) {
         // A render target that names no node is refused.
         EXPECT_TRUE(manager.setRenderTarget({"nobody"}).isError());
     }
+}
+
+TEST(RenderManager, DataSourcePairsAreReplacedByNameAndKeepTheirPlace) {
+    StartedManager started(2);  // both processors read every description into the one table
+    RenderManager& manager = started.manager;
+    auto description = [](const std::string& pairs) {
+        return "<ipgraph><node id=\"s\" type=\"Source\"/><datasources><source name=\"lut\">" + pairs +
+               "</source></datasources></ipgraph>";
+    };
+    ASSERT_FALSE(manager.setXmlData(description("<param name=\"a\" value=\"1\"/><param name=\"b\" value=\"2\"/>")
+                                        .c_str())
+                     .isError());
+    typedef std::vector<std::pair<std::string, std::string>> Pairs;
+    EXPECT_EQ(manager.getDataSourceParameters()["lut"], (Pairs{{"a", "1"}, {"b", "2"}}));
+    // A second description: a held name gets its new value in place, a new name is appended, and a
+    // name given twice in one description keeps the later value.
+    ASSERT_FALSE(manager
+                     .setXmlData(description("<param name=\"c\" value=\"4\"/><param name=\"a\" value=\"3\"/>"
+                                             "<param name=\"c\" value=\"5\"/>")
+                                     .c_str())
+                     .isError());
+    EXPECT_EQ(manager.getDataSourceParameters()["lut"], (Pairs{{"a", "3"}, {"b", "2"}, {"c", "5"}}));
+}
+
+// Node plug-ins that throw what they like: at creation, on a message, or in process.
+class ThrowingNode : public processortest::PassNode {
+public:
+    ThrowingNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                 const Vexa::Memory::MemAllocator* allocator, Journal* journal)
+        : PassNode(id, alignment, allocator, journal) {}
+    NodeMsgResponse receiveMsg(const NodeMessage& msg) override {
+        if (getId().getPrefix() == "ThrowOnMessage" && msg.first == "setWidth") throw std::invalid_argument("no width");
+        return PassNode::receiveMsg(msg);
+    }
+    void process(NodePortOut* port, FrameInfo* frameInfo) override {
+        if (getId().getPrefix() == "ThrowOnProcess") throw std::logic_error("nothing to process");
+        PassNode::process(port, frameInfo);
+    }
+    NodePortOut* getOutPort(const std::string& name) override {
+        if (name == "broken") throw std::out_of_range("no such port here");
+        return PassNode::getOutPort(name);
+    }
+};
+
+class ThrowingPlugin : public processortest::GraphPlugin {
+public:
+    explicit ThrowingPlugin(Journal* journal) : GraphPlugin(journal), mJournal(journal) {}
+    std::vector<const char*> getNodeTypes() override { return {"ThrowOnCreate", "ThrowOnMessage", "ThrowOnProcess"}; }
+    Node* createCpuNode(const std::string& type, ElementIdHashedString id, Orvik::ImgAlignment alignment,
+                        Vexa::Memory::MemAllocator* allocator) override {
+        if (type == "ThrowOnCreate") throw std::runtime_error("out of nodes");
+        return new ThrowingNode(id, alignment, allocator, mJournal);
+    }
+
+private:
+    Journal* mJournal;
+};
+
+TEST(RenderManager, PluginExceptionsBecomeErrorResultsNamingTheirSource) {
+    StartedManager started;
+    RenderManager& manager = started.manager;
+    ASSERT_FALSE(manager.getPluginManager()->loadPlugins(new ThrowingPlugin(&started.journal)).isError());
+    auto contains = [](const ErrorValue& err, const std::string& text) {
+        return err.isError() && err.getMsg().find(text) != std::string::npos;
+    };
+
+    ErrorValue err;
+    EXPECT_NO_THROW(err = manager.setXmlData("<ipgraph><node id=\"t\" type=\"ThrowOnCreate\"/></ipgraph>"));
+    EXPECT_TRUE(contains(err, "Exception in plugin for node type 'ThrowOnCreate': out of nodes")) << err.getMsg();
+
+    struct Case {
+        const char* type;
+        const char* expected;
+    } cases[] = {
+        {"ThrowOnMessage", "Exception in node ElementID(ThrowOnMessage:t): no width"},
+        {"ThrowOnProcess", "Exception in node ElementID(ThrowOnProcess:t): nothing to process"},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<ipgraph><node id=\"s\" type=\"Source\"/><node id=\"t\" type=\"") +
+                                c.type + "\"><param name=\"width\" value=\"4\"/><connection parent=\"s\"/></node></ipgraph>";
+        ASSERT_FALSE(manager.setXmlData(xml.c_str()).isError()) << c.type;
+        ASSERT_FALSE(manager.setRenderTarget({"t"}).isError()) << c.type;
+        EXPECT_NO_THROW(err = manager.singleRun("frame", 1, true)) << c.type;
+        EXPECT_TRUE(contains(err, c.expected)) << c.type << ": " << err.getMsg();
+    }
+    EXPECT_NO_THROW(err = manager.setRenderTarget({"t.broken"}));
+    EXPECT_TRUE(contains(err, "Exception in node ElementID(ThrowOnProcess:t): no such port here")) << err.getMsg();
+}
+
+// The description is checked before it is parsed: the parser's recursion must never meet a nesting
+// deep enough to run the stack out, nor an unbounded text.
+TEST(RenderManager, OverDeepOrOversizedDescriptionIsRefusedBeforeParsing) {
+    RenderManager manager;
+    auto nested = [](int depth, const std::string& inner) {
+        std::string text = "<ipgraph>";
+        for (int i = 1; i < depth; ++i) text += "<x>";
+        text += inner;
+        for (int i = 1; i < depth; ++i) text += "</x>";
+        return text + "</ipgraph>";
+    };
+    const std::string deepRefusal = "Graph description refused: elements nest deeper than 64 levels";
+    struct Case {
+        std::string xml;
+        bool refused;
+    } cases[] = {
+        {nested(37800, ""), true},  // 113 KB: once enough to overflow the stack in the parser
+        {nested(64, ""), false},
+        {nested(65, ""), true},
+        {nested(64, "<y></y>"), true},
+        // Empty elements, closing tags, comments, CDATA, declarations and quoted '>' or '/>' do not nest.
+        {nested(63, "<y/><y a=\"/>\"/><!-- <x><x> --><![CDATA[<x><x>]]><?pi <x> ?>"), false},
+        {nested(63, "<y a='>'>t</y>"), false},
+        {nested(63, "<y a=\"/\">t</y>"), false},
+    };
+    for (const Case& c : cases) {
+        const ErrorValue err = manager.setXmlData(c.xml.c_str());
+        EXPECT_EQ(err.getMsg() == deepRefusal, c.refused) << c.xml.size() << " bytes: " << err.getMsg();
+    }
+    const std::string huge = "<ipgraph>" + std::string(16u << 20, ' ') + "</ipgraph>";
+    EXPECT_EQ(manager.setXmlData(huge.c_str()).getMsg(),
+              "Graph description refused: 16777235 bytes, more than the limit of 16777216 bytes");
 }
 
 TEST(RenderManager, FrameErrorOfAnAsynchronousRunIsNeverCleared) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "engine/MeState.h"
@@ -268,6 +269,51 @@ TEST(SaveCoordinator, WaitOnAnIdleThreadMakesOnePassAndReturnsAfterItsSignal) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("svc: Processing started.") != std::string::npos; }),
               1);
+}
+
+// Writes like a RecordingWriter, but holds the saving thread inside frame 0 until the test lets go.
+class GatedWriter : public RecordingWriter {
+public:
+    GatedWriter() : RecordingWriter("out"), mLeave(mLeavePromise.get_future().share()) {}
+    ErrorValue addImage(int32_t frameNumber, const Orvik::img<unsigned short>& image) override {
+        if (frameNumber == 0) {
+            entered.set_value();
+            mLeave.wait();
+        }
+        return RecordingWriter::addImage(frameNumber, image);
+    }
+    void leave() { mLeavePromise.set_value(); }
+    std::promise<void> entered;
+
+private:
+    std::promise<void> mLeavePromise;
+    std::shared_future<void> mLeave;
+};
+
+// A wait that starts while the thread is busy with an earlier pass posts a wake-up of its own and
+// returns only after the pass for it: the busy pass may have missed frames queued since it began.
+TEST(SaveCoordinator, WaitDuringABusyPassReturnsOnlyAfterAPassOfItsOwn) {
+    testutil::CaptureOutput& capture = testutil::globalCapture();
+    MeState state;
+    SaveCoordinator coordinator(state, nullptr);
+    auto gate = std::make_shared<GatedWriter>();
+    std::future<void> entered = gate->entered.get_future();
+    ASSERT_FALSE(coordinator.queueFrame(makeJob(0, {{"out", gate}})).isError());
+    entered.wait();  // the thread is inside the pass of frame 0
+    std::thread waiter([&] { coordinator.waitForProcessing(); });
+    // The wait has made up its mind once it waits on the condition.
+    for (int i = 0; i < 2000 && !contains(capture.bodies(), "waitForProcessing: mCondProcFinished.wait()"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    gate->leave();
+    waiter.join();
+    const std::vector<std::string> lines = capture.bodies();
+    const size_t finished = indexOf(lines, "SaveCoordinator::waitForProcessing: Finished.");
+    ASSERT_LT(finished, lines.size());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.begin() + static_cast<long>(finished),
+                            [](const std::string& l) { return l.find("svc: Processing started.") != std::string::npos; }),
+              2);
+    EXPECT_EQ(gate->written(), std::vector<std::string>{"out:0:4x2"});
 }
 
 // Waits from several threads at once while frames arrive: each returns once its pass has run.

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +196,74 @@ TEST(MetaDataMap, ConcurrentUseOfMapsSharingDataAndLocks) {
     EXPECT_EQ(source.getNumKeys(), 1u);
     source.clear();
     EXPECT_TRUE(shared.alive.expired());
+}
+
+// A datum whose deletion (which runs under the lock of the map that releases it) waits until the test
+// lets it go: it keeps that map's lock held for as long as the test needs.
+class BlockingDatum : public MetaDatum {
+public:
+    BlockingDatum(std::promise<void>& entered, std::shared_future<void> leave)
+        : MetaDatum("blocking", boost::any(0)), mEntered(entered), mLeave(std::move(leave)) {}
+    ~BlockingDatum() override {
+        mEntered.set_value();
+        mLeave.wait();
+    }
+
+private:
+    std::promise<void>& mEntered;
+    std::shared_future<void> mLeave;
+};
+
+TEST(MetaDataMap, AssignmentWaitsForAClearThatHoldsTheReceiversLock) {
+    std::promise<void> entered;
+    std::promise<void> leave;
+    MetaDataMap a;
+    a.setMetaDatum(new BlockingDatum(entered, leave.get_future().share()));
+    MetaDataMap b;
+    b.setMetaDatum(new MetaDatum("y", boost::any(2)));
+
+    std::thread clearing([&] { a.clear(); });
+    entered.get_future().wait();  // the clear now holds a's lock
+    auto assigned = std::async(std::launch::async, [&] { a = b; });
+    // The assignment must not get in while the clear runs; give a wrong one time to show itself.
+    EXPECT_EQ(assigned.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    leave.set_value();
+    clearing.join();
+    assigned.get();
+    ASSERT_NE(a.getMetaDatum("y"), nullptr);
+    EXPECT_EQ(boost::any_cast<int>(a.getMetaDatum("y")->getValue()), 2);
+    EXPECT_EQ(a.getMetaDatum("y")->getRefCount(), 2);
+}
+
+TEST(MetaDataMap, OpposedTwoMapOperationsOnTwoThreadsDoNotDeadlock) {
+    constexpr int kRounds = 100000;
+    MetaDataMap a;
+    MetaDataMap b;
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    int done = 0;
+    auto run = [&](MetaDataMap& to, MetaDataMap& from) {
+        for (int i = 0; i < kRounds; ++i) {
+            to.merge(from);  // both maps stay empty: only the locking is exercised
+        }
+        std::lock_guard<std::mutex> hold(doneMutex);
+        ++done;
+        doneChanged.notify_all();
+    };
+    std::thread forward(run, std::ref(a), std::ref(b));
+    std::thread backward(run, std::ref(b), std::ref(a));
+    {
+        std::unique_lock<std::mutex> hold(doneMutex);
+        if (!doneChanged.wait_for(hold, std::chrono::seconds(20), [&] { return done == 2; })) {
+            // Deadlocked threads cannot be joined: report and stop the whole executable.
+            std::fprintf(stderr, "a.merge(b) against b.merge(a) deadlocked\n");
+            std::abort();
+        }
+    }
+    forward.join();
+    backward.join();
+    EXPECT_EQ(a.getNumKeys(), 0u);
+    EXPECT_EQ(b.getNumKeys(), 0u);
 }
 
 }  // namespace

@@ -193,10 +193,15 @@ TEST(GraphConnect, AddEdgeAndConsistencyOnTheirOwn) {
     EXPECT_EQ("connection introduces a parallel edge in the graph", graph.addEdge(0, 3).getMsg());
     EXPECT_FALSE(graph.addEdge(3, 1).isError());
     EXPECT_FALSE(graph.checkConsistency().isError());
+    EXPECT_FALSE(graph.checkNewEdges({{0, 3}, {3, 1}}).isError());
     EXPECT_FALSE(graph.addEdge(1, 0).isError());
     const ErrorValue cycle = graph.checkConsistency();
     EXPECT_TRUE(cycle.isError());
     EXPECT_EQ("Graph consistency check failed\n  - There are cycles in the graph", cycle.getMsg());
+    // The search from the new edges' ends finds the same cycle through any of its edges.
+    for (const std::pair<int32_t, int32_t>& edge : {std::make_pair(1, 0), std::make_pair(0, 3), std::make_pair(3, 1)}) {
+        EXPECT_EQ(cycle.getMsg(), graph.checkNewEdges({edge}).getMsg()) << edge.first << "->" << edge.second;
+    }
 }
 
 TEST(GraphConnect, TwoNodesWithEqualIdHashesCannotBothBeConnected) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "gl/EglContextManager.h"
@@ -34,6 +36,14 @@ public:
     void SetUp() override {
         state().reset(new GpuState);
         GpuState& s = *state();
+        // Runs whose tools cannot see into the driver (the thread sanitizer: Mesa is not instrumented)
+        // switch OpenGL off: no context is made, and every GPU test skips itself.
+        const char* off = std::getenv("KORVANE_TEST_NO_GL");
+        if (off != nullptr && *off != '\0' && std::string(off) != "0") {
+            s.reason = "OpenGL is switched off for this run (KORVANE_TEST_NO_GL)";
+            std::printf("GPU tests are skipped: %s\n", s.reason.c_str());
+            return;
+        }
         ErrorValue err = s.manager.requestContext(&s.thread);
         if (!err.isError())
             err = s.manager.makeCurrent(&s.thread);

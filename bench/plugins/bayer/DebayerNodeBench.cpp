@@ -1,7 +1,7 @@
 // The CPU debayer node's process on 2880 x 1620 and 4448 x 3096 frames of 12-bit samples, for every
 // method, on one thread and on all cores; and, for the stripe methods 0 to 2, the kernel alone on the
 // same stripes (stripe images filled with the timer paused), which is what the node's own work is
-// measured against. Methods that scale the mosaic in place get a fresh copy with the timer paused.
+// measured against. The node never writes its input, so every frame sees the same mosaic.
 
 #include <cstdint>
 #include <cstring>
@@ -69,21 +69,16 @@ void BM_DebayerNode(benchmark::State& state) {
     setSize(state, rows, cols);
     const int method = static_cast<int>(state.range(0));
     const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
-    const Image pristine = makeMosaic(rows, cols);
-    Image input(1, rows, cols, engineAlignment(), kHeap);
-    Orvik::matcopy(input[0], pristine[0]);
+    const Image input = makeMosaic(rows, cols);
     Source source(input);
     NodeImgProcDeBayering node(ElementIdHashedString("debayering", "db"), engineAlignment(), &kHeap);
     node.receiveMsg(NodeMessage("DebayerMethod", std::string(kMethods[method])));
     node.receiveMsg(NodeMessage("setNumCpuThreads", threads));
     node.inPort().connect(&source.out());
-    const bool scalesInPlace = method > 3;
+    // Steady state: the node's two output buffers and its working images exist after two frames.
+    node.process(nullptr, nullptr);
+    node.process(nullptr, nullptr);
     for (auto _ : state) {
-        if (scalesInPlace) {
-            state.PauseTiming();
-            Orvik::matcopy(input[0], pristine[0]);
-            state.ResumeTiming();
-        }
         node.process(nullptr, nullptr);
         benchmark::ClobberMemory();
     }

@@ -39,7 +39,7 @@ void BayeringCpuNode::takePattern() {
 }
 
 void BayeringCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
-    try {
+    bayernode::cpuProcess(*this, [&] {
         if (isDisabled()) {
             processIfDisabled();
             return;
@@ -61,8 +61,5 @@ void BayeringCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
         }
         outPort().setImage(out);
         outPort().setMetaData(inPort().getMetaData());
-    } catch (ErrorValue& e) {
-        logError("process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
-    }
+    });
 }

@@ -84,7 +84,7 @@ void BayeringGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
         processIfDisabled();
         return;
     }
-    try {
+    bayernode::gpuProcess(*this, [&] {
         NodeGpuProcMonadic::process(port, frameInfo);
         kelmo::Texture& in = inPort().getTexture();
         if (!mOutput.isValid() || mOutput.getWidth() != in.getWidth() || mOutput.getHeight() != in.getHeight()) {
@@ -103,8 +103,5 @@ void BayeringGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
         }
         outPort().setTexture(mOutput);
         outPort().setMetaData(inPort().getMetaData());
-    } catch (ErrorValue& e) {
-        logError("Process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s.", getId().toString().c_str());
-    }
+    });
 }

@@ -150,7 +150,7 @@ void DeBayeringGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
         processIfDisabled();
         return;
     }
-    try {
+    bayernode::gpuProcess(*this, [&] {
         NodeGpuProcMonadic::process(port, frameInfo);
         kelmo::Texture& in = inPort().getTexture();
         int width = in.getWidth(), height = in.getHeight();
@@ -182,8 +182,5 @@ void DeBayeringGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
         }
         outPort().setTexture(mOutput);
         outPort().setMetaData(inPort().getMetaData());
-    } catch (ErrorValue& e) {
-        logError("Process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s.", getId().toString().c_str());
-    }
+    });
 }

@@ -48,12 +48,12 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
             throw ErrorValue("cannot debayer with %s: image size %dx%d must be even, at least 4x%d", methodName(method),
                              cols, rows, minRows);
     }
-    mOutput.adjust(3, outRows, outCols, outputAlignment(), getAllocator());
+    mOutput->adjust(3, outRows, outCols, outputAlignment(), getAllocator());
 
     if (method == MethodAmcMix1A || method == MethodAmcMix1B || method == MethodAmcMix1C) {
         AmcParallelProcessor& p = *mAmcProcessor;
         p.input = &mosaic;
-        p.output = &mOutput;
+        p.output = mOutput;
         p.threshold = mThreshold;
         p.method = method;
         p.setNumThreads(numThreads());
@@ -61,7 +61,7 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
         p.setOverlap(AmcParallelProcessor::kOverlap);
         p.setStripeAlignment(2);
         throwIfError(p.run());
-        outPort().setImage(mOutput);
+        outPort().setImage(*mOutput);
         return;
     }
 
@@ -69,7 +69,7 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
         if (numThreads() > 1) {
             HighSpeedAParallelProcessor& p = *mHighSpeedAProcessor;
             p.input = &mosaic;
-            p.output = &mOutput;
+            p.output = mOutput;
             p.setNumThreads(numThreads());
             p.setHeight(rows);
             p.setStripeAlignment(6);
@@ -90,15 +90,15 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
             for (int c = 0; c < 3; ++c) {
                 const PlaneView plane = kernel->plane(c + 1);
                 for (int r = 0; r < outRows; ++r)
-                    std::memcpy(mOutput[c].row(r), plane.row(r), sizeof(uint16_t) * static_cast<size_t>(outCols));
+                    std::memcpy((*mOutput)[c].row(r), plane.row(r), sizeof(uint16_t) * static_cast<size_t>(outCols));
             }
         }
-        outPort().setImage(mOutput);
+        outPort().setImage(*mOutput);
         return;
     }
 
     // Methods 6, 7, 11, 12: one kernel object for this call, on the samples as they are.
-    const RgbViews out = rgbViewsOf(mOutput);
+    const RgbViews out = rgbViewsOf(*mOutput);
     const PlaneView bayer = mosaicView(mosaic, 0, rows);
     const uint32_t threshold = static_cast<uint32_t>(mThreshold < 0 ? 0 : mThreshold);
     switch (method) {
@@ -127,7 +127,7 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
     }
     default: throw ErrorValue("internal error: unhandled AMC debayer method %d", method);
     }
-    outPort().setImage(mOutput);
+    outPort().setImage(*mOutput);
 }
 
 // ---- AMC mix stripes ----

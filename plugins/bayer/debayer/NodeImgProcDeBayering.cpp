@@ -161,7 +161,8 @@ NodeImgProcDeBayering::NodeImgProcDeBayering(ElementIdHashedString id, const Orv
       mAmcInputDomain(0),
       mAmcInternalDomain(1),
       mAmcOutputDomain(0),
-      mStripeOverlap(4) {
+      mStripeOverlap(4),
+      mOutput(&mOutputBuffers[0]) {
     setCanDisable(true);
     inPort().setDataAccessPolicy(getDataAccessPolicy());
     ErrorValue ignored;
@@ -392,7 +393,7 @@ const NodeImgProcDeBayering::Image16& NodeImgProcDeBayering::scaledTo16Bits(cons
 }
 
 void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
-    try {
+    bayernode::cpuProcess(*this, [&] {
         if (isDisabled()) {
             processIfDisabled();
             return;
@@ -430,12 +431,10 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodAmcHw: runAdaptive(mosaic); break;
         default: runAdaptive(scaledTo16Bits(mosaic)); break;
         }
-        std::swap(mOutput, mSpareOutput);
+        // The next frame writes the other buffer.
+        mOutput = mOutput == &mOutputBuffers[0] ? &mOutputBuffers[1] : &mOutputBuffers[0];
         outPort().setMetaData(inPort().getMetaData());
-    } catch (ErrorValue& e) {
-        logError("process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
-    }
+    });
 }
 
 void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
@@ -447,10 +446,10 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
         throwIfError(mKernel->ExpandBorder4Pixel(mosaic, mExpanded, getAllocator()));
         source = &mExpanded;
     }
-    mOutput.adjust(3, source->height(), source->width(), outputAlignment(), getAllocator());
+    mOutput->adjust(3, source->height(), source->width(), outputAlignment(), getAllocator());
     const int bitShift = shiftForBitDepth(mImageBitDepth);
     mStripeProcessor.input = source;
-    mStripeProcessor.output = &mOutput;
+    mStripeProcessor.output = mOutput;
     mStripeProcessor.kernel = mKernel.get();
     mStripeProcessor.threshold = mThreshold;
     mStripeProcessor.borderHandling = mBorderHandling;
@@ -467,42 +466,42 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
     throwIfError(mStripeProcessor.run());
     if (mBorderHandling) {
         Image16 view;
-        view.map(mOutput, Orvik::AOI(4, mosaic.height(), 4, mosaic.width()));
+        view.map(*mOutput, Orvik::AOI(4, mosaic.height(), 4, mosaic.width()));
         outPort().setImage(view);
     } else {
-        outPort().setImage(mOutput);
+        outPort().setImage(*mOutput);
     }
 }
 
 void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
-    mOutput.adjust(3, mosaic.height() / 2, mosaic.width() / 2, outputAlignment(), getAllocator());
+    mOutput->adjust(3, mosaic.height() / 2, mosaic.width() / 2, outputAlignment(), getAllocator());
     if (mMethod == MethodSeparate) {
         BayerKernels::SeparateGreen green;
         throwIfError(BayerKernels::SeparateGreen::choose(mWeightRedGreen, mAlternatingWeightRedGreen, green));
     }
     mBilinearProcessor.input = &mosaic;
-    mBilinearProcessor.output = &mOutput;
+    mBilinearProcessor.output = mOutput;
     mBilinearProcessor.kernel = mKernel.get();
     mBilinearProcessor.method = mMethod;
     mBilinearProcessor.setNumThreads(numThreads());
-    mBilinearProcessor.setHeight(mOutput.height());
+    mBilinearProcessor.setHeight(mOutput->height());
     mBilinearProcessor.setStripeAlignment(1);
     throwIfError(mBilinearProcessor.run());
-    outPort().setImage(mOutput);
+    outPort().setImage(*mOutput);
 }
 
 void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
-    mOutput.adjust(3, mosaic.height(), mosaic.width(), outputAlignment(), getAllocator());
+    mOutput->adjust(3, mosaic.height(), mosaic.width(), outputAlignment(), getAllocator());
     mBilinearProcessor.input = &mosaic;
-    mBilinearProcessor.output = &mOutput;
+    mBilinearProcessor.output = mOutput;
     mBilinearProcessor.kernel = mKernel.get();
     mBilinearProcessor.method = MethodVerySimple;
     mBilinearProcessor.setNumThreads(numThreads());
-    mBilinearProcessor.setHeight(mOutput.height());
+    mBilinearProcessor.setHeight(mOutput->height());
     // Stripes of whole quads.
     mBilinearProcessor.setStripeAlignment(2);
     throwIfError(mBilinearProcessor.run());
-    outPort().setImage(mOutput);
+    outPort().setImage(*mOutput);
 }
 
 // ---- stripe processors ----
@@ -525,17 +524,14 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         if (!whole)
             stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
         const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
-        // Each row is scaled once into a cache-resident buffer and streamed into the three planes:
-        // the stripe is larger than the caches, so reading its lines before writing them would only
-        // cost memory bandwidth.
-        std::vector<uint16_t> buffer(static_cast<size_t>(cols));
+        // Each row is scaled once; the kernel reads the stripe right after, so it is written through
+        // the cache.
         for (int r = 0; r < rows; ++r) {
             const uint16_t* src = mosaic.row(first - above + r);
-            copyRowScaled(buffer.data(), src, cols, inputShift);
-            for (int p = 0; p < 3; ++p)
-                streamRow(stripe[p].row(r), buffer.data(), cols);
+            copyRowScaled(stripe[0].row(r), src, cols, inputShift);
+            std::memcpy(stripe[1].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+            std::memcpy(stripe[2].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
         }
-        _mm_sfence();
         ErrorValue err;
         switch (method) {
         case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;

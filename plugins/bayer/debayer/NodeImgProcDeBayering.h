@@ -165,9 +165,9 @@ private:
     // The working mosaic brought to 16 bits, the output and, with border handling, the enlarged
     // mosaic.
     Image16 mWork;
-    Image16 mOutput;
-    // The output the out port holds since the last frame that succeeded; the next frame writes the
-    // other one, so a frame that fails leaves the published output as it was.
-    Image16 mSpareOutput;
+    // Two outputs used in turn: a frame writes the one the out port does not hold, so a frame that
+    // fails leaves the published output as it was.
+    Image16 mOutputBuffers[2];
+    Image16* mOutput;
     Image16 mExpanded;
 };

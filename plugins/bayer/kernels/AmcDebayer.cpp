@@ -55,6 +55,16 @@ int debayer::checkSize(int minCols, int minRows) const {
     return 1;
 }
 
+int debayer::setUp(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
+                   uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
+                   uint32_t threshold, int minCols, int minRows) {
+    mThreshold = threshold;
+    return setImages(bayer, red, green, blue) && checkSize(minCols, minRows) &&
+                   setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)
+               ? 1
+               : 0;
+}
+
 int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
                         double auxParameter) {
     if (inputDomain != 0 || outputDomain != 0) {
@@ -132,7 +142,9 @@ void debayer::bayerToPlanesRows(int first, int end) {
         uint16_t *g0 = mGreen.row(y), *g1 = mGreen.row(y + 1);
         uint16_t *b0 = mBlue.row(y), *b1 = mBlue.row(y + 1);
         const int done =
-            simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth, mToInternal.data(), mInputMax) : 0;
+            simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth,
+                                            mInternalDomain == 0 ? nullptr : mToInternal.data(), mInputMax)
+                 : 0;
         for (int x = done; x + 1 < mWidth; x += 2) {
             g0[x] = internalOf(m0[x]);
             r0[x + 1] = internalOf(m0[x + 1]);
@@ -169,11 +181,13 @@ void debayer::planesToLinearRows(int first, int end) {
     if (mToLinear.empty()) return;
     const uint16_t* table = mToLinear.data();
     const uint32_t last = mInternalMax;
+    // The linear domain's tables are the identity: the AVX2 path only clamps there.
     const bool simd = mSimdConversions && amcpass::avx2Available();
     for (const PlaneView* p : {&mRed, &mGreen, &mBlue})
         for (int y = first; y < end; ++y) {
             uint16_t* row = p->row(y);
-            const int done = simd ? amcpass::lookupRowAvx2(row, mRed.cols, table, last) : 0;
+            const int done =
+                simd ? amcpass::lookupRowAvx2(row, mRed.cols, mInternalDomain == 0 ? nullptr : table, last) : 0;
             for (int x = done; x < mRed.cols; ++x) row[x] = table[row[x] < last ? row[x] : last];
         }
 }

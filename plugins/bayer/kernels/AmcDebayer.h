@@ -91,6 +91,11 @@ protected:
     // Logs and refuses (0) a size the variant cannot work on: odd sizes, fewer than minCols columns or
     // minRows rows, or 65536 and more.
     int checkSize(int minCols, int minRows) const;
+    // The common start of the variants' init: stores the threshold, then setImages, checkSize and
+    // setDomains; 1 when all three accept.
+    int setUp(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
+              uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
+              uint32_t threshold, int minCols, int minRows);
 
     // bayerToPlanes / planesToLinear on rows [first, end) only (first even for the former).
     void bayerToPlanesRows(int first, int end);

@@ -4,17 +4,13 @@
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/AmcEstimators.h"
+#include "plugins/bayer/kernels/AmcLowmemPass.h"
 
 namespace BayerKernels {
 
 namespace {
 
 constexpr int kMinSide = 4;
-
-inline uint32_t absDiff(int32_t a, int32_t b) {
-    const int32_t d = a - b;
-    return d < 0 ? uint32_t(-d) : uint32_t(d);
-}
 
 } // namespace
 
@@ -24,15 +20,16 @@ amc_hw::~amc_hw() = default;
 int amc_hw::init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
                  uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
                  uint32_t threshold) {
-    mThreshold = threshold;
     mGradH.clear();
-    if (!setImages(bayer, red, green, blue) || !checkSize(kMinSide, kMinSide)) return 0;
-    if (!setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)) return 0;
+    if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
+               kMinSide, kMinSide))
+        return 0;
     const size_t w = size_t(mWidth);
     mGradH.assign(4 * w, 0);
     mGradV.assign(4 * w, 0);
     mZeroRow.assign(w, 0);
     mPrevDV.assign(w, 0);
+    mMosaicRows.assign(8 * w, 0);
     mColList = buildIndexList(mWidth);
     mRowList = buildIndexList(mHeight);
     return 1;
@@ -71,6 +68,23 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
     const PlaneView R = mRed, G = mGreen, B = mBlue;
     using Est = amc::Lowmem<0>;
 
+    // Internal-domain mosaic rows in a ring of 8 (row r in slot r & 7): step t reads rows 2t - 4 .. 2t + 3.
+    int converted = 0;
+    auto mosaicRow = [&](int r) { return &mMosaicRows[size_t(r & 7) * w]; };
+    auto convertUpTo = [&](int last) {
+        for (; converted <= last && converted < mHeight; ++converted) {
+            const uint16_t* in = mBayer.row(converted);
+            uint16_t* out = mosaicRow(converted);
+            for (int x = 0; x < W; ++x) out[x] = internalOf(in[x]);
+        }
+    };
+    auto along = [&](const uint16_t* row, const uint16_t* cl) {
+        return uint16_t(amc::clampTo(amc::ha(row[cl[0]], row[cl[1]], row[cl[2]], row[cl[3]], row[cl[4]]), maxV));
+    };
+    auto across = [&](const uint16_t* const* rows, int x) {
+        return uint16_t(amc::clampTo(amc::ha(rows[0][x], rows[1][x], rows[2][x], rows[3][x], rows[4][x]), maxV));
+    };
+
     auto gradH = [&](int pair) -> uint32_t* {
         return (pair < 0 || pair >= P) ? mZeroRow.data() : &mGradH[size_t(pair & 3) * w];
     };
@@ -81,7 +95,8 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
     auto stageA = [&](int k) {
         const int y = 2 * k;
         const uint16_t* rl = rowList + 3 * y;
-        const uint16_t *M0 = mBayer.row(y), *M1 = mBayer.row(y + 1);
+        const uint16_t* m[6];
+        for (int i = 0; i < 6; ++i) m[i] = mosaicRow(rl[i]); // rows y - 2 .. y + 3, mirrored
         uint16_t *R0 = R.row(y), *R1 = R.row(y + 1), *G0 = G.row(y), *G1 = G.row(y + 1), *B0 = B.row(y),
                  *B1 = B.row(y + 1);
         uint32_t* gh = gradH(k);
@@ -92,35 +107,27 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
             const uint16_t* cl = colList + 3 * x;
             // Red site (y, x + 1).
             {
-                const int m = internalOf(M0[x + 1]);
-                const uint16_t hg = greenHorizontalBayer(rl, cl + 1), vg = greenVerticalBayer(rl, cl + 1);
+                const int c0 = m[2][x + 1];
+                const uint16_t hg = along(m[2], cl + 1), vg = across(m, x + 1);
                 G0[x] = hg;
                 G0[x + 1] = vg;
-                const int32_t dh = m - hg, dv = m - vg;
-                gh[x + 1] = absDiff(dh, prevRed);
-                prevRed = dh;
-                gv[x + 1] = absDiff(dv, prevDV[x + 1]);
-                prevDV[x + 1] = dv;
-                R0[x + 1] = uint16_t(m);
+                amcpass::siteGradients(c0, hg, vg, prevRed, gh[x + 1], gv[x + 1], prevDV[x + 1]);
+                R0[x + 1] = uint16_t(c0);
             }
             // Blue site (y + 1, x).
             {
-                const int m = internalOf(M1[x]);
-                const uint16_t hg = greenHorizontalBayer(rl + 1, cl), vg = greenVerticalBayer(rl + 1, cl);
+                const int c0 = m[3][x];
+                const uint16_t hg = along(m[3], cl), vg = across(m + 1, x);
                 G1[x] = hg;
                 G1[x + 1] = vg;
-                const int32_t dh = m - hg, dv = m - vg;
-                gh[x] = absDiff(dh, prevBlue);
-                prevBlue = dh;
-                gv[x] = absDiff(dv, prevDV[x]);
-                prevDV[x] = dv;
-                B1[x] = uint16_t(m);
+                amcpass::siteGradients(c0, hg, vg, prevBlue, gh[x], gv[x], prevDV[x]);
+                B1[x] = uint16_t(c0);
             }
             // Red and blue at the green sites, straight from the mosaic.
-            R0[x] = greenHorizontalBayer(rl, cl);
-            B0[x] = greenVerticalBayer(rl, cl);
-            R1[x + 1] = greenVerticalBayer(rl + 1, cl + 1);
-            B1[x + 1] = greenHorizontalBayer(rl + 1, cl + 1);
+            R0[x] = along(m[2], cl);
+            B0[x] = across(m, x);
+            R1[x + 1] = across(m + 1, x + 1);
+            B1[x + 1] = along(m[3], cl + 1);
         }
     };
 
@@ -129,7 +136,7 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
         const uint16_t* rl = rowList + 3 * y;
         const uint32_t *hm = gradH(k - 1), *h0 = gradH(k), *hp = gradH(k + 1);
         const uint32_t *vm = gradV(k - 1), *v0 = gradV(k), *vp = gradV(k + 1);
-        const uint16_t *M0 = mBayer.row(y), *M1 = mBayer.row(y + 1);
+        const uint16_t *M0 = mosaicRow(y), *M1 = mosaicRow(y + 1);
         uint16_t *R0 = R.row(y), *R1 = R.row(y + 1), *G0 = G.row(y), *G1 = G.row(y + 1), *B0 = B.row(y),
                  *B1 = B.row(y + 1);
         const uint16_t *Rm = R.row(rl[1]), *Bm = B.row(rl[1]); // row y - 1
@@ -141,8 +148,8 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
         for (int x = 0; x < W; x += 2) {
             const uint16_t* cl = colList + 3 * x;
             const int redHg = G0[x], redVg = G0[x + 1], blueHg = G1[x], blueVg = G1[x + 1];
-            G0[x] = internalOf(M0[x]);
-            G1[x + 1] = internalOf(M1[x + 1]);
+            G0[x] = M0[x];
+            G1[x + 1] = M1[x + 1];
             // Red site (y, x + 1): green and blue.
             {
                 const int32_t sh = triple(hm, h0, hp, cl[1]) + triple(hm, h0, hp, cl[3]) + triple(hm, h0, hp, cl[5]) +
@@ -175,6 +182,7 @@ void amc_hw::run(bool toPlanes, bool toLinear) {
     };
 
     for (int t = 0; t <= P + 1; ++t) {
+        convertUpTo(2 * t + 3);
         if (t < P) stageA(t);
         if (t >= 2) stageB(t - 2);
     }

@@ -36,6 +36,7 @@ public:
 private:
     std::vector<uint32_t> mGradH, mGradV, mZeroRow;
     std::vector<int32_t> mPrevDV;
+    std::vector<uint16_t> mMosaicRows; // ring of 8 internal-domain mosaic rows
     std::vector<uint16_t> mColList, mRowList;
 };
 

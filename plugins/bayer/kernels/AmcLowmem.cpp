@@ -22,10 +22,10 @@ amc_lowmem::~amc_lowmem() = default;
 int amc_lowmem::init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
                      uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
                      double auxParameter, uint32_t threshold) {
-    mThreshold = threshold;
     mInitWidth = mInitHeight = 0;
-    if (!setImages(bayer, red, green, blue) || !checkSize(kMinCols, kMinRows)) return 0;
-    if (!setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)) return 0;
+    if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
+               kMinCols, kMinRows))
+        return 0;
     const size_t w = size_t(mWidth);
     mGradH.assign(4 * w, 0);
     mGradV.assign(4 * w, 0);
@@ -44,15 +44,17 @@ int amc_lowmem::reset(const PlaneView& bayer, const PlaneView& red, const PlaneV
         logError("Debayer Error:\tThe debayer must be initialised before it is reset.");
         return 0;
     }
+    const int initWidth = mInitWidth, initHeight = mInitHeight;
+    // Until the new planes are accepted the object is not runnable: a refused binding must not be run.
+    mInitWidth = mInitHeight = 0;
     if (!setImages(bayer, red, green, blue)) return 0;
-    if (mWidth != mInitWidth || mHeight != mInitHeight || !checkSize(kMinCols, kMinRows)) {
+    if (mWidth != initWidth || mHeight != initHeight) {
         logError("Debayer Error:\tImage size %dx%d differs from the initialised size %dx%d.", mWidth, mHeight,
-                 mInitWidth, mInitHeight);
-        // Keep the object consistent with its buffers: a later run must not address the new planes.
-        mInitWidth = mInitHeight = 0;
-        mGradH.clear();
+                 initWidth, initHeight);
         return 0;
     }
+    mInitWidth = initWidth;
+    mInitHeight = initHeight;
     clearWorkingRows();
     return 1;
 }

@@ -7,10 +7,10 @@
 // amc_mix_lowmem replaces four estimators and serves "AMC-VEXA-mix-1A" / "-1B" / "-1C" per stripe.
 //
 // Size limits (refused by init and reset with a logged message): width and height even, width >= 4,
-// height >= 8, both below 65536. A stripe must start on an even image row. Output row pair n depends on
-// input rows 2n - 8 .. 2n + 7, so a stripe with 8 rows of context above and 6 below (the node uses 12)
-// reproduces the undivided result in its inner rows. Rows beyond the bottom contribute zero gradients,
-// as the rows above the top do.
+// height >= 8, both below 65536. A stripe must start on an even image row. The border rules of a stripe
+// reach 10 rows down from its top and 6 rows up from its bottom, so a stripe with that much context
+// (the node uses 12 rows) reproduces the undivided result in its inner rows. Rows beyond the bottom
+// contribute zero gradients, as the rows above the top do.
 //
 // The estimators are virtual so that a caller can evaluate them one by one; run does not dispatch per
 // pixel: it picks one specialised pass per class and estimatorMode, built from the same formulas.

@@ -119,6 +119,16 @@ AMC_AVX2_INLINE __m256i previousLanes(__m256i v, int32_t first) {
 }
 AMC_AVX2_INLINE int32_t lastLane(__m256i v) { return _mm256_extract_epi32(v, 7); }
 
+// Lane twin of siteGradients for eight sites of one colour.
+AMC_AVX2_INLINE void gradientsV(__m256i c0, __m256i hg, __m256i vg, int32_t& prev, uint32_t* gh, uint32_t* gv,
+                                int32_t* prevDV) {
+    const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
+    storeU32(gh, absV(_mm256_sub_epi32(dh, previousLanes(dh, prev))));
+    prev = lastLane(dh);
+    storeU32(gv, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prevDV)))));
+    storeU32(prevDV, dv);
+}
+
 template <typename E>
 AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prevRed, int32_t& prevBlue) {
     const PairRows p(c, k);
@@ -138,12 +148,7 @@ AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prev
                                         hi(load(p.Rp2 + x)), maxV);
             storeLo(p.R0 + x, hg);
             storeLo(p.B0 + x, vg);
-            const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-            storeU32(ghR + j, absV(_mm256_sub_epi32(dh, previousLanes(dh, prevRed))));
-            prevRed = lastLane(dh);
-            int32_t* pd = c.prevDVR + j;
-            storeU32(gvR + j, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd)))));
-            storeU32(pd, dv);
+            gradientsV(c0, hg, vg, prevRed, ghR + j, gvR + j, c.prevDVR + j);
         }
         // Blue sites (low halves of row y + 1).
         {
@@ -152,12 +157,7 @@ AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prev
             const __m256i vg = E::green(lo(load(p.Bm1 + x)), lo(g0), c0, lo(load(p.Gp2 + x)), lo(load(p.Bp3 + x)), maxV);
             storeHi(p.R1 + x, hg);
             storeHi(p.B1 + x, vg);
-            const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-            storeU32(ghB + j, absV(_mm256_sub_epi32(dh, previousLanes(dh, prevBlue))));
-            prevBlue = lastLane(dh);
-            int32_t* pd = c.prevDVB + j;
-            storeU32(gvB + j, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd)))));
-            storeU32(pd, dv);
+            gradientsV(c0, hg, vg, prevBlue, ghB + j, gvB + j, c.prevDVB + j);
         }
     }
 }
@@ -178,44 +178,41 @@ AMC_AVX2_INLINE __m256i pickV(__m256i d, __m256i h, __m256i v) {
     return _mm256_blendv_epi8(_mm256_blendv_epi8(h, v, isV), meanV(h, v), isBoth);
 }
 
+AMC_AVX2_INLINE __m256i col3(const uint32_t* m, const uint32_t* z, const uint32_t* q, int i) {
+    return _mm256_add_epi32(_mm256_add_epi32(loadU32(m + i), loadU32(z + i)), loadU32(q + i));
+}
+AMC_AVX2_INLINE __m256i col2(const uint32_t* a, const uint32_t* b, int i) {
+    return _mm256_add_epi32(loadU32(a + i), loadU32(b + i));
+}
+
 AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
     const PairRows p(c, k);
-    const uint32_t *hRm = c.hR(k - 1), *hR0 = c.hR(k), *hRp = c.hR(k + 1);
-    const uint32_t *hBm = c.hB(k - 1), *hB0 = c.hB(k), *hBp = c.hB(k + 1);
-    const uint32_t *vRm = c.vR(k - 1), *vR0 = c.vR(k), *vRp = c.vR(k + 1);
-    const uint32_t *vBm = c.vB(k - 1), *vB0 = c.vB(k), *vBp = c.vB(k + 1);
-    int32_t *dR = c.dirR[k % 3], *dB = c.dirB[k % 3];
-    auto col3 = [](const uint32_t* m, const uint32_t* z, const uint32_t* q, int i) AMC_AVX2 {
-        return _mm256_add_epi32(_mm256_add_epi32(loadU32(m + i), loadU32(z + i)), loadU32(q + i));
-    };
-    auto col2 = [](const uint32_t* a, const uint32_t* b, int i) AMC_AVX2 {
-        return _mm256_add_epi32(loadU32(a + i), loadU32(b + i));
-    };
+    const DecisionRows g(c, k);
     for (int n = 0; n < blocks; ++n) {
         const int j = j0 + 8 * n, x = 2 * j;
         // Red sites: red pairs j - 1, j, j + 1 over three rows, blue pairs j, j + 1 over the upper two.
         {
             const __m256i sh = _mm256_add_epi32(
-                _mm256_add_epi32(col3(hRm, hR0, hRp, j - 1), col3(hRm, hR0, hRp, j)),
-                _mm256_add_epi32(col3(hRm, hR0, hRp, j + 1), _mm256_add_epi32(col2(hBm, hB0, j), col2(hBm, hB0, j + 1))));
+                _mm256_add_epi32(col3(g.hRm, g.hR0, g.hRp, j - 1), col3(g.hRm, g.hR0, g.hRp, j)),
+                _mm256_add_epi32(col3(g.hRm, g.hR0, g.hRp, j + 1), _mm256_add_epi32(col2(g.hBm, g.hB0, j), col2(g.hBm, g.hB0, j + 1))));
             const __m256i sv = _mm256_add_epi32(
-                _mm256_add_epi32(col3(vRm, vR0, vRp, j - 1), col3(vRm, vR0, vRp, j)),
-                _mm256_add_epi32(col3(vRm, vR0, vRp, j + 1), _mm256_add_epi32(col2(vBm, vB0, j), col2(vBm, vB0, j + 1))));
+                _mm256_add_epi32(col3(g.vRm, g.vR0, g.vRp, j - 1), col3(g.vRm, g.vR0, g.vRp, j)),
+                _mm256_add_epi32(col3(g.vRm, g.vR0, g.vRp, j + 1), _mm256_add_epi32(col2(g.vBm, g.vB0, j), col2(g.vBm, g.vB0, j + 1))));
             const __m256i d = decideV(sh, sv, c.threshold);
             storeHi(p.G0 + x, pickV(d, lo(load(p.R0 + x)), lo(load(p.B0 + x))));
-            storeU32(dR + j, d);
+            storeU32(g.dR + j, d);
         }
         // Blue sites: blue pairs j - 1, j, j + 1 over three rows, red pairs j - 1, j over the lower two.
         {
             const __m256i sh = _mm256_add_epi32(
-                _mm256_add_epi32(col3(hBm, hB0, hBp, j - 1), col3(hBm, hB0, hBp, j)),
-                _mm256_add_epi32(col3(hBm, hB0, hBp, j + 1), _mm256_add_epi32(col2(hR0, hRp, j - 1), col2(hR0, hRp, j))));
+                _mm256_add_epi32(col3(g.hBm, g.hB0, g.hBp, j - 1), col3(g.hBm, g.hB0, g.hBp, j)),
+                _mm256_add_epi32(col3(g.hBm, g.hB0, g.hBp, j + 1), _mm256_add_epi32(col2(g.hR0, g.hRp, j - 1), col2(g.hR0, g.hRp, j))));
             const __m256i sv = _mm256_add_epi32(
-                _mm256_add_epi32(col3(vBm, vB0, vBp, j - 1), col3(vBm, vB0, vBp, j)),
-                _mm256_add_epi32(col3(vBm, vB0, vBp, j + 1), _mm256_add_epi32(col2(vR0, vRp, j - 1), col2(vR0, vRp, j))));
+                _mm256_add_epi32(col3(g.vBm, g.vB0, g.vBp, j - 1), col3(g.vBm, g.vB0, g.vBp, j)),
+                _mm256_add_epi32(col3(g.vBm, g.vB0, g.vBp, j + 1), _mm256_add_epi32(col2(g.vR0, g.vRp, j - 1), col2(g.vR0, g.vRp, j))));
             const __m256i d = decideV(sh, sv, c.threshold);
             storeLo(p.G1 + x, pickV(d, hi(load(p.R1 + x)), hi(load(p.B1 + x))));
-            storeU32(dB + j, d);
+            storeU32(g.dB + j, d);
         }
     }
 }
@@ -265,9 +262,10 @@ AMC_AVX2 void stageDV(const Context& c, int k, int j0, int blocks) {
     }
 }
 
-// table[min(v, maxIndex)] for the 16 samples of v.
+// table[min(v, maxIndex)] for the 16 samples of v; a null table is the identity.
 AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIndex) {
     v = _mm256_min_epu16(v, maxIndex);
+    if (!table) return v;
     const int* base = reinterpret_cast<const int*>(table);
     const __m256i l = _mm256_i32gather_epi32(base, lo(v), 2);
     const __m256i h = _mm256_i32gather_epi32(base, hi(v), 2);

@@ -70,6 +70,29 @@ inline uint32_t absDiff(int32_t a, int32_t b) {
     return d < 0 ? uint32_t(-d) : uint32_t(d);
 }
 
+// Gradient rows of pairs k - 1, k, k + 1 and the direction rows of pair k, for the green decision.
+struct DecisionRows {
+    const uint32_t *hRm, *hR0, *hRp, *hBm, *hB0, *hBp;
+    const uint32_t *vRm, *vR0, *vRp, *vBm, *vB0, *vBp;
+    int32_t *dR, *dB;
+    DecisionRows(const Context& c, int k)
+        : hRm(c.hR(k - 1)), hR0(c.hR(k)), hRp(c.hR(k + 1)), hBm(c.hB(k - 1)), hB0(c.hB(k)), hBp(c.hB(k + 1)),
+          vRm(c.vR(k - 1)), vR0(c.vR(k)), vRp(c.vR(k + 1)), vBm(c.vB(k - 1)), vB0(c.vB(k)), vBp(c.vB(k + 1)),
+          dR(c.dirR[k % 3]), dB(c.dirB[k % 3]) {}
+};
+
+// Horizontal and vertical gradient of one site from its own sample and its two green estimates: against
+// the previous same-colour site of the row (prev) and the same-colour site one pair above (prevDV), which
+// both then take this site's differences.
+inline void siteGradients(int32_t c0, int32_t hg, int32_t vg, int32_t& prev, uint32_t& gh, uint32_t& gv,
+                          int32_t& prevDV) {
+    const int32_t dh = c0 - hg, dv = c0 - vg;
+    gh = absDiff(dh, prev);
+    prev = dh;
+    gv = absDiff(dv, prevDV);
+    prevDV = dv;
+}
+
 // --- Scalar stages over column pairs [j0, j1), any columns (border pairs through the column list) ---
 
 template <typename Est>
@@ -85,11 +108,7 @@ void stageA(const Context& c, int k, int j0, int j1, int32_t& prevRed, int32_t& 
             const uint16_t vg = Est::green(p.Rm2[x + 1], p.Gm1[x + 1], c0, p.Gp1[x + 1], p.Rp2[x + 1], c.maxV);
             p.R0[x] = hg;
             p.B0[x] = vg;
-            const int32_t dh = c0 - hg, dv = c0 - vg;
-            ghR[j] = absDiff(dh, prevRed);
-            prevRed = dh;
-            gvR[j] = absDiff(dv, c.prevDVR[j]);
-            c.prevDVR[j] = dv;
+            siteGradients(c0, hg, vg, prevRed, ghR[j], gvR[j], c.prevDVR[j]);
         }
         {
             const int c0 = p.B1[x];
@@ -97,22 +116,14 @@ void stageA(const Context& c, int k, int j0, int j1, int32_t& prevRed, int32_t& 
             const uint16_t vg = Est::green(p.Bm1[x], p.G0[x], c0, p.Gp2[x], p.Bp3[x], c.maxV);
             p.R1[x + 1] = hg;
             p.B1[x + 1] = vg;
-            const int32_t dh = c0 - hg, dv = c0 - vg;
-            ghB[j] = absDiff(dh, prevBlue);
-            prevBlue = dh;
-            gvB[j] = absDiff(dv, c.prevDVB[j]);
-            c.prevDVB[j] = dv;
+            siteGradients(c0, hg, vg, prevBlue, ghB[j], gvB[j], c.prevDVB[j]);
         }
     }
 }
 
 inline void stageB(const Context& c, int k, int j0, int j1) {
     const PairRows p(c, k);
-    const uint32_t *hRm = c.hR(k - 1), *hR0 = c.hR(k), *hRp = c.hR(k + 1);
-    const uint32_t *hBm = c.hB(k - 1), *hB0 = c.hB(k), *hBp = c.hB(k + 1);
-    const uint32_t *vRm = c.vR(k - 1), *vR0 = c.vR(k), *vRp = c.vR(k + 1);
-    const uint32_t *vBm = c.vB(k - 1), *vB0 = c.vB(k), *vBp = c.vB(k + 1);
-    int32_t *dR = c.dirR[k % 3], *dB = c.dirB[k % 3];
+    const DecisionRows g(c, k);
     auto t3 = [](const uint32_t* m, const uint32_t* z, const uint32_t* q, int i) { return int32_t(m[i] + z[i] + q[i]); };
     for (int j = j0; j < j1; ++j) {
         const int x = 2 * j;
@@ -121,28 +132,28 @@ inline void stageB(const Context& c, int k, int j0, int j1) {
         // x, x + 2.
         {
             const int a = cl[1] >> 1, b = cl[5] >> 1, e = cl[4] >> 1;
-            const int32_t sh = t3(hRm, hR0, hRp, a) + t3(hRm, hR0, hRp, j) + t3(hRm, hR0, hRp, b) +
-                               int32_t(hBm[j] + hB0[j] + hBm[e] + hB0[e]);
-            const int32_t sv = t3(vRm, vR0, vRp, a) + t3(vRm, vR0, vRp, j) + t3(vRm, vR0, vRp, b) +
-                               int32_t(vBm[j] + vB0[j] + vBm[e] + vB0[e]);
+            const int32_t sh = t3(g.hRm, g.hR0, g.hRp, a) + t3(g.hRm, g.hR0, g.hRp, j) + t3(g.hRm, g.hR0, g.hRp, b) +
+                               int32_t(g.hBm[j] + g.hB0[j] + g.hBm[e] + g.hB0[e]);
+            const int32_t sv = t3(g.vRm, g.vR0, g.vRp, a) + t3(g.vRm, g.vR0, g.vRp, j) + t3(g.vRm, g.vR0, g.vRp, b) +
+                               int32_t(g.vBm[j] + g.vB0[j] + g.vBm[e] + g.vB0[e]);
             const uint8_t d = amc::decide(sh, sv, c.threshold);
             const int hg = p.R0[x], vg = p.B0[x];
             p.G0[x + 1] = uint16_t(d == 2 ? (hg + vg + 1) >> 1 : (d == 0 ? hg : vg));
-            dR[j] = d;
+            g.dR[j] = d;
         }
         // Blue site (y + 1, x): blue rows y - 1, y + 1, y + 3 at x - 2, x, x + 2; red rows y, y + 2 at
         // x - 1, x + 1. At column 0 the two upper rows take column -2 from column 0, the lowest from
         // column 2.
         {
             const int left = cl[0] >> 1, upperLeft = x == 0 ? 0 : left, b = cl[4] >> 1, a = cl[1] >> 1;
-            const int32_t sh = int32_t(hBm[upperLeft] + hB0[upperLeft] + hBp[left]) + t3(hBm, hB0, hBp, j) +
-                               t3(hBm, hB0, hBp, b) + int32_t(hR0[a] + hRp[a] + hR0[j] + hRp[j]);
-            const int32_t sv = int32_t(vBm[upperLeft] + vB0[upperLeft] + vBp[left]) + t3(vBm, vB0, vBp, j) +
-                               t3(vBm, vB0, vBp, b) + int32_t(vR0[a] + vRp[a] + vR0[j] + vRp[j]);
+            const int32_t sh = int32_t(g.hBm[upperLeft] + g.hB0[upperLeft] + g.hBp[left]) + t3(g.hBm, g.hB0, g.hBp, j) +
+                               t3(g.hBm, g.hB0, g.hBp, b) + int32_t(g.hR0[a] + g.hRp[a] + g.hR0[j] + g.hRp[j]);
+            const int32_t sv = int32_t(g.vBm[upperLeft] + g.vB0[upperLeft] + g.vBp[left]) + t3(g.vBm, g.vB0, g.vBp, j) +
+                               t3(g.vBm, g.vB0, g.vBp, b) + int32_t(g.vR0[a] + g.vRp[a] + g.vR0[j] + g.vRp[j]);
             const uint8_t d = amc::decide(sh, sv, c.threshold);
             const int hg = p.R1[x + 1], vg = p.B1[x + 1];
             p.G1[x] = uint16_t(d == 2 ? (hg + vg + 1) >> 1 : (d == 0 ? hg : vg));
-            dB[j] = d;
+            g.dB[j] = d;
         }
     }
 }
@@ -201,7 +212,7 @@ bool avx2Available();
 
 // AVX2 twins of the table conversions of debayer, over the leading multiple of 16 columns of n; they
 // return how many columns they did (the caller finishes the rest). The tables must hold one entry past
-// maxIndex, because a gather reads 32 bits.
+// maxIndex, because a gather reads 32 bits. A null table stands for the identity table.
 // Row pair of the mosaic (m0, m1) into the planes: each sample through the table into its own plane,
 // zero in the two others.
 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* r1, uint16_t* g0, uint16_t* g1,

@@ -69,10 +69,10 @@ amc_vexa::~amc_vexa() = default;
 int amc_vexa::init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
                    uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
                    uint32_t threshold) {
-    mThreshold = threshold;
     mDirections.clear();
-    if (!setImages(bayer, red, green, blue) || !checkSize(kMinSide, kMinSide)) return 0;
-    if (!setDomains(inputDomain, internalDomain, outputDomain, bits, auxParameter)) return 0;
+    if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
+               kMinSide, kMinSide))
+        return 0;
     mDirections.assign(size_t(mWidth) * size_t(mHeight), 0);
     return 1;
 }

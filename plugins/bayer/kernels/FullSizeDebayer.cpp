@@ -61,12 +61,15 @@ void fillGreenRow(const PlaneView& g, int y) {
     if ((y & 1) == 0) {
         for (int x = 1; x < W - 1; x += 2)
             row[x] = static_cast<uint16_t>((row[x - 1] + row[x + 1] + 1) >> 1);
-        row[W - 1] = row[W - 2];
     } else {
         row[0] = row[1];
         for (int x = 2; x < W - 1; x += 2)
             row[x] = static_cast<uint16_t>((row[x - 1] + row[x + 1] + 1) >> 1);
     }
+    // The last column has a green neighbour on its left only; it is a colour site on red rows of an
+    // even width and on blue rows of an odd one.
+    if (isColourSite(y, W - 1))
+        row[W - 1] = row[W - 2];
 }
 
 namespace {
@@ -76,8 +79,9 @@ void fillGreenSideColumns(const PlaneView& g) {
         const uint16_t* above = g.row(y - 1);
         const uint16_t* below = g.row(y + 1);
         uint16_t* row = g.row(y);
+        // The outermost colour site on each side (the right one depends on the width's parity).
         const int a = (y & 1) ? 0 : 1;
-        const int b = (y & 1) ? W - 2 : W - 1;
+        const int b = isColourSite(y, W - 1) ? W - 1 : W - 2;
         row[a] = static_cast<uint16_t>((above[a] + below[a] + 1) >> 1);
         row[b] = static_cast<uint16_t>((above[b] + below[b] + 1) >> 1);
     }
@@ -126,13 +130,13 @@ void interpolateGreenNearestRelT(const ConstPlaneView& c, const PlaneView& g, in
     fillGreenBorder(g);
     if (H - 2 <= 2)
         return;
-    const int sites = (W - 4) / 2;
     for (int y = 2; y <= H - 3; ++y) {
         const GreenRows r(g, y);
         const uint16_t* cm2 = c.row(y - 2);
         const uint16_t* cy = c.row(y);
         const uint16_t* cp2 = c.row(y + 2);
         int x = firstNearestRelSite(y);
+        const int sites = innerSiteCount(W, x);
         for (int i = 0; i < sites; ++i, x += 2) {
             const int h = horizontalGradient(r, x) + secondDiffH(cy, x);
             const int v = verticalGradient(r, x) + secondDiffV(cm2, cy, cp2, x);
@@ -162,8 +166,8 @@ void interpolateGreenNearestRelFast(const PlaneView& g, int threshold) {
     fillGreenBorder(g);
     if (H - 2 <= 2)
         return;
-    const int sites = (W - 4) / 2;
-    if (sites < 1)
+    // Blue rows have the most inner sites.
+    if (innerSiteCount(W, firstNearestRelSite(1)) < 1)
         return;
     // |G[r][x] - G[r][x + 2]| of rows y - 1, y and y + 1, in slot r mod 3. The terms used are all at green
     // sites, which the pass never writes, so a row's differences stay valid while it is in the buffer.
@@ -182,6 +186,7 @@ void interpolateGreenNearestRelFast(const PlaneView& g, int threshold) {
         const uint16_t* dp1 = cache.row((y + 1) % 3);
         const GreenRows r(g, y);
         int x = firstNearestRelSite(y);
+        const int sites = innerSiteCount(W, x);
         for (int i = 0; i < sites; ++i, x += 2) {
             const int N = r.m1[x], S = r.p1[x], Wv = r.c[x - 1], E = r.c[x + 1];
             const int hg = 2 * absDiff(Wv, E) + dm1[x - 2] + dm1[x] + dp1[x - 2] + dp1[x];
@@ -206,6 +211,7 @@ inline uint16_t nearestRelDouble(int limit, double cap, int cA, int cB, int ga, 
     const int c = first ? cA : cB;
     const int gn = first ? ga : gb;
     double q = (static_cast<double>(gc + 1) * static_cast<double>(c)) / static_cast<double>(gn + 1);
+    q = gn == 0 ? static_cast<double>((cA + cB) >> 1) : q;
     q = q < cap ? q : cap;
     const int v = (((cA + cB) >> 1) + static_cast<int>(q)) >> 1;
     return static_cast<uint16_t>(v > limit ? limit : v);

@@ -7,7 +7,8 @@
 // own sites are never written. The first and last two rows and columns follow border rules, so a stripe
 // processed alone needs 4 rows of context above and below to match an undivided run.
 //
-// All steps need at least 2 rows and 2 columns (the callers check); sizes are meant to be even.
+// All steps need at least 2 rows and 2 columns (the callers check). Frames are even; an odd last row or
+// column is filled from its neighbours like the other border samples, so every sample is written.
 
 #include <cstdint>
 #include <cstring>
@@ -21,8 +22,15 @@ namespace BayerKernels {
 // Error value for an image the full-size steps cannot work on (fewer than 2 rows or columns), else none.
 ErrorValue checkFullSize(int rows, int cols);
 
+// A colour (red or blue) site has an odd row + column; the others are green.
+inline bool isColourSite(int y, int x) { return ((x + y) & 1) != 0; }
+
+// Number of colour sites x = first, first + 2, ... up to column W - 3 that a green pass interpolates
+// between the border columns: (W - 4) / 2 on every row of an even width.
+inline int innerSiteCount(int W, int first) { return first > W - 3 ? 0 : (W - 3 - first) / 2 + 1; }
+
 // Fills the colour sites of row y of the green plane from their left and right neighbours; the last
-// (red rows) or first (blue rows) colour site copies its one green neighbour.
+// and first colour sites without a neighbour on one side copy their one green neighbour.
 void fillGreenRow(const PlaneView& g, int y);
 // fillGreenRow on rows 0, 1, H-2, H-1, then the colour sites of columns 0/1 and W-2/W-1 of every other
 // row from the greens above and below.
@@ -67,13 +75,17 @@ struct K30Rule {
 
 // The ratio part of the NearestRel rules: ((g + 1) * c) / (gN + 1) from the neighbour whose green is
 // nearer the centre's (a tie takes the second). With 16-bit operands the product is below 2^32, so the
-// unsigned 32-bit quotient is the exact (truncated) one.
+// unsigned 32-bit quotient is the exact (truncated) one. A neighbour whose green is 0 says nothing about
+// the ratio (the + 1 only keeps the division defined, and (g + 1) * c would put a bright dot on black):
+// the mean of the two neighbours, (cA + cB) >> 1, stands in for it.
 inline uint32_t nearestRelRatio(int cA, int cB, int gA, int gB, int g) {
     const int dA = gA > g ? gA - g : g - gA;
     const int dB = gB > g ? gB - g : g - gB;
     const bool first = dA < dB;
     const uint32_t c = static_cast<uint32_t>(first ? cA : cB);
     const uint32_t gn = static_cast<uint32_t>(first ? gA : gB);
+    if (gn == 0)
+        return static_cast<uint32_t>(cA + cB) >> 1;
     return (static_cast<uint32_t>(g + 1) * c) / (gn + 1);
 }
 
@@ -106,7 +118,8 @@ inline void verticalRow(const Rule& rule, uint16_t* out, const uint16_t* above, 
 // product (g + 1) * c is below 2^32, exact in a double, and its correctly rounded quotient by a divisor
 // of at most 65536 lies less than half an ulp (2^-22) from the exact one, while a non-integer quotient
 // is at least 1/65536 below the next integer, so truncation gives the integer quotient. The quotient is
-// capped at 2 * limit + 1 before the conversion, which leaves the limited result unchanged.
+// capped at 2 * limit + 1 before the conversion, which leaves the limited result unchanged. A neighbour
+// green of 0 selects the mean of the two neighbours, as in nearestRelRatio.
 void nearestRelVerticalRow(int limit, uint16_t* out, const uint16_t* above, const uint16_t* below,
                            const uint16_t* gA, const uint16_t* gB, const uint16_t* g, int n);
 
@@ -137,20 +150,26 @@ inline void verticalRow(const NearestRel12BitRule&, uint16_t* out, const uint16_
 }
 
 // The red/blue step: horizontal pass (red on red rows, blue on blue rows), blue row 0 copied from row 1,
-// vertical pass (red on blue rows, blue on red rows), red row H-1 copied from row H-2.
+// vertical pass (red on blue rows, blue on red rows), the last row's missing colour (red for an even
+// height) copied from row H-2.
 template <typename Rule>
 void interpolateRedBlue(const PlaneView& r, const ConstPlaneView& g, const PlaneView& b, Rule rule) {
     const int H = r.rows, W = r.cols;
     for (int y = 0; y < H; ++y) {
         const uint16_t* gy = g.row(y);
+        // A last column without a same-colour neighbour on its right (red rows of an odd width, blue
+        // rows of an even one) copies its left one.
         if ((y & 1) == 0) {
             uint16_t* ry = r.row(y);
             horizontalRow(rule, ry, gy, 2, W);
             ry[0] = ry[1];
+            if ((W & 1) != 0)
+                ry[W - 1] = ry[W - 2];
         } else {
             uint16_t* by = b.row(y);
             horizontalRow(rule, by, gy, 1, W);
-            by[W - 1] = by[W - 2];
+            if ((W & 1) == 0)
+                by[W - 1] = by[W - 2];
         }
     }
     std::memmove(b.row(0), b.row(1), sizeof(uint16_t) * static_cast<size_t>(W));
@@ -158,7 +177,10 @@ void interpolateRedBlue(const PlaneView& r, const ConstPlaneView& g, const Plane
         const PlaneView& p = (y & 1) ? r : b;
         verticalRow(rule, p.row(y), p.row(y - 1), p.row(y + 1), g.row(y - 1), g.row(y + 1), g.row(y), W);
     }
-    std::memmove(r.row(H - 1), r.row(H - 2), sizeof(uint16_t) * static_cast<size_t>(W));
+    // The last row lacks the colour of the row below: red on a blue row (even height), blue on a red
+    // row (odd height).
+    const PlaneView& last = (H & 1) ? b : r;
+    std::memmove(last.row(H - 1), last.row(H - 2), sizeof(uint16_t) * static_cast<size_t>(W));
 }
 
 // Whole debayers on views of the three planes (each holding the mosaic on entry). They assume a size

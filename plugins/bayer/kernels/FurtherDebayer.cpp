@@ -118,7 +118,6 @@ void interpolateGreenLaplacian(const RgbViews& planes, int threshold) {
     fillGreenBorder(g);
     if (H - 2 <= 2)
         return;
-    const int sites = (W - 4) / 2;
     for (int y = 2; y <= H - 3; ++y) {
         const uint16_t* gm1 = g.row(y - 1);
         uint16_t* g0 = g.row(y);
@@ -127,6 +126,8 @@ void interpolateGreenLaplacian(const RgbViews& planes, int threshold) {
         const uint16_t* c0 = c.row(y);
         const uint16_t* cp2 = c.row(y + 2);
         int x = (y & 1) ? 2 : 3;
+        // Odd widths have one more colour site on the rows that start at column 2.
+        const int sites = innerSiteCount(W, x);
         for (int i = 0; i < sites; ++i, x += 2) {
             const int ch = std::abs(c0[x - 2] - 2 * c0[x] + c0[x + 2]);
             const int cv = std::abs(cm2[x] - 2 * c0[x] + cp2[x]);

@@ -1,5 +1,8 @@
 #include "plugins/bayer/kernels/HalfSizeDebayer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace BayerKernels {
 
 namespace {
@@ -140,6 +143,14 @@ void debayerSeparate(const RgbViews& out, const ConstPlaneView& in, const Separa
 
 void debayerVerySimple(const RgbViews& out, const ConstPlaneView& in) {
     const int H = in.rows, W = in.cols;
+    const PlaneView planes[3] = {out.r, out.g, out.b};
+    if (H < 2 || W < 2) {
+        // Not one whole quad: no colour to paint, but every sample the output reports is written.
+        for (const PlaneView& p : planes)
+            for (int y = 0; y < H; ++y)
+                std::fill(p.row(y), p.row(y) + W, uint16_t(0));
+        return;
+    }
     for (int y = 0; y + 1 < H; y += 2) {
         const uint16_t* top = in.row(y);
         const uint16_t* bottom = in.row(y + 1);
@@ -155,6 +166,14 @@ void debayerVerySimple(const RgbViews& out, const ConstPlaneView& in) {
             g0[x] = g0[x + 1] = g1[x] = g1[x + 1] = gr;
             b0[x] = b0[x + 1] = b1[x] = b1[x + 1] = blue;
         }
+    }
+    // An odd last column or row has no quad of its own: it repeats the last whole quad beside it.
+    for (const PlaneView& p : planes) {
+        if (W & 1)
+            for (int y = 0; y < (H & ~1); ++y)
+                p.row(y)[W - 1] = p.row(y)[W - 2];
+        if (H & 1)
+            std::memcpy(p.row(H - 1), p.row(H - 2), sizeof(uint16_t) * static_cast<size_t>(W));
     }
 }
 

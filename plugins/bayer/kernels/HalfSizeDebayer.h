@@ -39,8 +39,8 @@ struct SeparateGreen {
 // pattern whatever row a stripe starts on. Every output row is written, an odd last row included.
 void debayerSeparate(const RgbViews& out, const ConstPlaneView& in, const SeparateGreen& green, int firstRowParity);
 
-// Full-size output: each quad's red, Gr and blue painted into all four of its pixels. Quads that do not
-// fit whole (an odd last row or column) are left unwritten.
+// Full-size output: each quad's red, Gr and blue painted into all four of its pixels. An odd last row or
+// column repeats the last whole quad beside it; an image without a whole quad is set to 0.
 void debayerVerySimple(const RgbViews& out, const ConstPlaneView& in);
 
 // Image-level operations: size and plane checks, then the view kernel over the whole output. Failures

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/Logger.h"
 
 namespace BayerKernels {
@@ -55,6 +59,39 @@ void settleSum(int16_t (&k)[16][16]) {
         }
     k[bestA][bestB] = int16_t(k[bestA][bestB] + (kWeightSum - sum));
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+bool haveAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// The sum of weight * sample over `rows` kernel rows of 8 (wide: 16) columns, the kernel rows
+// rowStep mosaic rows apart; weights hold 16 columns per row. Equals the scalar 32-bit sum when no
+// partial sum leaves 32 bits (the caller checks the kernel's bound).
+__attribute__((target("avx2"))) int32_t denseSumAvx2(const uint16_t* base, ptrdiff_t rowStride, const int32_t* w,
+                                                     int rows, bool wide) {
+    __m256i acc = _mm256_setzero_si256();
+    for (int r = 0; r < rows; ++r) {
+        const uint16_t* p = base + r * rowStride;
+        const int32_t* wr = w + 16 * r;
+        const __m256i s0 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(s0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wr))));
+        if (wide) {
+            const __m256i s1 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+            acc = _mm256_add_epi32(acc,
+                                   _mm256_mullo_epi32(s1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wr + 8))));
+        }
+    }
+    __m128i x = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+    return _mm_cvtsi128_si32(x);
+}
+#else
+bool haveAvx2() { return false; }
+int32_t denseSumAvx2(const uint16_t*, ptrdiff_t, const int32_t*, int, bool) { return 0; }
+#endif
 
 inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -234,7 +271,83 @@ uint16_t Debayer_HighSpeed_A::sample(int phase, int channel, int rowPos, int col
     return uint16_t(sum < 0 ? 0 : (sum > 65535 ? 65535 : sum));
 }
 
+// The filter walks the output as sample() describes it. Where a sample's whole footprint lies inside
+// the mosaic no coordinate is clamped, so it is summed through precomputed tap offsets instead, or with
+// AVX2 over dense kernel rows where the processor has it and 32 bits cannot overflow; the sum is the
+// same integer either way (the scalar twin is sample()).
 void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
+    struct OffsetTap {
+        int32_t offset;
+        int32_t w;
+    };
+    const int T = mTaps, h = T >> 1, o = (T - 2) / 2;
+    const int W = mWidth, H = mHeight;
+    const ptrdiff_t stride = W;
+    std::vector<OffsetTap> taps[3][16];
+    // Whether a kernel's sum fits 32 bits for any 16-bit samples (sum of |weights| * 65535 < 2^31).
+    bool narrow[3][16];
+    // The same kernels as dense rows of 16 columns for the AVX2 sum: green T rows of the grid, red and
+    // blue h rows with their weights at the even columns.
+    std::vector<int32_t> dense[3][16];
+    for (int p = 0; p < 16; ++p) {
+        dense[1][p].assign(size_t(16 * T), 0);
+        dense[0][p].assign(size_t(16 * h), 0);
+        dense[2][p].assign(size_t(16 * h), 0);
+        for (int a = 0; a < T; ++a)
+            for (int b = 0; b < T; ++b) dense[1][p][size_t(16 * a + b)] = mKernelsA[16 + p][a][b];
+        for (int a = 0; a < h; ++a)
+            for (int b = 0; b < h; ++b) {
+                dense[0][p][size_t(16 * a + 2 * b)] = mKernelsA[p][a][b];
+                dense[2][p][size_t(16 * a + 2 * b)] = mKernelsB[p][a][b];
+            }
+        for (const Tap& t : mGreenTaps[p]) taps[1][p].push_back(OffsetTap{int32_t(t.a * stride + t.b), t.w});
+        for (int a = 0; a < h; ++a)
+            for (int b = 0; b < h; ++b) {
+                const int32_t off = int32_t(2 * a * stride + 2 * b);
+                if (mKernelsA[p][a][b] != 0) taps[0][p].push_back(OffsetTap{off, mKernelsA[p][a][b]});
+                if (mKernelsB[p][a][b] != 0) taps[2][p].push_back(OffsetTap{off, mKernelsB[p][a][b]});
+            }
+        for (int ch = 0; ch < 3; ++ch) {
+            int64_t absSum = 0;
+            for (const OffsetTap& t : taps[ch][p]) absSum += t.w < 0 ? -t.w : t.w;
+            narrow[ch][p] = absSum * 65535 < (int64_t(1) << 31);
+        }
+    }
+    const uint16_t* M = mPlanes[0].data();
+    const bool simd = haveAvx2();
+    // Columns the AVX2 sum reads per kernel row: green T, red and blue 2h - 1.
+    const int denseCols[3] = {2 * h - 1, T, 2 * h - 1};
+    // Row and column shifts of the red and blue lattices.
+    const int shift[3][2] = {{mEvenHalf ? 0 : 1, mEvenHalf ? 1 : 0}, {0, 0}, {mEvenHalf ? 1 : 0, mEvenHalf ? 0 : 1}};
+    auto fast = [&](int phase, int channel, int rowPos, int colPos) -> uint16_t {
+        int r0, c0, span;
+        if (channel == 1) {
+            r0 = rowPos - o;
+            c0 = colPos - o;
+            span = T - 1;
+        } else {
+            r0 = 2 * rowPos - o + shift[channel][0];
+            c0 = 2 * colPos - o + shift[channel][1];
+            span = 2 * (h - 1);
+        }
+        if (r0 < 0 || c0 < 0 || r0 + span >= H || c0 + span >= W) return sample(phase, channel, rowPos, colPos);
+        const uint16_t* base = M + r0 * stride + c0;
+        int64_t sum = 0;
+        const bool wide = denseCols[channel] > 8;
+        if (simd && narrow[channel][phase] && c0 + (wide ? 16 : 8) <= W) {
+            sum = denseSumAvx2(base, channel == 1 ? stride : 2 * stride, dense[channel][phase].data(),
+                               channel == 1 ? T : h, wide);
+        } else if (narrow[channel][phase]) {
+            int32_t s32 = 0;
+            for (const OffsetTap& t : taps[channel][phase]) s32 += t.w * int32_t(base[t.offset]);
+            sum = s32;
+        } else {
+            for (const OffsetTap& t : taps[channel][phase]) sum += int64_t(t.w) * base[t.offset];
+        }
+        sum >>= 12;
+        return uint16_t(sum < 0 ? 0 : (sum > 65535 ? 65535 : sum));
+    };
+
     int rRow = 0, gRow = 0, bRow = 0;
     for (int b = 0; b < skipRows / 6; ++b)
         for (int i = 0; i < 4; ++i) {
@@ -249,12 +362,12 @@ void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
         for (int i = 0; i < 4; ++i) {
             int rCol = 0, gCol = 0, bCol = 0, outCol = 0;
             const size_t base = size_t(outRow) * outStride;
-            for (int bx = 0; bx < mWidth; bx += 6)
+            for (int bx = 0; bx < W; bx += 6)
                 for (int j = 0; j < 4; ++j) {
                     const int k = 4 * i + j;
-                    outR[base + size_t(outCol)] = sample(mPhaseR[k], 0, rRow, rCol);
-                    outG[base + size_t(outCol)] = sample(mPhaseG[k], 1, gRow, gCol);
-                    outB[base + size_t(outCol)] = sample(mPhaseB[k], 2, bRow, bCol);
+                    outR[base + size_t(outCol)] = fast(mPhaseR[k], 0, rRow, rCol);
+                    outG[base + size_t(outCol)] = fast(mPhaseG[k], 1, gRow, gCol);
+                    outB[base + size_t(outCol)] = fast(mPhaseB[k], 2, bRow, bCol);
                     ++outCol;
                     rCol += mAdvRcol[j];
                     gCol += mAdvGcol[j];

@@ -23,7 +23,7 @@ NodeMsgResponse BayerPatternColorsCpuNode::receiveMsg(const NodeMessage& msg) {
 }
 
 void BayerPatternColorsCpuNode::process(NodePortOut*, FrameInfo*) {
-    try {
+    bayernode::cpuProcess(*this, [&] {
         if (isDisabled()) {
             processIfDisabled();
             return;
@@ -49,8 +49,5 @@ void BayerPatternColorsCpuNode::process(NodePortOut*, FrameInfo*) {
         }
         outPort().setImage(out);
         outPort().setMetaData(inPort().getMetaData());
-    } catch (ErrorValue& e) {
-        logError("process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
-    }
+    });
 }

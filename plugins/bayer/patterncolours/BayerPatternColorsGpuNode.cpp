@@ -53,7 +53,7 @@ void BayerPatternColorsGpuNode::process(NodePortOut* port, FrameInfo* frameInfo)
         processIfDisabled();
         return;
     }
-    try {
+    bayernode::gpuProcess(*this, [&] {
         NodeGpuProcMonadic::process(port, frameInfo);
         kelmo::Texture& in = inPort().getTexture();
         // A one-channel mosaic could not hold the colours: its output gets four channels.
@@ -93,8 +93,5 @@ void BayerPatternColorsGpuNode::process(NodePortOut* port, FrameInfo* frameInfo)
         }
         outPort().setTexture(mOutput);
         outPort().setMetaData(inPort().getMetaData());
-    } catch (ErrorValue& e) {
-        logError("Process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s.", getId().toString().c_str());
-    }
+    });
 }

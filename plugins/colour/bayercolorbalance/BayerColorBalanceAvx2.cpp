@@ -11,9 +11,9 @@ namespace colour {
 
 namespace {
 
-// Eight photosites: (((v - o) * k) >> 13) + o limited to 0 ... top.
-__attribute__((target("avx2"))) inline __m256i eight(__m128i samples, __m256i k, __m256i o, __m256i top) {
-    const __m256i v = _mm256_sub_epi32(_mm256_cvtepu16_epi32(samples), o);
+// Eight photosites widened to 32 bits: (((v - o) * k) >> 13) + o limited to 0 ... top.
+__attribute__((target("avx2"))) inline __m256i eight(__m256i samples, __m256i k, __m256i o, __m256i top) {
+    const __m256i v = _mm256_sub_epi32(samples, o);
     const __m256i t = _mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(v, k), 13), o);
     return _mm256_min_epi32(_mm256_max_epi32(t, _mm256_setzero_si256()), top);
 }
@@ -32,14 +32,15 @@ __attribute__((target("avx2"))) int bayerBalanceRowAvx2(const unsigned short* sr
     const __m256i k = _mm256_setr_epi32(ke, ko, ke, ko, ke, ko, ke, ko);
     const __m256i o = _mm256_set1_epi32(offset);
     const __m256i top = _mm256_set1_epi32(maxValue);
+    const __m256i zero = _mm256_setzero_si256();
     const int n = width & ~15;
     for (int c = 0; c < n; c += 16) {
         const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + c));
-        const __m256i lo = eight(_mm256_castsi256_si128(in), k, o, top);
-        const __m256i hi = eight(_mm256_extracti128_si256(in, 1), k, o, top);
-        // packus works within 128-bit lanes: put the four quarters back in order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + c), packed);
+        // Widened within each 128-bit half: columns 0-3 and 8-11, then 4-7 and 12-15, so that the
+        // lanes still alternate even, odd and the saturating pack puts every sample back in place.
+        const __m256i lo = eight(_mm256_unpacklo_epi16(in, zero), k, o, top);
+        const __m256i hi = eight(_mm256_unpackhi_epi16(in, zero), k, o, top);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + c), _mm256_packus_epi32(lo, hi));
     }
     return n;
 }
@@ -52,9 +53,9 @@ namespace colour {
 
 namespace {
 
-// Eight photosites: (((v - o) * k) >> 13) + o limited to 0 ... top.
-__attribute__((target("avx2"))) inline __m256i eight(__m128i samples, __m256i k, __m256i o, __m256i top) {
-    const __m256i v = _mm256_sub_epi32(_mm256_cvtepu16_epi32(samples), o);
+// Eight photosites widened to 32 bits: (((v - o) * k) >> 13) + o limited to 0 ... top.
+__attribute__((target("avx2"))) inline __m256i eight(__m256i samples, __m256i k, __m256i o, __m256i top) {
+    const __m256i v = _mm256_sub_epi32(samples, o);
     const __m256i t = _mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(v, k), 13), o);
     return _mm256_min_epi32(_mm256_max_epi32(t, _mm256_setzero_si256()), top);
 }

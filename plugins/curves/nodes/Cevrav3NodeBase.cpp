@@ -23,7 +23,7 @@ NodeMsgResponse Cevrav3NodeBase::processMsg(NodeMsgResponse& reply, const NodeMe
     return CurveNodeMessages::handle(nodeId, reply, msg, [this](CurveNodeMessages::Taker& t) {
         return t.take("preset", preset, {&presetDirty}, [](const std::string& p) { CurveNodeMessages::checkPreset(p, {"Elvon", "free"}); }) ||
                CurveNodeMessages::takeCevraV3Parameters(t, params, customDirty) ||
-               t.take("Asa", exposureIndex, {&customDirty, &presetDirty}, CurveNodeMessages::checkExposureIndex) ||
+               t.take("Asa", exposureIndex, {&customDirty, &presetDirty}, CurveNodeMessages::checkExposureIndexV3) ||
                t.take("maxValue", maxValue, {&customDirty, &presetDirty});
     });
 }

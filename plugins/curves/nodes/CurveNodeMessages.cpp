@@ -1,5 +1,6 @@
 #include "plugins/curves/nodes/CurveNodeMessages.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -22,7 +23,15 @@ NodeMsgResponse handle(const ElementIdHashedString& id, NodeMsgResponse& reply, 
 }
 
 void checkExposureIndex(double exposureIndex) {
-    if (!std::isfinite(exposureIndex) || (exposureIndex > 0.0 && exposureIndex < 1.0)) {
+    // Beyond FLT_MAX the single-precision exposure index of the Cevra generators is infinite.
+    if (!std::isfinite(exposureIndex) || std::fabs(exposureIndex) > FLT_MAX ||
+        (exposureIndex > 0.0 && exposureIndex < 1.0)) {
+        throw ErrorValue("invalid exposure index %g (must be finite, and not between 0 and 1)", exposureIndex);
+    }
+}
+
+void checkExposureIndexV3(double exposureIndex) {
+    if (!std::isfinite(exposureIndex) || exposureIndex > FLT_MAX || (exposureIndex != 0.0 && exposureIndex < 1.0)) {
         throw ErrorValue("invalid exposure index %f (must be finite, and 0 or at least 1)", exposureIndex);
     }
 }

@@ -64,9 +64,12 @@ NodeMsgResponse handle(const ElementIdHashedString& id, NodeMsgResponse& reply, 
                        const std::function<bool(Taker&)>& match);
 
 // Checks of values that would build no table or a wrong one; each throws an ErrorValue naming the
-// value. An exposure index must be finite and not between 0 and 1 (exclusive): the curves divide by
-// its integer part.
+// value. An exposure index must be finite, also in single precision (the Cevra generators take it
+// as a float), and not between 0 and 1 (exclusive).
 void checkExposureIndex(double exposureIndex);
+// The version-3 curves are defined only for an exposure index of 0 or at least 1: a negative one
+// is refused as well.
+void checkExposureIndexV3(double exposureIndex);
 // A preset name must be one of the names the node type offers.
 void checkPreset(const std::string& preset, std::initializer_list<const char*> known);
 // Tables are addressed by the sample's top lutBitDepth bits: 1 to 16.

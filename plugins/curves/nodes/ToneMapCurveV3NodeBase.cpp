@@ -24,7 +24,8 @@ NodeMsgResponse ToneMapCurveV3NodeBase::processMsg(NodeMsgResponse& reply, const
                t.take("knee", knee, {&customDirty}) ||
                t.take("shoulder", shoulder, {&customDirty}) ||
                CurveNodeMessages::takeCevraV3Parameters(t, params, customDirty) ||
-               t.take("Asa", exposureIndex, {&customDirty, &presetDirty}) ||
+               t.take("Asa", exposureIndex, {&customDirty, &presetDirty},
+                      [](int e) { CurveNodeMessages::checkExposureIndexV3(e); }) ||
                t.take("maxValue", maxValue, {&customDirty, &presetDirty});
     });
 }

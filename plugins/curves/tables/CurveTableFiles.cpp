@@ -1,6 +1,7 @@
 #include "plugins/curves/tables/CurveTableFiles.h"
 
 #include <cstdio>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,16 +14,15 @@ Vexa::DummyLogReplacement logger;
 
 const unsigned kScale = 65535;
 
-std::string formatName(const char* format, const std::string& prefix, int exposureIndex) {
-    char name[4096];
-    std::snprintf(name, sizeof(name), format, prefix.c_str(), exposureIndex);
-    return name;
-}
-
-std::string formatName(const char* format, const std::string& prefix, const char* colourSpace) {
-    char name[4096];
-    std::snprintf(name, sizeof(name), format, prefix.c_str(), colourSpace);
-    return name;
+// Formatted at its full length: a fixed buffer would cut a long prefix short into another file's
+// name. A name the C library cannot form (beyond INT_MAX bytes) is empty, which no file can take.
+template <typename Value>
+std::string formatName(const char* format, const std::string& prefix, Value value) {
+    const int length = std::snprintf(nullptr, 0, format, prefix.c_str(), value);
+    if (length < 0) return std::string();
+    std::vector<char> name(static_cast<size_t>(length) + 1);
+    std::snprintf(name.data(), name.size(), format, prefix.c_str(), value);
+    return std::string(name.data(), static_cast<size_t>(length));
 }
 
 // Generates and hands on one table; the error of the first file the sink could not write.

@@ -235,8 +235,8 @@ ErrorValue DownScaleNodeBase::downscale(Orvik::img<unsigned short>& out, const O
 
     if (mAnamorph == 1) {
         Orvik::img<unsigned short> squeezed;
-        err = mDownSample2to1.process(out, squeezed, 100, 200, mFilterSize, DownSampleXtoYBase<unsigned short>::kVertical,
-                                      *mAllocator);
+        err = mDownSample2to1.process(out, squeezed, 100, 200, mFilterSize,
+                                      DownSampleXtoYBase<unsigned short>::kVertical, *mAllocator);
         if (err.isError()) return err.prependMsg("anamorphic squeeze failed");
         out.map(squeezed);
     }

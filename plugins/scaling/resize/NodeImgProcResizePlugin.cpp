@@ -80,7 +80,10 @@ Node* NodeImgProcResizePlugin::createCpuNode(const std::string& type, ElementIdH
 
 bool NodeImgProcResizePlugin::hasGpuImplementation(const std::string&) { return false; }
 
-bool NodeImgProcResizePlugin::hasCpuImplementation(const std::string& type) { return isResample(type) || isScale(type); }
+bool NodeImgProcResizePlugin::hasCpuImplementation(const std::string& type)
+{
+    return isResample(type) || isScale(type);
+}
 
 void NodeImgProcResizePlugin::getMessageDescriptors(const std::string& type, MessageDescriptorMap& descriptors)
 {

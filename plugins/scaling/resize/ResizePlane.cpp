@@ -52,15 +52,16 @@ ErrorValue resizePlane(Orvik::matrix<unsigned short>& out, const Orvik::matrix<u
             return ErrorValue();
         }
         if (method >= Orvik::ResampleBicubic && method <= Orvik::ResampleBSplineGR) {
+            const std::string name = Orvik::resampleMethodName(method);
             ErrorValue err = checkFilterScales(scaleX, scaleY);
-            if (err.isError()) return err.prependMsg("could not resample %s", Orvik::resampleMethodName(method).c_str());
+            if (err.isError()) return err.prependMsg("could not resample %s", name.c_str());
             std::unique_ptr<Orvik::Resampler<unsigned short>> resampler;
             if (method == Orvik::ResampleBicubic && scaleX == 0.5 && scaleY == 0.5)
                 resampler.reset(new Orvik::BicubicReduceBy2<unsigned short>());
             else
                 resampler.reset(new Orvik::GenericResampler<unsigned short>(method));
             err = runResampler(*resampler, out, in, scaleX, scaleY);
-            if (err.isError()) return err.prependMsg("could not resample %s", Orvik::resampleMethodName(method).c_str());
+            if (err.isError()) return err.prependMsg("could not resample %s", name.c_str());
             return ErrorValue();
         }
         if (method >= Orvik::ResampleGslBilinear && method <= Orvik::ResampleGslAkima) {

@@ -368,3 +368,40 @@ TEST(DownSampleXtoY, ThroughTheBase)
 }
 
 }  // namespace
+
+namespace {
+
+// A constant input into an output of the right size filled with a sentinel: every sample must come
+// out as the constant, whatever the ratio, direction, strategy and thread count.
+template <int X, int Y>
+void expectEverySampleWritten()
+{
+    const Image16 src = scalingtest::makeImage(3, 23, 41, [](int, int) { return 4321; });
+    const struct {
+        const char* strategy;
+        int threads;
+    } runs[] = {{"planes", 3}, {"stripes", 1}, {"stripes", 8}};
+    for (int direction : {0, 1, 2}) {
+        for (const auto& run : runs) {
+            DownSampleXtoY<unsigned short, X, Y> ds;
+            ASSERT_FALSE(ds.setThreadingModel("pthread-pool").isError());
+            ASSERT_FALSE(ds.setThreadingStrategy(run.strategy).isError());
+            ASSERT_FALSE(ds.setNumThreads(run.threads).isError());
+            const int rows = direction == 1 ? 23 : 23 * Y / X;
+            const int cols = direction == 2 ? 41 : 41 * Y / X;
+            Image16 dst(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), kHeap);
+            for (int p = 0; p < 3; ++p) dst[p].fill(0xBEEF);
+            ASSERT_FALSE(ds.process(src, dst, 100, 200, 7, direction, kHeap).isError());
+            for (int p = 0; p < 3; ++p)
+                for (int s : scalingtest::values(dst[p]))
+                    ASSERT_EQ(4321 + 1000 * p, s)
+                        << X << ":" << Y << " direction " << direction << " " << run.strategy << " " << run.threads;
+        }
+    }
+}
+
+#define KORVANE_EVERY_SAMPLE(x, y) expectEverySampleWritten<x, y>();
+TEST(DownSampleXtoY, EverySampleOfAnOddSizeIsWritten) { KORVANE_DOWNSAMPLE_RATIOS(KORVANE_EVERY_SAMPLE) }
+#undef KORVANE_EVERY_SAMPLE
+
+}  // namespace

@@ -92,6 +92,11 @@ void nineTap(benchmark::State& state, int threads, bool scalar)
 void BM_Fixed3to2_2880_OneThread(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, 1, false); }
 void BM_Fixed3to2_2880_OneThreadScalar(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, 1, true); }
 void BM_Fixed3to2_2880_AllCores(benchmark::State& s) { fixedRatio<3, 2>(s, 2880, 1620, allCores(), false); }
+// By thread count, to tell the scaling from the load of a shared machine.
+void BM_Fixed3to2_2880_Threads(benchmark::State& s)
+{
+    fixedRatio<3, 2>(s, 2880, 1620, static_cast<int>(s.range(0)), false);
+}
 void BM_Fixed45to32_4448_OneThread(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, false); }
 void BM_Fixed45to32_4448_OneThreadScalar(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, true); }
 void BM_Fixed45to32_4448_AllCores(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, allCores(), false); }
@@ -151,6 +156,7 @@ void BM_CvLanczos45to32_4448_AllCores(benchmark::State& s)
 BENCHMARK(BM_Fixed3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fixed3to2_2880_Threads)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NineTap3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NineTap3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NineTap3to2_2880_ThreePlaneThreads)->Unit(benchmark::kMillisecond)->UseRealTime();

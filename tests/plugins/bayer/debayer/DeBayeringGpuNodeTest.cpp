@@ -6,22 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "plugins/bayer/debayer/DebayerNodeSupport.h"
 #include "plugins/bayer/support/BayerGpuSupport.h"
 
 namespace {
 
 using bayertest::TextureSource;
+using debayertest::thrownText;
 
 const ElementIdHashedString kId("debayering", "g");
-
-std::string thrownText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ErrorValue& e) {
-        return e.getMsg();
-    }
-    return "<nothing thrown>";
-}
 
 TEST(DeBayeringGpuNode, MessagesWithoutAContext) {
     GlContextSource source;

@@ -1,9 +1,15 @@
 #include "plugins/bayer/kernels/AmcDebayer.h"
 
+#include <functional>
+
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
+
+#include "plugins/bayer/kernels/AmcHw.h"
+#include "plugins/bayer/kernels/AmcLowmem.h"
+#include "plugins/bayer/kernels/AmcSharp.h"
 
 #include "AmcReference.h"
 #include "AmcTestSupport.h"
@@ -192,6 +198,55 @@ TEST(AmcDebayer, VectorisedConversionsEqualTheScalarOnes) {
             sb.planesToLinear();
             ASSERT_EQ("", firstDifference(b.output(), a.output())) << W;
         }
+}
+
+TEST(AmcDebayer, FlatGreyKeepsItsLevelInEveryMethod) {
+    // Every method maps its planes back through the table it converted them with: a flat 1000 stays
+    // 1000 (a raw sample read as a log value would come out as 263).
+    const Planes grey = mosaicPlanes(12, 20, [](int, int) { return 1000; });
+    struct Run {
+        const char* name;
+        std::function<int(AmcFrame&)> run; // init's result
+    };
+    const Run runs[] = {
+        {"AMC-VEXA-1B", [](AmcFrame& f) {
+             amc_lowmem k;
+             const int ok = k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 128);
+             k.run(true, true);
+             return ok;
+         }},
+        {"AMC-VEXA-mix-1B", [](AmcFrame& f) {
+             amc_mix_lowmem k;
+             const int ok = k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 128);
+             k.run(true, true);
+             return ok;
+         }},
+        {"AMC-VEXA-mix-1C", [](AmcFrame& f) {
+             amc_mix_lowmem k;
+             const int ok = k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 0, 0, 16, 2.0, 128);
+             k.run(true, true);
+             return ok;
+         }},
+        {"AMC-VEXA-hw", [](AmcFrame& f) {
+             amc_hw k;
+             const int ok = k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 128);
+             k.run(true, true);
+             return ok;
+         }},
+        {"AMC-VEXA-sharp", [](AmcFrame& f) {
+             amc_sharp k;
+             const int ok = k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 128);
+             k.run(true, true);
+             return ok;
+         }},
+    };
+    for (const Run& r : runs) {
+        AmcFrame f(grey);
+        ASSERT_EQ(1, r.run(f)) << r.name;
+        const Planes out = f.output();
+        for (int c = 0; c < 3; ++c)
+            for (int v : out.p[c]) ASSERT_EQ(1000, v) << r.name << " plane " << c;
+    }
 }
 
 TEST(AmcDebayer, IndexListsMirrorAtBothEnds) {

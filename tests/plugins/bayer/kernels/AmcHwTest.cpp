@@ -50,16 +50,6 @@ TEST(AmcHw, RampsComeOutMonotone) {
             for (int x = 3; x < 21; ++x) ASSERT_LE(out.at(c, y, x - 1), out.at(c, y, x)) << c << " " << y << " " << x;
 }
 
-TEST(AmcHw, SizesOutsideTheLimitsAreRefused) {
-    for (const auto& s : {std::pair<int, int>{2, 4}, {4, 2}, {5, 4}, {4, 6 + 1}}) {
-        AmcFrame f(s.first, s.second);
-        amc_hw k;
-        ErrorCapture capture;
-        EXPECT_EQ(0, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 10));
-        EXPECT_NE(std::string::npos, capture.all().find("not supported"));
-        k.run(true, true);
-        EXPECT_EQ(0xBEEF, f.buf[1][0]);
-    }
-}
+TEST(AmcHw, SizesOutsideTheLimitsAreRefused) { expectSizesRefused<amc_hw>({{2, 4}, {4, 2}, {5, 4}, {4, 7}}); }
 
 } // namespace

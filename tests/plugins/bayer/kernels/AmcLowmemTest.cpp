@@ -96,24 +96,43 @@ TEST(AmcLowmem, FlatFieldsStayFlatInEveryMethod) {
         }
 }
 
+TEST(AmcLowmem, GreyRampsComeOutMonotone) {
+    // Along the rows and along the columns, every method, every plane, away from the mirrored borders.
+    const Planes across = mosaicPlanes(12, 40, [](int, int x) { return 500 + 900 * x; });
+    const Planes down = mosaicPlanes(40, 12, [](int y, int) { return 500 + 900 * y; });
+    for (const Method& m : kMethods) {
+        auto k = make(m.mix);
+        const Planes a = runKernel(*k, across, m, 64), d = runKernel(*k, down, m, 64);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 12; ++i)
+                for (int j = 3; j < 37; ++j) {
+                    ASSERT_LE(a.at(c, i, j - 1), a.at(c, i, j)) << m.name << " plane " << c << " row " << i;
+                    ASSERT_LE(d.at(c, j - 1, i), d.at(c, j, i)) << m.name << " plane " << c << " column " << i;
+                }
+    }
+}
+
 TEST(AmcLowmem, StripesWithContextMatchTheWholeImage) {
-    // 12 rows of context above and below, as the node's stripes carry; stripes of any even height.
+    // 12 rows of context above and below, as the node's stripes carry, and the least the pass needs
+    // (10 above, 6 below); stripes of any even height.
     const Planes mosaic = smoothMosaic(60, 14, 11, 65535);
     for (const Method& m : kMethods) {
         auto whole = make(m.mix);
         const Planes full = runKernel(*whole, mosaic, m, 64);
         auto k = make(m.mix);
-        for (const int stripe : {2, 14}) {
-            for (int first = 0; first < mosaic.H; first += stripe) {
-                const int count = std::min(stripe, mosaic.H - first);
-                const int above = std::min(12, first), below = std::min(12, mosaic.H - first - count);
-                const Planes part = rowsOf(mosaic, first - above, above + count + below);
-                if (part.H < 8) continue;
-                const Planes out = runKernel(*k, part, m, 64);
-                ASSERT_EQ("", firstDifference(rowsOf(full, first, count), rowsOf(out, above, count)))
-                    << m.name << " stripe " << first << "+" << count;
+        for (const auto& context : {std::pair<int, int>{12, 12}, {10, 6}})
+            for (const int stripe : {2, 14}) {
+                for (int first = 0; first < mosaic.H; first += stripe) {
+                    const int count = std::min(stripe, mosaic.H - first);
+                    const int above = std::min(context.first, first);
+                    const int below = std::min(context.second, mosaic.H - first - count);
+                    const Planes part = rowsOf(mosaic, first - above, above + count + below);
+                    if (part.H < 8) continue;
+                    const Planes out = runKernel(*k, part, m, 64);
+                    ASSERT_EQ("", firstDifference(rowsOf(full, first, count), rowsOf(out, above, count)))
+                        << m.name << " stripe " << first << "+" << count << " context " << context.first;
+                }
             }
-        }
     }
 }
 
@@ -171,6 +190,14 @@ TEST(AmcLowmem, SizesOutsideTheLimitsAreRefused) {
     EXPECT_FALSE(k.isAllocated());
     k.run(true, true);
     EXPECT_EQ(0xBEEF, b.buf[1][0]);
+    // A refused plane binding leaves nothing runnable either: a green plane one row short.
+    AmcFrame shortGreen(7, 6);
+    ASSERT_EQ(1, k.init(a.mosaic(), a.red(), a.green(), a.blue(), 0, 1, 0, 16, 2.0, 10));
+    EXPECT_EQ(0, k.reset(a.mosaic(), a.red(), shortGreen.green(), a.blue()));
+    EXPECT_FALSE(k.isAllocated());
+    k.run(true, true);
+    EXPECT_EQ(0xBEEF, a.buf[1][0]);
+    EXPECT_EQ(0xBEEF, shortGreen.buf[2][0]);
 }
 
 TEST(AmcLowmem, SamplesBeyondTheLinearTableReadItsLastEntry) {
@@ -221,6 +248,20 @@ TEST(AmcLowmem, EstimatorsOneByOne) {
         mix.estimatorMode = low.estimatorMode = c.mode;
         EXPECT_EQ(c.mixWant, mix.greenHorizontal(rows, cols, R)) << c.c0 << " " << c.gm;
         EXPECT_EQ(c.lowWant, low.greenHorizontal(rows, cols, R)) << c.c0 << " " << c.gm;
+    }
+    // The neighbour averages around (2, 3): the smoother pair when the two pairs' differences differ by at
+    // least threshold / 4 (40 / 4 = 10), else all four.
+    G.at(2, 2) = 100;
+    G.at(2, 4) = 140; // horizontal difference 40
+    G.at(1, 3) = 200;
+    const uint16_t* centreRow = &low.rowList()[3 * 2];
+    struct Near {
+        int below, want;
+    };
+    for (const Near& n : {Near{260, (100 + 140 + 1) >> 1}, Near{235, (100 + 140 + 200 + 235 + 2) >> 2},
+                          Near{170, (200 + 170 + 1) >> 1}}) {
+        G.at(3, 3) = uint16_t(n.below);
+        EXPECT_EQ(n.want, low.greenFromNeighbours(centreRow, cols, G)) << n.below;
     }
     // Column 0 mirrors: the estimate at red site (0, 1) reads red column 1 for offset -2.
     set(0, 0, 0, 0, 0);

@@ -65,6 +65,21 @@ TEST(AmcSharp, FlatFieldsGiveDirectionTwoAndTheirOwnValue) {
         }
 }
 
+TEST(AmcSharp, GreyRampsComeOutMonotone) {
+    for (const bool sharp : {false, true}) {
+        AmcFrame across(mosaicPlanes(12, 40, [](int, int x) { return 500 + 900 * x; }));
+        AmcFrame down(mosaicPlanes(40, 12, [](int y, int) { return 500 + 900 * y; }));
+        auto k = make(sharp);
+        const Planes a = runVexa(*k, across, 1, 64), d = runVexa(*k, down, 1, 64);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 12; ++i)
+                for (int j = 3; j < 37; ++j) {
+                    ASSERT_LE(a.at(c, i, j - 1), a.at(c, i, j)) << sharp << " plane " << c << " row " << i;
+                    ASSERT_LE(d.at(c, j - 1, i), d.at(c, j, i)) << sharp << " plane " << c << " column " << i;
+                }
+    }
+}
+
 TEST(AmcSharp, RatioEstimatorsOneByOne) {
     // Linear 16-bit set-up so the mosaic is read as it is; red row 0 of an 8 x 8 frame, centre (0, 3).
     AmcFrame f(8, 8);
@@ -113,15 +128,8 @@ TEST(AmcSharp, RatioEstimatorsOneByOne) {
 }
 
 TEST(AmcSharp, SizesOutsideTheLimitsAreRefused) {
-    for (const auto& s : {std::pair<int, int>{2, 4}, {4, 2}, {4, 5}}) {
-        AmcFrame f(s.first, s.second);
-        amc_sharp k;
-        ErrorCapture capture;
-        EXPECT_EQ(0, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 10));
-        EXPECT_NE(std::string::npos, capture.all().find("not supported"));
-        k.run(true, true);
-        EXPECT_EQ(0xBEEF, f.buf[1][0]);
-    }
+    expectSizesRefused<amc_sharp>({{2, 4}, {4, 2}, {4, 5}});
+    expectSizesRefused<amc_vexa>({{6, 3}});
 }
 
 } // namespace

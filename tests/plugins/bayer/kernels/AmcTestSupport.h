@@ -3,9 +3,13 @@
 // stride wider than the row, so the kernels must use the stride), plus a logger output that keeps the
 // error lines.
 
+#include <initializer_list>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/BayerPlanes.h"
@@ -54,6 +58,13 @@ inline Planes rowsOf(const Planes& p, int first, int count) {
             for (int x = 0; x < p.W; ++x) out.at(c, y, x) = p.at(c, first + y, x);
     return out;
 }
+
+class ErrorCapture;
+
+// Refusal of each (rows, columns) size by a whole-image kernel: init returns 0 with the size message
+// logged, and a run afterwards leaves the planes untouched.
+template <typename Kernel>
+void expectSizesRefused(std::initializer_list<std::pair<int, int>> sizes);
 
 // Keeps the error lines the process-wide logger writes while it is installed (texts after the level
 // word). The output stays registered with the logger; it is switched off when the capture ends.
@@ -107,5 +118,19 @@ private:
     };
     Output* mOutput;
 };
+
+template <typename Kernel>
+void expectSizesRefused(std::initializer_list<std::pair<int, int>> sizes) {
+    for (const auto& s : sizes) {
+        AmcFrame f(s.first, s.second);
+        Kernel k;
+        ErrorCapture capture;
+        EXPECT_EQ(0, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 10)) << s.second << "x" << s.first;
+        EXPECT_NE(std::string::npos, capture.all().find("Image size " + std::to_string(s.second) + "x" +
+                                                        std::to_string(s.first) + " not supported"));
+        k.run(true, true);
+        EXPECT_EQ(0xBEEF, f.buf[1][0]);
+    }
+}
 
 } // namespace bayertest

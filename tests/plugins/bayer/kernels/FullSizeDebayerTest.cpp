@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "MosaicFixture.h"
 #include "ReferenceDebayer.h"
@@ -51,7 +52,14 @@ TEST(FullSizeRules, WorkedValues) {
         // The first neighbour when it is nearer: e = (101 * 100) / 91 = 110, (200 + 110) >> 1.
         {"NearestRel", 100, 300, 90, 120, 100, 155},
         // The ratio of a dark neighbour overshoots: limited to 65535.
-        {"NearestRel", 65535, 65535, 0, 0, 65535, 65535},
+        {"NearestRel", 65535, 65535, 1, 1, 65535, 65535},
+        // A nearer neighbour with green 0 gives no ratio (145 * 1316 / 1 would saturate): the mean of
+        // the two, (1316 + 1400) >> 1 = 1358, stands in, and ((2716 >> 1) + 1358) >> 1 = 1358.
+        {"NearestRel", 1316, 1400, 0, 400, 144, 1358},
+        // The same for the second neighbour (a tie takes it): (1316 + 1401) >> 1 = 1358, then 1358.
+        {"NearestRel", 1401, 1316, 288, 0, 144, 1358},
+        // Both greens 0 around a bright centre.
+        {"NearestRel", 1000, 3001, 0, 0, 65535, 2000},
     };
     for (const Case& c : cases) {
         const int got = std::string(c.rule) == "K30" ? bk::K30Rule()(c.cA, c.cB, c.gA, c.gB, c.g)
@@ -92,17 +100,47 @@ TEST(FullSizeDebayers, MatchTheModel) {
 }
 
 TEST(FullSizeDebayers, KeepOwnSitesAndCopyTheOuterRows) {
-    const Planes in = noiseMosaic(10, 12, 3, 65535);
-    for (const Method& m : kMethods) {
-        const Planes out = runKernel(m, in, 128);
-        for (int y = 0; y < in.H; ++y)
+    struct Size {
+        int H, W;
+    } sizes[] = {{10, 12}, {9, 11}, {7, 6}, {6, 7}};
+    for (const Size& s : sizes) {
+        const Planes in = noiseMosaic(s.H, s.W, 3, 65535);
+        for (const Method& m : kMethods) {
+            const std::string what = std::string(m.name) + " " + std::to_string(s.W) + "x" + std::to_string(s.H);
+            const Planes out = runKernel(m, in, 128);
+            for (int y = 0; y < in.H; ++y)
+                for (int x = 0; x < in.W; ++x) {
+                    const int own = (x + y) % 2 == 0 ? 1 : (y % 2 == 0 ? 0 : 2);
+                    EXPECT_EQ(out.at(own, y, x), in.at(0, y, x)) << what << " (" << y << "," << x << ")";
+                }
+            // Blue row 0 copies row 1; the last row copies the colour it lacks (red on a blue row, blue on
+            // a red row) from the row above.
+            const int lastPlane = in.H % 2 == 0 ? 0 : 2;
             for (int x = 0; x < in.W; ++x) {
-                const int own = (x + y) % 2 == 0 ? 1 : (y % 2 == 0 ? 0 : 2);
-                EXPECT_EQ(out.at(own, y, x), in.at(0, y, x)) << m.name << " (" << y << "," << x << ")";
+                EXPECT_EQ(out.at(2, 0, x), out.at(2, 1, x)) << what;
+                EXPECT_EQ(out.at(lastPlane, in.H - 1, x), out.at(lastPlane, in.H - 2, x)) << what;
             }
-        for (int x = 0; x < in.W; ++x) {
-            EXPECT_EQ(out.at(2, 0, x), out.at(2, 1, x)) << m.name;
-            EXPECT_EQ(out.at(0, in.H - 1, x), out.at(0, in.H - 2, x)) << m.name;
+        }
+    }
+}
+
+// A flat colour (green 1000, red 2000, blue 3000 at their sites) comes out flat in every plane, at odd
+// sizes too: no sample may keep the mosaic value of another colour.
+TEST(FullSizeDebayers, FlatColourFillsEverySampleAtAnySize) {
+    struct Size {
+        int H, W;
+    } sizes[] = {{8, 10}, {2, 2}, {3, 3}, {5, 7}, {7, 6}, {6, 7}, {9, 11}};
+    for (const Size& s : sizes) {
+        const Planes in = mosaicPlanes(s.H, s.W, [](int y, int x) {
+            return (x + y) % 2 == 0 ? 1000 : (y % 2 == 0 ? 2000 : 3000);
+        });
+        for (const Method& m : kMethods) {
+            const Planes out = runKernel(m, in, 128, 2);
+            for (int c = 0; c < 3; ++c)
+                for (int y = 0; y < s.H; ++y)
+                    for (int x = 0; x < s.W; ++x)
+                        ASSERT_EQ(out.at(c, y, x), 2000 - 1000 * (c == 1) + 1000 * (c == 2))
+                            << m.name << " " << s.W << "x" << s.H << " plane " << c << " (" << y << "," << x << ")";
         }
     }
 }

@@ -61,7 +61,7 @@ void modelLaplacianGreen(Planes& m, int threshold) {
     ref::fillGreenBorder(m);
     if (m.H - 2 <= 2) return;
     for (int y = 2; y <= m.H - 3; ++y)
-        for (int i = 0, x = y % 2 ? 2 : 3; i < (m.W - 4) / 2; ++i, x += 2) {
+        for (int x = y % 2 ? 2 : 3; x <= m.W - 3; x += 2) {
             const ref::Site s = ref::site(m, y, x);
             const int h = ref::ch(m, 0, y, x), v = ref::cv(m, 0, y, x);
             m.at(1, y, x) = h < threshold && v < threshold ? s.mean4() : (h < v ? s.horz() : s.vert());

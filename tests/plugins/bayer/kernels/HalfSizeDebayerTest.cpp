@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 
 #include "MosaicFixture.h"
@@ -260,13 +262,28 @@ TEST(DebayerVerySimple, PaintsEachQuadWhole) {
         }
 }
 
-TEST(DebayerVerySimple, OddSizesLeaveTheLastRowAndColumn) {
-    const Image16 in = toImage(quadMosaic(5, 7, 10, 20, 30, 40), 1);
-    Image16 out = outputImage(5, 7);
-    ASSERT_FALSE(bk::debayerVerySimple(out, in).isError());
-    expectPixel(out, 3, 5, 20, 10, 30, "inner");
-    for (int x = 0; x < 7; ++x) EXPECT_EQ(out[0](4, x), 7);
-    for (int y = 0; y < 5; ++y) EXPECT_EQ(out[1](y, 6), 7);
+// Every sample is written: an odd last row or column repeats the last whole quad beside it.
+TEST(DebayerVerySimple, OddLastRowAndColumnRepeatTheLastWholeQuad) {
+    struct Size {
+        int H, W;
+    } sizes[] = {{5, 7}, {5, 6}, {4, 7}, {3, 3}};
+    for (const Size& s : sizes) {
+        const Planes m = noiseMosaic(s.H, s.W, 5, 65535);
+        const Image16 in = toImage(m, 1);
+        Image16 out = outputImage(s.H, s.W);
+        ASSERT_FALSE(bk::debayerVerySimple(out, in).isError());
+        for (int y = 0; y < s.H; ++y)
+            for (int x = 0; x < s.W; ++x) {
+                const int qy = std::min(y & ~1, (s.H - 2) & ~1), qx = std::min(x & ~1, (s.W - 2) & ~1);
+                expectPixel(out, y, x, m.at(0, qy, qx + 1), m.at(0, qy, qx), m.at(0, qy + 1, qx),
+                            std::to_string(s.W) + "x" + std::to_string(s.H) + " at (" + std::to_string(y) + "," +
+                                std::to_string(x) + ")");
+            }
+    }
+    // No whole quad: nothing to repeat, yet nothing is left as it was.
+    Image16 line = outputImage(1, 5);
+    ASSERT_FALSE(bk::debayerVerySimple(line, toImage(quadMosaic(1, 5, 1, 2, 3, 4), 1)).isError());
+    for (int x = 0; x < 5; ++x) expectPixel(line, 0, x, 0, 0, 0, "one row");
 }
 
 TEST(DebayerVerySimple, Checks) {

@@ -134,6 +134,40 @@ TEST(HighSpeedA, FramesWiderThan4096AreSizedFromTheImage) {
         }
 }
 
+// Every output sample of a noisy mosaic is the one sample() gives at the position the advance tables
+// reach (6 mosaic pixels per 4 outputs on every lattice).
+TEST(HighSpeedA, FilterEqualsSampleAtEveryPosition) {
+    const int W = 40, H = 30;
+    Noise n(8);
+    std::vector<int> mosaic(size_t(W * H));
+    for (int& v : mosaic) v = n.next(65535);
+    for (uint16_t taps : {4, 6, 8, 9, 16}) {
+        auto k = filled(W, H, taps, [&](int y, int x) { return mosaic[size_t(y * W + x)]; });
+        ASSERT_TRUE(k->runImage());
+        const bool even = k->evenHalf() != 0;
+        const int e[4] = {0, 1, 1, 1}, f[4] = {1, 1, 0, 1}, g[4] = {1, 2, 1, 2};
+        const int* advR = even ? f : e; // row advances; the column advances are the other table
+        const int* advB = even ? e : f;
+        int pos[3][2] = {}; // rows of red, green, blue
+        for (int oy = 0; oy < k->outputRows(); ++oy) {
+            const int i = oy % 4;
+            int cols[3] = {0, 0, 0};
+            for (int ox = 0; ox < k->outputCols(); ++ox) {
+                const int j = ox % 4, ph = 4 * i + j;
+                ASSERT_EQ(k->sample(k->phaseR(ph), 0, pos[0][0], cols[0]), k->plane(1).at(oy, ox)) << taps;
+                ASSERT_EQ(k->sample(k->phaseG(ph), 1, pos[1][0], cols[1]), k->plane(2).at(oy, ox)) << taps;
+                ASSERT_EQ(k->sample(k->phaseB(ph), 2, pos[2][0], cols[2]), k->plane(3).at(oy, ox)) << taps;
+                cols[0] += advB[j];
+                cols[1] += g[j];
+                cols[2] += advR[j];
+            }
+            pos[0][0] += advR[i];
+            pos[1][0] += g[i];
+            pos[2][0] += advB[i];
+        }
+    }
+}
+
 TEST(HighSpeedA, RampStaysMonotone) {
     auto k = filled(48, 12, 8, [](int, int x) { return 200 + 300 * x; });
     ASSERT_TRUE(k->runImage());

@@ -19,23 +19,19 @@ inline void fillGreenRow(Planes& m, int y) {
     const int W = m.W;
     if (isRedRow(y)) {
         for (int x = 1; x < W - 1; x += 2) G(x) = (G(x - 1) + G(x + 1) + 1) >> 1;
-        G(W - 1) = G(W - 2);
     } else {
         G(0) = G(1);
         for (int x = 2; x < W - 1; x += 2) G(x) = (G(x - 1) + G(x + 1) + 1) >> 1;
     }
+    // The last column, when it is a colour site, has its green neighbour on the left only.
+    if ((y + W - 1) % 2 != 0) G(W - 1) = G(W - 2);
 }
 
 inline void sideColumns(Planes& m) {
     for (int y = 2; y <= m.H - 3; ++y) {
         auto fill = [&](int x) { m.at(1, y, x) = (m.at(1, y - 1, x) + m.at(1, y + 1, x) + 1) >> 1; };
-        if (isRedRow(y)) {
-            fill(1);
-            fill(m.W - 1);
-        } else {
-            fill(0);
-            fill(m.W - 2);
-        }
+        fill(isRedRow(y) ? 1 : 0);
+        fill((y + m.W - 1) % 2 != 0 ? m.W - 1 : m.W - 2);  // the last colour column of the row
     }
 }
 
@@ -100,8 +96,8 @@ inline void greenNearestRel(Planes& m, int threshold, int cPlane, int limit) {
     fillGreenBorder(m);
     if (m.H - 2 <= 2) return;
     for (int y = 2; y <= m.H - 3; ++y) {
-        int x = isRedRow(y) ? 3 : 2;
-        for (int i = 0; i < (m.W - 4) / 2; ++i, x += 2) {
+        // Every colour site from column 2 (3 on red rows) to W - 3.
+        for (int x = isRedRow(y) ? 3 : 2; x <= m.W - 3; x += 2) {
             const Site s = site(m, y, x);
             const int h = s.Hg + ch(m, cPlane, y, x);
             const int v = s.Vg + cv(m, cPlane, y, x);
@@ -129,8 +125,10 @@ inline int k30Rule(int cA, int cB, int gA, int gB, int g) {
 }
 
 inline int nearestRelRuleLimit(int cA, int cB, int gA, int gB, int g, int limit) {
-    const long long e = std::abs(gA - g) < std::abs(gB - g) ? (static_cast<long long>(g) + 1) * cA / (gA + 1)
-                                                            : (static_cast<long long>(g) + 1) * cB / (gB + 1);
+    const bool first = std::abs(gA - g) < std::abs(gB - g);
+    const int c = first ? cA : cB, gn = first ? gA : gB;
+    // A neighbour without green gives no ratio: the mean of the two neighbours instead.
+    const long long e = gn == 0 ? (cA + cB) / 2 : (static_cast<long long>(g) + 1) * c / (gn + 1);
     const long long r = (((cA + cB) >> 1) + e) >> 1;
     return static_cast<int>(r < 0 ? 0 : (r > limit ? limit : r));
 }
@@ -147,10 +145,11 @@ inline void redBlue(Planes& m, const Rule& rule) {
             for (int x = 2; x < W - 1; x += 2)
                 R(y, x) = rule(R(y, x - 1), R(y, x + 1), G(y, x - 1), G(y, x + 1), G(y, x));
             R(y, 0) = R(y, 1);
+            if (W % 2 != 0) R(y, W - 1) = R(y, W - 2);
         } else {
             for (int x = 1; x < W - 1; x += 2)
                 B(y, x) = rule(B(y, x - 1), B(y, x + 1), G(y, x - 1), G(y, x + 1), G(y, x));
-            B(y, W - 1) = B(y, W - 2);
+            if (W % 2 == 0) B(y, W - 1) = B(y, W - 2);
         }
     }
     for (int x = 0; x < W; ++x) B(0, x) = B(1, x);
@@ -159,7 +158,9 @@ inline void redBlue(Planes& m, const Rule& rule) {
             if (!isRedRow(y)) R(y, x) = rule(R(y - 1, x), R(y + 1, x), G(y - 1, x), G(y + 1, x), G(y, x));
             else B(y, x) = rule(B(y - 1, x), B(y + 1, x), G(y - 1, x), G(y + 1, x), G(y, x));
         }
-    for (int x = 0; x < W; ++x) R(H - 1, x) = R(H - 2, x);
+    // The last row's missing colour: red on a blue row, blue on a red row.
+    const int lastPlane = isRedRow(H - 1) ? 2 : 0;
+    for (int x = 0; x < W; ++x) m.at(lastPlane, H - 1, x) = m.at(lastPlane, H - 2, x);
 }
 
 inline Planes k30(Planes m, int threshold) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "plugins/colour/colorbalance/ColourNodeRun.h"
 #include "plugins/colour/colormatrix/ColorMatrixCpuNode.h"
 #include "plugins/colour/colormatrix/ColorMatrixGpuNode.h"
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
@@ -119,12 +120,8 @@ TEST(ColorMatrixGpuNode, RendersLikeTheCpuAndRebuildsOnlyForCoefficients) {
     COLOURTEST_REQUIRE_GL();
     const int w = 5, h = 2;
     std::vector<uint16_t> interleaved;
-    std::vector<std::vector<uint16_t>> planes(3);
-    for (int i = 0; i < w * h * 3; ++i) {
-        const uint16_t v = static_cast<uint16_t>((i * 7919u + 300u) % 60000u);
-        interleaved.push_back(v);
-        planes[static_cast<size_t>(i % 3)].push_back(v);
-    }
+    for (int i = 0; i < w * h * 3; ++i)
+        interleaved.push_back(static_cast<uint16_t>((i * 7919u + 300u) % 60000u));
     colourtest::TextureSource source(colourtest::gpuSource());
     source.upload(w, h, 3, interleaved);
     ColorMatrixGpuNode node(ElementIdHashedString("ColorMatrix", "g"), colourtest::gpuSource());
@@ -137,26 +134,22 @@ TEST(ColorMatrixGpuNode, RendersLikeTheCpuAndRebuildsOnlyForCoefficients) {
     EXPECT_EQ(colourtest::readBack(node.outPort().getTexture()), interleaved);
 
     const double m[9] = {1.2, -0.1, -0.1, -0.2, 1.3, -0.1, 0.1234567, -0.4, 1.4};
+    std::vector<NodeMessage> messages;
     for (int i = 0; i < 9; ++i)
-        node.receiveMsg(NodeMessage(ColorMatrixMessages::kSetCoefficient[i], boost::any(m[i])));
-    colour::Matrix3 m3;
-    for (int i = 0; i < 9; ++i)
-        m3.m[i / 3][i % 3] = m[i];
+        messages.emplace_back(ColorMatrixMessages::kSetCoefficient[i], boost::any(m[i]));
+    std::vector<std::vector<uint16_t>> pixels;
+    for (int x = 0; x < w * h; ++x)
+        pixels.push_back({interleaved[static_cast<size_t>(3 * x)], interleaved[static_cast<size_t>(3 * x + 1)],
+                          interleaved[static_cast<size_t>(3 * x + 2)]});
+    ColorMatrixCpuNode cpu(ElementIdHashedString("ColorMatrix", "c"), colourtest::engineAlignment(), colourtest::heap());
+    colourtest::TextureSource row(colourtest::gpuSource());
     for (const int offset : {0, 256}) {
         SCOPED_TRACE(offset);
-        node.receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(offset)));
-        node.process(nullptr, nullptr);
+        messages.emplace_back("setImageDataOffsetValue", boost::any(offset));
+        // Float arithmetic and the driver's rounding to 16 bits: one code value apart at most.
+        EXPECT_LE(colourtest::gpuCpuDifference(node, cpu, row, colourtest::makePixels(pixels), messages, 3), 1);
         EXPECT_NE(node.getSource().find("mat3(1.200000,-0.100000,-0.100000,-0.200000,1.300000,-0.100000,0.123457,"),
                   std::string::npos);
-        const std::vector<uint16_t> gpu = colourtest::readBack(node.outPort().getTexture());
-        const Orvik::img<unsigned short> in = colourtest::makeImage(h, w, planes);
-        Orvik::img<unsigned short> cpu = colourtest::makeImage(h, w, planes);
-        colour::applyColourMatrix(in, cpu, 0, h, m3, offset);
-        // Float arithmetic and the driver's rounding to 16 bits: one code value apart at most.
-        for (size_t i = 0; i < gpu.size(); ++i) {
-            const int expected = cpu[static_cast<int>(i % 3)](static_cast<int>(i / 3 / w), static_cast<int>(i / 3 % w));
-            EXPECT_LE(std::abs(expected - gpu[i]), 1) << i;
-        }
     }
     // A repeated coefficient neither dirties nor changes the source.
     EXPECT_FALSE(node.receiveMsg(NodeMessage("set00", boost::any(1.2))).isDataChanged());

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "plugins/colour/colorbalance/ColourNodeRun.h"
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixCpuNode.h"
 #include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixGpuNode.h"
@@ -99,40 +100,15 @@ TEST(AdaptiveColorMatrixCpuNode, SaturatedColoursPassGreysGetTheMatrix) {
     EXPECT_TRUE(log.has(" DBG: ", "Processing copyOnWrite"));
 }
 
-// CPU (double) and GPU (float, the driver's rounding) within one code value, for both types.
-template <typename Gpu>
-void expectGpuLikeCpu(const std::vector<NodeMessage>& messages,
-                      const std::function<void(const Orvik::img<unsigned short>&, Orvik::img<unsigned short>&)>& cpu) {
-    const int w = 6, h = 2;
-    const uint16_t pixels[12][3] = {{1000, 1000, 1000}, {65535, 0, 0},    {30000, 20000, 20000}, {8000, 9000, 7000},
-                                    {20000, 2000, 500},  {500, 700, 900}, {40000, 41000, 39000}, {12000, 4000, 4000},
-                                    {300, 300, 2300},    {0, 0, 0},       {60000, 50000, 40000}, {6000, 5000, 6500}};
-    std::vector<uint16_t> interleaved;
-    std::vector<std::vector<uint16_t>> planes(3);
-    for (const auto& p : pixels) {
-        for (int c = 0; c < 3; ++c) {
-            interleaved.push_back(p[c]);
-            planes[static_cast<size_t>(c)].push_back(p[c]);
-        }
-    }
-    colourtest::TextureSource source(colourtest::gpuSource());
-    source.upload(w, h, 3, interleaved);
-    Gpu node(ElementIdHashedString("ColorMatrixAdaptive", "g"), colourtest::gpuSource());
-    node.inPort().connect(&source.out());
-    for (const NodeMessage& m : messages)
-        node.receiveMsg(m);
-    node.process(nullptr, nullptr);
-    const std::vector<uint16_t> gpu = colourtest::readBack(node.outPort().getTexture());
-    const Orvik::img<unsigned short> in = colourtest::makeImage(h, w, planes);
-    Orvik::img<unsigned short> expected = colourtest::makeImage(h, w, planes);
-    cpu(in, expected);
-    for (size_t i = 0; i < gpu.size(); ++i) {
-        const int e = expected[static_cast<int>(i % 3)](static_cast<int>(i / 3 / w), static_cast<int>(i / 3 % w));
-        EXPECT_LE(std::abs(e - gpu[i]), 1) << i;
-    }
-}
+// CPU (double) and GPU (float, the driver's rounding) within one code value, for both types: the
+// GPU node against the CPU node of its type with the same messages.
+const std::vector<std::vector<uint16_t>> kPixels = {
+    {1000, 1000, 1000},  {65535, 0, 0},    {30000, 20000, 20000}, {8000, 9000, 7000},
+    {20000, 2000, 500},  {500, 700, 900},  {40000, 41000, 39000}, {12000, 4000, 4000},
+    {300, 300, 2300},    {0, 0, 0},        {60000, 50000, 40000}, {6000, 5000, 6500}};
 
-std::vector<NodeMessage> matrixMessages(const double m[9]) {
+std::vector<NodeMessage> matrixMessages() {
+    const double m[9] = {1.3, -0.2, -0.1, -0.1, 1.2, -0.1, -0.05, -0.15, 1.2};
     std::vector<NodeMessage> list;
     for (int i = 0; i < 9; ++i)
         list.emplace_back(ColorMatrixMessages::kSetCoefficient[i], boost::any(m[i]));
@@ -140,44 +116,40 @@ std::vector<NodeMessage> matrixMessages(const double m[9]) {
     return list;
 }
 
-const double kMatrix[9] = {1.3, -0.2, -0.1, -0.1, 1.2, -0.1, -0.05, -0.15, 1.2};
-
 TEST(AdaptiveColorMatrixGpuNode, AgreesWithTheCpuAndLogsItsSource) {
     COLOURTEST_REQUIRE_GL();
     colourtest::CaptureOutput& log = colourtest::capture();
-    std::vector<NodeMessage> messages = matrixMessages(kMatrix);
+    std::vector<NodeMessage> messages = matrixMessages();
     messages.emplace_back("setSaturationLowThreshold", boost::any(0.002));
     messages.emplace_back("setSaturationHighThreshold", boost::any(0.1));
-    colour::Matrix3 m;
-    for (int i = 0; i < 9; ++i)
-        m.m[i / 3][i % 3] = kMatrix[i];
+    colourtest::TextureSource source(colourtest::gpuSource());
+    AdaptiveColorMatrixGpuNode gpu(ElementIdHashedString("ColorMatrixAdaptive", "g"), colourtest::gpuSource());
+    AdaptiveColorMatrixCpuNode cpu(ElementIdHashedString("ColorMatrixAdaptive", "c"), colourtest::engineAlignment(),
+                                   colourtest::heap());
     testing::internal::CaptureStdout();
-    expectGpuLikeCpu<AdaptiveColorMatrixGpuNode>(
-        messages, [&](const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out) {
-            colour::applyAdaptiveMatrix(in, out, 0, in.height(), m, 256, 0.002, 0.1, 1.0);
-        });
+    const int worst = colourtest::gpuCpuDifference(gpu, cpu, source, colourtest::makePixels(kPixels), messages, 3);
     // Standard output carries log lines at most (each begins with its time stamp), not the source.
     const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_LE(worst, 1);
     EXPECT_EQ(printed.find("\n=== SHADER ===\n"), std::string::npos);
     EXPECT_EQ(printed.find("\nuniform sampler2DRect"), std::string::npos);
     EXPECT_EQ(printed.rfind("uniform", 0), std::string::npos);
     EXPECT_TRUE(log.has(" DBG: ", "=== SHADER ==="));
     EXPECT_TRUE(log.has(" DBG: ", "vec3 mixed = mix(vColor, vOrig, alpha(saturation(vOrig)));"));
-    EXPECT_TRUE(log.has(" DBG: ", "ColorMatrixGpuNode processing 2x6"));
+    EXPECT_TRUE(log.has(" DBG: ", "ColorMatrixGpuNode processing 1x12"));
 }
 
 TEST(AdaptiveColorMatrixGainOffsGpuNode, AgreesWithTheFloatingPointCpuAlgorithm) {
     COLOURTEST_REQUIRE_GL();
-    std::vector<NodeMessage> messages = matrixMessages(kMatrix);
+    std::vector<NodeMessage> messages = matrixMessages();
     messages.emplace_back("setGain", boost::any(0.25));
-    colour::Matrix3 m;
-    for (int i = 0; i < 9; ++i)
-        m.m[i / 3][i % 3] = kMatrix[i];
-    const double k = 1.526624237246948e-5;
-    expectGpuLikeCpu<AdaptiveColorMatrixGainOffsGpuNode>(
-        messages, [&](const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out) {
-            colour::applyAdaptiveGainOffsMatrix(in, out, m, 256, 1, 0.25, 512.0, 512 * k / 0.25, 4607 * k / 0.25);
-        });
+    messages.emplace_back("setAlgorithm", boost::any(1));
+    colourtest::TextureSource source(colourtest::gpuSource());
+    AdaptiveColorMatrixGainOffsGpuNode gpu(ElementIdHashedString("ColorMatrixAdaptiveGainOffs", "g"),
+                                           colourtest::gpuSource());
+    AdaptiveColorMatrixGainOffsCpuNode cpu(ElementIdHashedString("ColorMatrixAdaptiveGainOffs", "c"),
+                                           colourtest::engineAlignment(), colourtest::heap());
+    EXPECT_LE(colourtest::gpuCpuDifference(gpu, cpu, source, colourtest::makePixels(kPixels), messages, 3), 1);
 }
 
 } // namespace

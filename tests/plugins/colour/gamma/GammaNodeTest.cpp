@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "plugins/colour/colorbalance/ColourNodeRun.h"
 #include "plugins/colour/gamma/GammaCpuNode.h"
 #include "plugins/colour/gamma/GammaGpuNode.h"
 #include "plugins/colour/gamma/GammaKernel.h"
@@ -54,33 +55,18 @@ TEST(GammaCpuNode, MessagesAndPlanes) {
     }
 }
 
+// The CPU truncates, the GPU's float result is rounded by the driver: one code value apart at most.
 TEST(GammaGpuNode, AgreesWithTheCpuWithinOne) {
     COLOURTEST_REQUIRE_GL();
-    const int w = 4, h = 2;
-    std::vector<uint16_t> interleaved;
-    std::vector<std::vector<uint16_t>> planes(3);
-    for (int i = 0; i < w * h * 3; ++i) {
-        const uint16_t v = static_cast<uint16_t>((i * 9973u + 17u) % 65536u);
-        interleaved.push_back(v);
-        planes[static_cast<size_t>(i % 3)].push_back(v);
-    }
+    const colourtest::Pixels pixels = colourtest::makePixels(
+        {{17, 9990, 19963}, {29936, 39909, 49882}, {59855, 4292, 65535}, {0, 32768, 1000}, {100, 200, 300}});
     colourtest::TextureSource source(colourtest::gpuSource());
-    source.upload(w, h, 3, interleaved);
-    GammaGpuNode node(ElementIdHashedString("Gamma", "g"), colourtest::gpuSource());
-    node.inPort().connect(&source.out());
+    GammaGpuNode gpu(ElementIdHashedString("Gamma", "g"), colourtest::gpuSource());
+    GammaCpuNode cpu(ElementIdHashedString("Gamma", "c"), colourtest::engineAlignment(), colourtest::heap());
     for (const double gamma : {1.0, 0.45, 2.2}) {
         SCOPED_TRACE(gamma);
-        node.receiveMsg(NodeMessage("setGamma", boost::any(gamma)));
-        node.process(nullptr, nullptr);
-        const std::vector<uint16_t> gpu = colourtest::readBack(node.outPort().getTexture());
-        const Orvik::img<unsigned short> in = colourtest::makeImage(h, w, planes);
-        Orvik::img<unsigned short> cpu = colourtest::makeImage(h, w, planes);
-        colour::applyGamma(in, cpu, 3, gamma);
-        // The CPU truncates, the GPU's float result is rounded by the driver.
-        for (size_t i = 0; i < gpu.size(); ++i) {
-            const int e = cpu[static_cast<int>(i % 3)](static_cast<int>(i / 3 / w), static_cast<int>(i / 3 % w));
-            EXPECT_LE(std::abs(e - gpu[i]), 1) << i;
-        }
+        EXPECT_LE(colourtest::gpuCpuDifference(gpu, cpu, source, pixels, {NodeMessage("setGamma", boost::any(gamma))}, 3),
+                  1);
     }
 }
 

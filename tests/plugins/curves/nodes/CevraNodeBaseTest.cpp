@@ -107,7 +107,8 @@ TEST(CevraNodeBase, FreeAndUnknownPresets) {
     // Unknown presets and exposure indices that define no curve are refused; the table stays.
     for (const auto& bad : std::vector<std::pair<std::string, boost::any>>{
              {"preset", std::string("K32")}, {"preset", std::string("elvon")}, {"Asa", 0.5},
-             {"Asa", std::numeric_limits<double>::infinity()}, {"Asa", std::nan("")}}) {
+             {"Asa", std::numeric_limits<double>::infinity()}, {"Asa", std::nan("")},
+             {"Asa", 1e300}}) {  // infinite as the generator's single-precision index
         const NodeMsgResponse reply = send(node, bad.first, bad.second);
         EXPECT_EQ(reply.getResult(), Node::MsgInvalidData) << bad.first;
         EXPECT_FALSE(reply.isDataChanged()) << bad.first;
@@ -117,6 +118,7 @@ TEST(CevraNodeBase, FreeAndUnknownPresets) {
         EXPECT_EQ(entries(*node.getGenerator().getLut()), custom);
     }
     EXPECT_EQ(send(node, "Asa", 0.0).getResult(), Node::MsgHandled);  // 0: the nominal speed
+    EXPECT_EQ(send(node, "Asa", -5.0).getResult(), Node::MsgHandled);  // so is any index below 0
     EXPECT_EQ(send(node, "preset", std::string("K31")).getResult(), Node::MsgHandled);
 }
 

@@ -182,6 +182,8 @@ TEST(Cevrav3NodeBase, ValuesThatDefineNoCurveAreRefusedAndTheTableStays) {
         {"Asa", 0.5, ": cannot process message: invalid exposure index 0.500000 (must be finite, and 0 or at least 1)"},
         {"Asa", std::numeric_limits<double>::quiet_NaN(), nullptr},
         {"Asa", -std::numeric_limits<double>::infinity(), nullptr},
+        {"Asa", -5.0, ": cannot process message: invalid exposure index -5.000000 (must be finite, and 0 or at least 1)"},
+        {"Asa", 1e300, nullptr},  // infinite as the generator's single-precision index
         {"preset", std::string("K30"), ": cannot process message: unknown preset 'K30'"},
     };
     for (const auto& c : cases) {

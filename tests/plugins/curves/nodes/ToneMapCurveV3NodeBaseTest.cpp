@@ -127,12 +127,16 @@ TEST(ToneMapCurveV3NodeBase, FreeUsesTheNodesFields) {
     EXPECT_FALSE(node.generateLut());
 }
 
-TEST(ToneMapCurveV3NodeBase, FailedAndUnknownPresetBuilds) {
+TEST(ToneMapCurveV3NodeBase, IndicesWithoutACurveAndUnknownPresetsAreRefused) {
     Probe node;
-    node.send("Asa", -5);  // defines no curve
-    EXPECT_THROW(node.generateLut(), ErrorValue);
-    EXPECT_TRUE(node.isPresetDirty());
-    EXPECT_THROW(node.generateLut(), ErrorValue);
+    ASSERT_TRUE(node.generateLut());
+    const std::vector<unsigned short> elvon = entries(*node.getGenerator().getLut());
+    for (const int index : {-5, -1}) {  // define no curve: refused, the table stays
+        EXPECT_EQ(node.send("Asa", index).getResult(), Node::MsgInvalidData) << index;
+        EXPECT_EQ(node.getExposureIndex(), 400);
+        EXPECT_FALSE(node.generateLut());
+        EXPECT_EQ(entries(*node.getGenerator().getLut()), elvon);
+    }
 
     node.send("Asa", 800);
     ASSERT_TRUE(node.generateLut());

@@ -63,6 +63,14 @@ TEST(CurveTableFiles, NamesAndTablesOfEachWriterStopAtTheFirstFailure) {
     g.generate();
     EXPECT_EQ(cevra.tables[0], curvetest::entries(*g.getLut()));
 
+    // A prefix longer than any fixed name buffer is kept whole: the names stay distinct.
+    Recorder longPrefix;
+    longPrefix.failAt = 1;
+    const std::string prefix(5000, 'p');
+    curvetables::writeToneMapCurveV3Luts(prefix, longPrefix.sink());
+    EXPECT_EQ(longPrefix.names,
+              (std::vector<std::string>{prefix + "ToneMapCurveV3_0050_asa.lut", prefix + "ToneMapCurveV3_0055_asa.lut"}));
+
     Recorder gamma;
     EXPECT_FALSE(curvetables::writeGammaCurveV3Luts("", gamma.sink()).isError());
     GammaCurveV3Generator p3;

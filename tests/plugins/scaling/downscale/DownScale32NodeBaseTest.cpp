@@ -61,7 +61,8 @@ TEST(DownScale32NodeBase, PresetsAndCustom)
 
     b.processMsg(NodeMessage("setPreset", std::string("K31sharp2")));
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ("downsample filter setup failed\n  - invalid filter preset 'K31sharp2'", b.updateFilterSet().getMsg());
+        EXPECT_EQ("downsample filter setup failed\n  - invalid filter preset 'K31sharp2'",
+                  b.updateFilterSet().getMsg());
         EXPECT_TRUE(b.isFilterDirty());
     }
     // The set keeps its last good contents.
