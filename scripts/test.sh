@@ -10,7 +10,7 @@ jobs=${KORVANE_JOBS:-$(nproc 2>/dev/null || echo 8)}
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
 # Software OpenGL: keep llvmpipe from taking every core per context.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
@@ -28,7 +28,9 @@ cmake --build "$tsan" -j "$jobs" --target "${tsan_targets[@]}" > "$tsan.build.lo
 #   ThreadSanitizer, so its barriers are invisible to it;
 # - everything that draws through Mesa: KORVANE_TEST_NO_GL makes the shared test context
 #   (tests/support/GpuTestContext.h, also behind tests/gl/support) open no context, and every GPU
-#   test skips itself through its KORVANETEST_REQUIRE_GL / KELMO_REQUIRE_GL check.
+#   test skips itself through its KORVANETEST_REQUIRE_GL / KELMO_REQUIRE_GL check;
+# - what slips through (a test that runs the OpenMP model among others, or opens its own context):
+#   tests/tsan.supp suppresses reports from inside libgomp and Mesa.
 (cd "$tsan" && KORVANE_TEST_NO_GL=1 ctest -j "$jobs" --output-on-failure --timeout 300 \
    -L '^(foundation|nodegraph|engine|plugins/.+)$' -LE openmp -E OpenMP > ../tsan.log 2>&1) \
   || { cat "$here/build/tsan.log"; exit 1; }
