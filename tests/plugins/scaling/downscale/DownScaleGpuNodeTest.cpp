@@ -8,6 +8,7 @@
 
 #include "../ScalingFixtures.h"
 #include "gl/EglContextManager.h"
+#include "support/GpuTestContext.h"
 #include "gl/GlHeaders.h"
 #include "gl/PixelTransfer.h"
 #include "plugins/scaling/downscale/DownScale32GpuNode.h"
@@ -39,6 +40,8 @@ class DownScaleGpuNodeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Runs that switch OpenGL off (the thread sanitizer's) skip here before any context is made.
+        KORVANETEST_REQUIRE_GL();
         ErrorValue err = mManager.requestContext(&mThread);
         if (!err.isError()) err = mManager.makeCurrent(&mThread);
         if (err.isError()) GTEST_SKIP() << "no OpenGL context: " << err.getMsg();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gl/EglContextManager.h"
+#include "support/GpuTestContext.h"
 #include "gl/PixelTransfer.h"
 #include "plugins/scaling/paste/OverlayGpuNode.h"
 #include "plugins/scaling/paste/PasteGpuNode.h"
@@ -63,6 +64,8 @@ std::vector<uint16_t> picture(int w, int h, int seed) {
 class PasteGpuNodesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Runs that switch OpenGL off (the thread sanitizer's) skip here before any context is made.
+        KORVANETEST_REQUIRE_GL();
         ErrorValue err = mManager.requestContext(&mThread);
         if (!err.isError()) err = mManager.makeCurrent(&mThread);
         if (err.isError()) GTEST_SKIP() << "no OpenGL context: " << err.getMsg();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gl/EglContextManager.h"
+#include "support/GpuTestContext.h"
 #include "plugins/scaling/viewer/ViewerGpuNode.h"
 
 namespace {
@@ -19,6 +20,8 @@ public:
 class ViewerGpuNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Runs that switch OpenGL off (the thread sanitizer's) skip here before any context is made.
+        KORVANETEST_REQUIRE_GL();
         ErrorValue err = mManager.requestContext(&mThread);
         if (!err.isError())
             err = mManager.makeCurrent(&mThread);
