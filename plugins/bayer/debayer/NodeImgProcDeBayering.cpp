@@ -518,8 +518,9 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         const int cols = input->width();
         const int rows = above + count + below;
         // A stripe that is the whole image has no neighbour to race with: it works in the output
-        // itself and needs no copy back.
-        const bool whole = rows == output->height() && above == 0;
+        // itself and needs no copy back. A first stripe whose overlap below reaches the last row is
+        // not one: the other stripes write their own rows of the output at the same time.
+        const bool whole = above == 0 && count == output->height();
         Image16& stripe = whole ? *output : mThreadImages[static_cast<size_t>(thread)];
         if (!whole)
             stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
