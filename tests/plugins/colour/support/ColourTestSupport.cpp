@@ -69,8 +69,8 @@ std::vector<uint16_t> readBack(kelmo::Texture& texture) {
 CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark) {
     CpuFrame run;
     run.input = image;
-    ImageSource source(image);
-    node.inPort().connect(&source.out());
+    run.source = std::make_shared<ImageSource>(image);
+    node.inPort().connect(&run.source->out());
     node.inPort().setCopyMark(copyMark);
     run.error = thrownText([&] { node.process(nullptr, nullptr); });
     if (run.error == "<nothing thrown>")

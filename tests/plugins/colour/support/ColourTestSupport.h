@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,13 @@ public:
 std::vector<uint16_t> readBack(kelmo::Texture& texture);
 
 // One frame of a CPU node fed with image (in place unless copyMark): the input, the out port's
-// image and the thrown error's message ("<nothing thrown>" when it ran).
+// image and the thrown error's message ("<nothing thrown>" when it ran). The source stays connected
+// to the node's in port for as long as the frame is held.
 struct CpuFrame {
     Orvik::img<unsigned short> input;
     Orvik::img<unsigned short> output;
     std::string error;
+    std::shared_ptr<ImageSource> source;
 };
 CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark);
 
