@@ -344,6 +344,92 @@ TEST(ColorNodesPlugin, EveryDescribedMessageIsUnderstoodByTheNodes) {
     }
 }
 
+bool threadMessage(const std::string& parameter) {
+    return parameter == "setNumCpuThreads" || parameter == "setThreadingModel" || parameter == "setThreadingGroupId";
+}
+
+// A value of another type than the descriptor's, sent with every described message to the CPU and
+// the GPU node of every type: code 2 with the invalid-data text naming the held type, nothing thrown
+// and nothing marked changed. The GPU nodes do not know the thread messages and the bit depth.
+TEST(ColorNodesPlugin, WrongTypedValuesAreAnsweredWithCode2ByEveryNode) {
+    ColorNodesPlugin plugin;
+    GlContextSource source;
+    Vexa::Memory::StandardMemAllocator heap;
+    for (const char* type : plugin.getNodeTypes()) {
+        MessageDescriptorMap table;
+        plugin.getMessageDescriptors(type, table);
+        const ElementIdHashedString id(type, "n");
+        std::unique_ptr<Node> cpu(plugin.createCpuNode(type, id, colourtest::engineAlignment(), &heap));
+        std::unique_ptr<Node> gpu(plugin.createGpuNode(type, id, &source));
+        for (const auto& entry : table) {
+            const bool intValue = entry.second.valueType == 0;
+            const boost::any wrong = intValue ? boost::any(1.5) : boost::any(7);
+            const std::string prefix = id.toString() + ": invalid data type " + (intValue ? "double" : "int") +
+                                       " in message '" + entry.second.name + "' (";
+            for (Node* node : {cpu.get(), gpu.get()}) {
+                if (node == nullptr)
+                    continue;
+                SCOPED_TRACE(std::string(type) + "/" + entry.first + (node == gpu.get() ? " GPU" : " CPU"));
+                NodeMsgResponse reply;
+                ASSERT_NO_THROW(reply = node->receiveMsg(NodeMessage(entry.second.name, wrong)));
+                EXPECT_FALSE(reply.isDataChanged());
+                if (node == gpu.get() && (threadMessage(entry.first) || entry.first == "bitDepth")) {
+                    EXPECT_EQ(reply.getResult(), Node::MsgUnknown);
+                    continue;
+                }
+                EXPECT_EQ(reply.getResult(), Node::MsgInvalidData);
+                EXPECT_EQ(reply.getMsg().substr(0, prefix.size()), prefix);
+                EXPECT_EQ(reply.getMsg().substr(reply.getMsg().size() - 2), ").");
+            }
+        }
+    }
+}
+
+// "disable", which the node factory adds to every type, disables the CPU and the GPU node of every
+// type; a disabled CPU node hands its input image on untouched.
+TEST(ColorNodesPlugin, EveryNodeIsDisabledByTheDisableMessage) {
+    ColorNodesPlugin plugin;
+    GlContextSource source;
+    Vexa::Memory::StandardMemAllocator heap;
+    for (const char* type : plugin.getNodeTypes()) {
+        SCOPED_TRACE(type);
+        const ElementIdHashedString id(type, "n");
+        std::unique_ptr<Node> cpuNode(plugin.createCpuNode(type, id, colourtest::engineAlignment(), &heap));
+        auto* cpu = dynamic_cast<NodeImgProcMonadic*>(cpuNode.get());
+        ASSERT_NE(cpu, nullptr);
+        EXPECT_EQ(cpu->receiveMsg(NodeMessage("disable", boost::any(true))).getResult(), Node::MsgHandled);
+        EXPECT_TRUE(cpu->isDisabled());
+        const colourtest::CpuFrame frame =
+            colourtest::runCpuFrame(*cpu, colourtest::makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}}), true);
+        ASSERT_EQ(frame.error, "<nothing thrown>");
+        EXPECT_EQ(frame.output[0].data(), frame.input[0].data());
+        std::unique_ptr<Node> gpuNode(plugin.createGpuNode(type, id, &source));
+        if (!gpuNode)
+            continue;
+        auto* gpu = dynamic_cast<NodeGpuProcMonadic*>(gpuNode.get());
+        ASSERT_NE(gpu, nullptr);
+        EXPECT_EQ(gpu->receiveMsg(NodeMessage("disable", boost::any(true))).getResult(), Node::MsgHandled);
+        EXPECT_TRUE(gpu->isDisabled());
+    }
+}
+
+// A node that has received no message at all runs its first frame: the threaded nodes start with the
+// "default" threading model, the Bayer balance with the pattern "RGGB".
+TEST(ColorNodesPlugin, EveryFreshCpuNodeRunsItsFirstFrame) {
+    ColorNodesPlugin plugin;
+    Vexa::Memory::StandardMemAllocator heap;
+    for (const char* type : plugin.getNodeTypes()) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<Node> node(
+            plugin.createCpuNode(type, ElementIdHashedString(type, "n"), colourtest::engineAlignment(), &heap));
+        auto* cpu = dynamic_cast<NodeImgProcMonadic*>(node.get());
+        ASSERT_NE(cpu, nullptr);
+        const colourtest::CpuFrame frame = colourtest::runCpuFrame(
+            *cpu, colourtest::makeImage(2, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}), true);
+        EXPECT_EQ(frame.error, "<nothing thrown>");
+    }
+}
+
 TEST(ColorNodesPlugin, RegistersWithThePluginManager) {
     PluginManager manager;
     // The manager owns what it registers.
