@@ -427,6 +427,11 @@ TEST(ColorNodesPlugin, EveryFreshCpuNodeRunsItsFirstFrame) {
         const colourtest::CpuFrame frame = colourtest::runCpuFrame(
             *cpu, colourtest::makeImage(2, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}), true);
         EXPECT_EQ(frame.error, "<nothing thrown>");
+        // No planes, or one plane of odd width: a result or an error, never a read out of bounds.
+        for (const bool copyMark : {true, false}) {
+            colourtest::runCpuFrame(*cpu, Orvik::img<unsigned short>(), copyMark);
+            colourtest::runCpuFrame(*cpu, colourtest::makeImage(1, 3, {{1, 2, 3}}), copyMark);
+        }
     }
 }
 
