@@ -78,6 +78,16 @@ CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>&
     return run;
 }
 
+void expectReplies(Node& node, const std::vector<MessageCase>& cases) {
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NodeMsgResponse reply = node.receiveMsg(NodeMessage(c.name, c.value));
+        EXPECT_EQ(reply.getResult(), c.code);
+        EXPECT_EQ(reply.isDataChanged(), c.dirty);
+        EXPECT_EQ(reply.getMsg().rfind(c.textStart, 0), 0u) << reply.getMsg();
+    }
+}
+
 std::string thrownText(const std::function<void()>& f) {
     try {
         f();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/any.hpp>
+
 #include "foundation/Logger.h"
 #include "foundation/MemoryManager.h"
 #include "gl/CtxThread.h"
@@ -64,6 +66,17 @@ struct CpuFrame {
     std::shared_ptr<ImageSource> source;
 };
 CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark);
+
+// A message, the code and dirty flag its reply must have, and how the reply's text must begin.
+struct MessageCase {
+    const char* name;
+    boost::any value;
+    Node::MsgReturnType code;
+    bool dirty;
+    const char* textStart = "";
+};
+// Sends the cases to node in their order, checking every reply.
+void expectReplies(Node& node, const std::vector<MessageCase>& cases);
 
 // The message of the ErrorValue thrown by f, or "<nothing thrown>".
 std::string thrownText(const std::function<void()>& f);
