@@ -7,12 +7,12 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace colour {
 
 namespace {
-
-// 2^52 as the bits of a double: OR-ing an integer below 2^52 into its mantissa gives 2^52 + v.
-const long long kTwo52Bits = 0x4330000000000000LL;
 
 // The coefficients broadcast once per row: the stores below go through vector types that may alias
 // anything, so coefficients read from memory would be read again for every four pixels.
@@ -40,51 +40,92 @@ bool matrixRowsHaveAvx2() {
     return has;
 }
 
-// Eight samples less the offset, as two sets of four: (2^52 + v) - (2^52 + d), exact for every
-// sample and any offset below 2^51 in magnitude. biasedOffset is 2^52 + d.
-__attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256d biasedOffset, __m256d& low,
+// Eight samples less the offset, as two sets of four: the difference is taken in 32-bit integers,
+// exact for the offsets the rows accept (kRowOffsetLimit), and every 32-bit integer is a double.
+// offset32 holds the offset in all eight lanes.
+__attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256i offset32, __m256d& low,
                                                   __m256d& high) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m256i two52 = _mm256_set1_epi64x(kTwo52Bits);
-    low = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(v), two52)), biasedOffset);
-    high = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(_mm_srli_si128(v, 8)), two52)),
-                         biasedOffset);
+    const __m256i v = _mm256_sub_epi32(
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
+    low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
+    high = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
 }
 
-// Eight results truncated toward zero and limited to 0 ... 65535 as in the scalar store: values from
-// 65535 on are limited in double (min keeps a NaN, whose conversion gives INT_MIN), everything below
-// 0 by the saturating pack, which turns INT_MIN into 0 too. Values in (-1, 0) truncate to 0 as well,
-// so a value that the scalar loop limits to 0 before adding 0.5 gives the same sample.
+// Eight results truncated toward zero and limited to 0 ... 65535 as in the scalar store. Everything
+// below 0 is limited by the saturating pack: a value in (-1, 0) truncates to 0, and any lower one to
+// a negative integer, or to INT_MIN (NaN, or below -2^31), which the pack turns into 0 as well, so a
+// value that the scalar loop limits to 0 before adding 0.5 gives the same sample. From 65535 on the
+// pack limits too, as long as the value truncates to an integer below 2^31: bounded says that no
+// value of the row can reach 2^31 (nor be NaN). Otherwise the values are limited to 65535 in double
+// first (min keeps a NaN, whose conversion gives INT_MIN).
+template <bool bounded>
 __attribute__((target("avx2"))) inline void store8(unsigned short* p, __m256d low, __m256d high) {
-    const __m256d top = _mm256_set1_pd(65535.0);
-    const __m128i a = _mm256_cvttpd_epi32(_mm256_min_pd(top, low));
-    const __m128i b = _mm256_cvttpd_epi32(_mm256_min_pd(top, high));
+    if (!bounded) {
+        const __m256d top = _mm256_set1_pd(65535.0);
+        low = _mm256_min_pd(top, low);
+        high = _mm256_min_pd(top, high);
+    }
+    const __m128i a = _mm256_cvttpd_epi32(low);
+    const __m128i b = _mm256_cvttpd_epi32(high);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi32(a, b));
 }
 
-__attribute__((target("avx2"))) int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix,
-                                                        double offset) {
+// The offsets whose differences with a sample fit 32-bit integers; rows with other offsets are left
+// to the scalar loop.
+const double kRowOffsetLimit = 1073741824.0;  // 2^30
+
+// Values below 2^30 in magnitude truncate to 32-bit integers; the sums below stay far from it for
+// every matrix and offset that pass, whatever the rounding.
+const double kBoundedLimit = 1073741824.0;  // 2^30
+
+// The largest |sample - offset|.
+inline double largestDifference(double offset) {
+    return std::max(std::fabs(offset), std::fabs(65535.0 - offset));
+}
+
+// True when no matrix result of a row can reach kBoundedLimit: every coefficient finite and, per
+// output channel, the sum of |coefficient| times the largest difference, plus |offset + 0.5|, below it.
+inline bool matrixBounded(const Matrix3& matrix, double offset, double scale) {
+    const double v = largestDifference(offset);
+    for (const auto& row : matrix.m) {
+        const double sum = (std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2])) * v;
+        // Written so that a NaN or an infinity fails the test.
+        if (!(std::max(sum, v) * scale + std::fabs(offset) + 0.5 < kBoundedLimit))
+            return false;
+    }
+    return true;
+}
+
+template <bool bounded>
+__attribute__((target("avx2"))) inline int matrixRow(const MatrixRow& row, int width, const Matrix3& matrix,
+                                                     double offset) {
     const Coefficients k = broadcast(matrix);
-    const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
+    const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
     const __m256d bias = _mm256_set1_pd(offset + 0.5);
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
         __m256d r0, r1, g0, g1, b0, b1;
-        load8(row.r + c, biasedOffset, r0, r1);
-        load8(row.g + c, biasedOffset, g0, g1);
-        load8(row.b + c, biasedOffset, b0, b1);
+        load8(row.r + c, offset32, r0, r1);
+        load8(row.g + c, offset32, g0, g1);
+        load8(row.b + c, offset32, b0, b1);
         unsigned short* outs[3] = {row.outR + c, row.outG + c, row.outB + c};
         for (int ch = 0; ch < 3; ++ch)
-            store8(outs[ch], _mm256_add_pd(product(k.m[ch], r0, g0, b0), bias),
-                   _mm256_add_pd(product(k.m[ch], r1, g1, b1), bias));
+            store8<bounded>(outs[ch], _mm256_add_pd(product(k.m[ch], r0, g0, b0), bias),
+                            _mm256_add_pd(product(k.m[ch], r1, g1, b1), bias));
     }
     return n;
 }
 
+int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
+    if (!(std::fabs(offset) < kRowOffsetLimit))
+        return 0;
+    if (matrixBounded(matrix, offset, 1.0))
+        return matrixRow<true>(row, width, matrix, offset);
+    return matrixRow<false>(row, width, matrix, offset);
+}
+
 namespace {
 
-// scaleNegatives is decided once per row: with a negative value gain of 1 the product would change
-// nothing.
 // The per-row constants of the adaptive blend.
 struct AdaptiveConstants {
     __m256d d, half, zero, one, low, high, span, gain, scale;
@@ -124,13 +165,13 @@ __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a
     }
 }
 
-// scaleNegatives is decided once per row: with a negative value gain of 1 the product would change
-// nothing.
-template <bool scaleNegatives>
+// scaleNegatives and bounded are decided once per row: with a negative value gain of 1 the product
+// would change nothing, and bounded leaves the upper limit to the store's pack.
+template <bool scaleNegatives, bool bounded>
 __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix,
                                                        double offset, double low, double high, double negativeGain) {
     const Coefficients k = broadcast(matrix);
-    const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
+    const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
     const AdaptiveConstants a = {_mm256_set1_pd(offset), _mm256_set1_pd(0.5),          _mm256_setzero_pd(),
                                  _mm256_set1_pd(1.0),    _mm256_set1_pd(low),          _mm256_set1_pd(high),
                                  _mm256_set1_pd(high - low), _mm256_set1_pd(negativeGain),
@@ -139,13 +180,13 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
         __m256d v0[3], v1[3], x0[3], x1[3];
-        load8(row.r + c, biasedOffset, v0[0], v1[0]);
-        load8(row.g + c, biasedOffset, v0[1], v1[1]);
-        load8(row.b + c, biasedOffset, v0[2], v1[2]);
+        load8(row.r + c, offset32, v0[0], v1[0]);
+        load8(row.g + c, offset32, v0[1], v1[1]);
+        load8(row.b + c, offset32, v0[2], v1[2]);
         blendFour<scaleNegatives>(a, k, v0, x0);
         blendFour<scaleNegatives>(a, k, v1, x1);
         for (int ch = 0; ch < 3; ++ch)
-            store8(outs[ch] + c, x0[ch], x1[ch]);
+            store8<bounded>(outs[ch] + c, x0[ch], x1[ch]);
     }
     return n;
 }
@@ -154,9 +195,19 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
 
 int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
                           double high, double negativeGain) {
+    // A low threshold that is not a number gives every pixel the weight 1 in the scalar loop, but
+    // would let the vector row take the weight-0 shortcut: such rows are left to the scalar loop.
+    if (!(std::fabs(offset) < kRowOffsetLimit) || std::isnan(low))
+        return 0;
+    // The blend of the matrix result and the sample lies between the two; a finite threshold pair
+    // keeps the weight a number in 0 ... 1.
+    const bool bounded = std::isfinite(low) && std::isfinite(high) &&
+                         matrixBounded(matrix, offset, std::max(1.0, std::fabs(negativeGain)));
     if (negativeGain == 1.0)
-        return adaptiveRow<false>(row, width, matrix, offset, low, high, negativeGain);
-    return adaptiveRow<true>(row, width, matrix, offset, low, high, negativeGain);
+        return bounded ? adaptiveRow<false, true>(row, width, matrix, offset, low, high, negativeGain)
+                       : adaptiveRow<false, false>(row, width, matrix, offset, low, high, negativeGain);
+    return bounded ? adaptiveRow<true, true>(row, width, matrix, offset, low, high, negativeGain)
+                   : adaptiveRow<true, false>(row, width, matrix, offset, low, high, negativeGain);
 }
 
 } // namespace colour
