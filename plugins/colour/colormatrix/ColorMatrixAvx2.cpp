@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace colour {
 
@@ -40,15 +41,21 @@ bool matrixRowsHaveAvx2() {
     return has;
 }
 
-// Eight samples less the offset, as two sets of four: the difference is taken in 32-bit integers,
-// exact for the offsets the rows accept (kRowOffsetLimit), and every 32-bit integer is a double.
-// offset32 holds the offset in all eight lanes.
-__attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256i offset32, __m256d& low,
-                                                  __m256d& high) {
-    const __m256i v = _mm256_sub_epi32(
-        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
+// Eight samples less the offset as 32-bit integers: exact for the offsets the rows accept
+// (kRowOffsetLimit). offset32 holds the offset in all eight lanes.
+__attribute__((target("avx2"))) inline __m256i loadDifferences(const unsigned short* p, __m256i offset32) {
+    return _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
+}
+
+// The eight differences as two sets of four doubles; every 32-bit integer is a double.
+__attribute__((target("avx2"))) inline void toDoubles(__m256i v, __m256d& low, __m256d& high) {
     low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
     high = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
+}
+
+__attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256i offset32, __m256d& low,
+                                                  __m256d& high) {
+    toDoubles(loadDifferences(p, offset32), low, high);
 }
 
 // Eight results truncated toward zero and limited to 0 ... 65535 as in the scalar store. Everything
@@ -131,9 +138,33 @@ struct AdaptiveConstants {
     __m256d d, half, zero, one, low, high, span, gain, scale;
 };
 
-// Four pixels of the adaptive blend, each channel ready for the store: x (scaled below 0 when
+// The blended channels x of four pixels made ready for the store: x (scaled below 0 when
 // scaleNegatives) + d + 0.5. The scalar loop limits x + d to 0 ... 65535 before adding 0.5; the
 // store's limits give the same samples without it.
+template <bool scaleNegatives>
+__attribute__((target("avx2"))) inline void finishFour(const AdaptiveConstants& a, const __m256d x[3],
+                                                       __m256d out[3]) {
+    for (int ch = 0; ch < 3; ++ch) {
+        __m256d y = x[ch];
+        if (scaleNegatives)
+            y = _mm256_blendv_pd(y, _mm256_mul_pd(y, a.gain), _mm256_cmp_pd(y, a.zero, _CMP_LT_OQ));
+        out[ch] = _mm256_add_pd(_mm256_add_pd(y, a.d), a.half);
+    }
+}
+
+// Four pixels whose weight t is 0: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero,
+// which the offset and the rounding term take away).
+template <bool scaleNegatives>
+__attribute__((target("avx2"))) inline void matrixFour(const AdaptiveConstants& a, const Coefficients& k,
+                                                       const __m256d v[3], __m256d out[3]) {
+    __m256d x[3];
+    for (int ch = 0; ch < 3; ++ch)
+        x[ch] = product(k.m[ch], v[0], v[1], v[2]);
+    finishFour<scaleNegatives>(a, x, out);
+}
+
+// Four pixels of the adaptive blend with the saturation and the weight computed as in the scalar
+// loop.
 template <bool scaleNegatives>
 __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a, const Coefficients& k,
                                                       const __m256d v[3], __m256d out[3]) {
@@ -143,26 +174,48 @@ __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a
     const __m256d s = _mm256_mul_pd(
         _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(rg, rg), _mm256_mul_pd(bg, bg)), _mm256_mul_pd(rb, rb)), a.scale);
     const __m256d aboveLow = _mm256_cmp_pd(s, a.low, _CMP_GT_OQ);
-    __m256d x[3];
     if (_mm256_movemask_pd(aboveLow) == 0) {
-        // t = 0 in all four: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero).
-        for (int ch = 0; ch < 3; ++ch)
-            x[ch] = product(k.m[ch], v[0], v[1], v[2]);
-    } else {
-        // 0 up to low, the ramp below high, 1 from high on.
-        const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, a.low), a.span);
-        const __m256d belowHigh = _mm256_cmp_pd(s, a.high, _CMP_LT_OQ);
-        const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(a.one, ramp, belowHigh));
-        const __m256d keep = _mm256_sub_pd(a.one, t);
-        for (int ch = 0; ch < 3; ++ch)
-            x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm256_mul_pd(t, v[ch]));
+        matrixFour<scaleNegatives>(a, k, v, out);
+        return;
     }
-    for (int ch = 0; ch < 3; ++ch) {
-        __m256d y = x[ch];
-        if (scaleNegatives)
-            y = _mm256_blendv_pd(y, _mm256_mul_pd(y, a.gain), _mm256_cmp_pd(y, a.zero, _CMP_LT_OQ));
-        out[ch] = _mm256_add_pd(_mm256_add_pd(y, a.d), a.half);
-    }
+    // 0 up to low, the ramp below high, 1 from high on.
+    const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, a.low), a.span);
+    const __m256d belowHigh = _mm256_cmp_pd(s, a.high, _CMP_LT_OQ);
+    const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(a.one, ramp, belowHigh));
+    const __m256d keep = _mm256_sub_pd(a.one, t);
+    __m256d x[3];
+    for (int ch = 0; ch < 3; ++ch)
+        x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm256_mul_pd(t, v[ch]));
+    finishFour<scaleNegatives>(a, x, out);
+}
+
+// The saturation's sum of squares Q = (r - g)^2 + (b - g)^2 + (r - b)^2 of eight pixels in single
+// precision, from the exact integer differences. Q is an integer below 2^35 that the scalar loop
+// holds exactly; the float sum of the three non-negative terms lies within a factor (1 - 2^-24)^3 of
+// it, so Q <= Qf (1 + 4 * 2^-24).
+__attribute__((target("avx2"))) inline bool allSumsAtMost(__m256i r, __m256i g, __m256i b, __m256 limit) {
+    const __m256 rg = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, g));
+    const __m256 bg = _mm256_cvtepi32_ps(_mm256_sub_epi32(b, g));
+    const __m256 rb = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, b));
+    const __m256 q = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rg, rg), _mm256_mul_ps(bg, bg)), _mm256_mul_ps(rb, rb));
+    return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ)) == 0;
+}
+
+// The largest float F for which a float sum of squares Qf <= F (allSumsAtMost) guarantees s <= low
+// for the scalar loop's saturation s = fl(Q k), k = 1 / (2 * 65535^2) as a double: from
+// Q <= Qf (1 + 4 * 2^-24) and F <= (low / k) (1 - 2^-21) (both roundings included) follows
+// Q k (1 + 2^-53) <= low, so s <= low and the pixel's weight is 0. -1 for a low threshold below 0
+// (no pixel qualifies; the saturation is never negative).
+inline float squareSumLimit(double low) {
+    if (!(low >= 0.0))
+        return -1.0f;
+    const double limit = low / 1.1641887462193043e-10 * (1.0 - 1.0 / 2097152.0);
+    if (limit >= static_cast<double>(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::infinity();
+    float f = static_cast<float>(limit);
+    if (static_cast<double>(f) > limit)
+        f = std::nextafter(f, 0.0f);
+    return f;
 }
 
 // scaleNegatives and bounded are decided once per row: with a negative value gain of 1 the product
@@ -176,15 +229,26 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
                                  _mm256_set1_pd(1.0),    _mm256_set1_pd(low),          _mm256_set1_pd(high),
                                  _mm256_set1_pd(high - low), _mm256_set1_pd(negativeGain),
                                  _mm256_set1_pd(1.1641887462193043e-10)};
+    const __m256 limit = _mm256_set1_ps(squareSumLimit(low));
     unsigned short* outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
+        const __m256i r = loadDifferences(row.r + c, offset32);
+        const __m256i g = loadDifferences(row.g + c, offset32);
+        const __m256i b = loadDifferences(row.b + c, offset32);
         __m256d v0[3], v1[3], x0[3], x1[3];
-        load8(row.r + c, offset32, v0[0], v1[0]);
-        load8(row.g + c, offset32, v0[1], v1[1]);
-        load8(row.b + c, offset32, v0[2], v1[2]);
-        blendFour<scaleNegatives>(a, k, v0, x0);
-        blendFour<scaleNegatives>(a, k, v1, x1);
+        toDoubles(r, v0[0], v1[0]);
+        toDoubles(g, v0[1], v1[1]);
+        toDoubles(b, v0[2], v1[2]);
+        // Most pixels are far below the low threshold: the single-precision test settles eight of
+        // them at once, and only where it cannot the saturation is computed as the scalar loop does.
+        if (allSumsAtMost(r, g, b, limit)) {
+            matrixFour<scaleNegatives>(a, k, v0, x0);
+            matrixFour<scaleNegatives>(a, k, v1, x1);
+        } else {
+            blendFour<scaleNegatives>(a, k, v0, x0);
+            blendFour<scaleNegatives>(a, k, v1, x1);
+        }
         for (int ch = 0; ch < 3; ++ch)
             store8<bounded>(outs[ch] + c, x0[ch], x1[ch]);
     }

@@ -94,4 +94,31 @@ TEST(ColorMatrixSimd, EdgeSettingsGiveTheScalarSamples) {
     }
 }
 
+// The vector row settles eight pixels at once when a single-precision sum of squares shows them all
+// below the low threshold. A pixel whose saturation is one step above the low threshold, at the high
+// one, must still get the weight 1 (its own colour); one a step below the threshold gets the matrix.
+TEST(ColorMatrixSimd, SaturationJustAboveTheLowThresholdIsBlended) {
+    if (!colour::matrixRowsHaveAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const int offset = 256;
+    // Row 0, column 5: (offset + 1000, offset, offset), Q = 2e6; row 1 the same with 999.
+    std::vector<std::vector<uint16_t>> planes(3, std::vector<uint16_t>(32, 3000));
+    planes[0][5] = offset + 1000;
+    planes[1][5] = planes[2][5] = offset;
+    planes[0][16 + 5] = offset + 999;
+    planes[1][16 + 5] = planes[2][16 + 5] = offset;
+    const Orvik::img<unsigned short> in = colourtest::makeImage(2, 16, planes);
+    const double high = 2e6 * 1.1641887462193043e-10;
+    const double low = std::nextafter(high, 0.0);
+    colour::Matrix3 m;
+    m.m[0][0] = 0.5;
+    Orvik::img<unsigned short> scalar = randomImage(2, 16, 1), simd = randomImage(2, 16, 2);
+    colour::applyAdaptiveMatrix(in, scalar, 0, 2, m, offset, low, high, 1.0, false);
+    colour::applyAdaptiveMatrix(in, simd, 0, 2, m, offset, low, high, 1.0, true);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "plane " << p;
+    EXPECT_EQ(simd[0](0, 5), offset + 1000);  // weight 1: the pixel's own colour
+    EXPECT_EQ(simd[0](1, 5), offset + 500);   // weight 0: half of the red above the offset
+}
+
 } // namespace
