@@ -316,42 +316,10 @@ boost::any sampleValue(const std::string& parameter, int valueType) {
 }
 
 // The plug-in's nodes are what the descriptors say: each described message reaches its node, and
-// the types the GPU node does not know reach its base.
+// the types the GPU node does not know (the thread messages, the bit depth) reach its base. Sent
+// first with a value of another type than the descriptor's, every one is answered with code 2 and
+// the invalid-data text naming the held type, nothing thrown and nothing marked changed.
 TEST(ColorNodesPlugin, EveryDescribedMessageIsUnderstoodByTheNodes) {
-    ColorNodesPlugin plugin;
-    GlContextSource source;
-    Vexa::Memory::StandardMemAllocator heap;
-    for (const char* type : plugin.getNodeTypes()) {
-        MessageDescriptorMap table;
-        plugin.getMessageDescriptors(type, table);
-        std::unique_ptr<Node> cpu(plugin.createCpuNode(type, ElementIdHashedString(type, "n"),
-                                                       colourtest::engineAlignment(), &heap));
-        std::unique_ptr<Node> gpu(plugin.createGpuNode(type, ElementIdHashedString(type, "n"), &source));
-        ASSERT_NE(cpu, nullptr) << type;
-        for (const auto& entry : table) {
-            SCOPED_TRACE(std::string(type) + "/" + entry.first);
-            const boost::any value = sampleValue(entry.first, entry.second.valueType);
-            EXPECT_EQ(cpu->receiveMsg(NodeMessage(entry.second.name, value)).getResult(), Node::MsgHandled);
-            if (!gpu)
-                continue;
-            const bool cpuOnly = std::string(type) == "BayerColorBalance" &&
-                                 (entry.first == "bitDepth" || entry.first.rfind("setThread", 0) == 0 ||
-                                  entry.first == "setNumCpuThreads");
-            const bool threadOnly = entry.first.rfind("setThread", 0) == 0 || entry.first == "setNumCpuThreads";
-            EXPECT_EQ(gpu->receiveMsg(NodeMessage(entry.second.name, value)).getResult(),
-                      cpuOnly || threadOnly ? Node::MsgUnknown : Node::MsgHandled);
-        }
-    }
-}
-
-bool threadMessage(const std::string& parameter) {
-    return parameter == "setNumCpuThreads" || parameter == "setThreadingModel" || parameter == "setThreadingGroupId";
-}
-
-// A value of another type than the descriptor's, sent with every described message to the CPU and
-// the GPU node of every type: code 2 with the invalid-data text naming the held type, nothing thrown
-// and nothing marked changed. The GPU nodes do not know the thread messages and the bit depth.
-TEST(ColorNodesPlugin, WrongTypedValuesAreAnsweredWithCode2ByEveryNode) {
     ColorNodesPlugin plugin;
     GlContextSource source;
     Vexa::Memory::StandardMemAllocator heap;
@@ -361,25 +329,29 @@ TEST(ColorNodesPlugin, WrongTypedValuesAreAnsweredWithCode2ByEveryNode) {
         const ElementIdHashedString id(type, "n");
         std::unique_ptr<Node> cpu(plugin.createCpuNode(type, id, colourtest::engineAlignment(), &heap));
         std::unique_ptr<Node> gpu(plugin.createGpuNode(type, id, &source));
+        ASSERT_NE(cpu, nullptr) << type;
         for (const auto& entry : table) {
             const bool intValue = entry.second.valueType == 0;
             const boost::any wrong = intValue ? boost::any(1.5) : boost::any(7);
-            const std::string prefix = id.toString() + ": invalid data type " + (intValue ? "double" : "int") +
-                                       " in message '" + entry.second.name + "' (";
+            const std::string wrongText = id.toString() + ": invalid data type " + (intValue ? "double" : "int") +
+                                          " in message '" + entry.second.name + "' (";
+            const boost::any value = sampleValue(entry.first, entry.second.valueType);
+            const bool threadOnly = entry.first.rfind("setThread", 0) == 0 || entry.first == "setNumCpuThreads";
             for (Node* node : {cpu.get(), gpu.get()}) {
                 if (node == nullptr)
                     continue;
                 SCOPED_TRACE(std::string(type) + "/" + entry.first + (node == gpu.get() ? " GPU" : " CPU"));
+                const bool unknown = node == gpu.get() && (threadOnly || entry.first == "bitDepth");
                 NodeMsgResponse reply;
                 ASSERT_NO_THROW(reply = node->receiveMsg(NodeMessage(entry.second.name, wrong)));
                 EXPECT_FALSE(reply.isDataChanged());
-                if (node == gpu.get() && (threadMessage(entry.first) || entry.first == "bitDepth")) {
-                    EXPECT_EQ(reply.getResult(), Node::MsgUnknown);
-                    continue;
+                EXPECT_EQ(reply.getResult(), unknown ? Node::MsgUnknown : Node::MsgInvalidData);
+                if (!unknown) {
+                    EXPECT_EQ(reply.getMsg().substr(0, wrongText.size()), wrongText);
+                    EXPECT_EQ(reply.getMsg().substr(reply.getMsg().size() - 2), ").");
                 }
-                EXPECT_EQ(reply.getResult(), Node::MsgInvalidData);
-                EXPECT_EQ(reply.getMsg().substr(0, prefix.size()), prefix);
-                EXPECT_EQ(reply.getMsg().substr(reply.getMsg().size() - 2), ").");
+                EXPECT_EQ(node->receiveMsg(NodeMessage(entry.second.name, value)).getResult(),
+                          unknown ? Node::MsgUnknown : Node::MsgHandled);
             }
         }
     }
