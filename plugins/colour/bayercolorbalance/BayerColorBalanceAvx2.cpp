@@ -51,17 +51,6 @@ __attribute__((target("avx2"))) int bayerBalanceRowAvx2(const unsigned short* sr
 
 namespace colour {
 
-namespace {
-
-// Eight photosites widened to 32 bits: (((v - o) * k) >> 13) + o limited to 0 ... top.
-__attribute__((target("avx2"))) inline __m256i eight(__m256i samples, __m256i k, __m256i o, __m256i top) {
-    const __m256i v = _mm256_sub_epi32(samples, o);
-    const __m256i t = _mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(v, k), 13), o);
-    return _mm256_min_epi32(_mm256_max_epi32(t, _mm256_setzero_si256()), top);
-}
-
-} // namespace
-
 bool bayerRowHasAvx2() {
     return false;
 }

@@ -24,29 +24,19 @@ BayerColorBalanceCpuNode::BayerColorBalanceCpuNode(ElementIdHashedString id, con
 BayerColorBalanceCpuNode::~BayerColorBalanceCpuNode() {}
 
 NodeMsgResponse BayerColorBalanceCpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() != Node::MsgUnknown)
-        return reply;
-    bool own = false;
-    NodeMsgResponse answer;
-    NodeMsgHandlers::guardMessage(answer, getId().toString(), msg, [&]() { own = receiveOwn(answer, msg); });
-    if (own || answer.getResult() == Node::MsgInvalidData)
-        return answer;
-    if (mThreads.receive(reply, msg, getId().toString())) {
-        if (reply.getResult() == Node::MsgHandled && reply.isDataChanged() &&
-            msg.first == ColourThreadMessages::kSetNumCpuThreads)
+    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorBalanceNodeBase&>(*this), msg, [&] {
+        bool own = false;
+        NodeMsgResponse answer;
+        NodeMsgHandlers::guardMessage(answer, getId().toString(), msg, [&]() { own = receiveOwn(answer, msg); });
+        if (own || answer.getResult() == Node::MsgInvalidData)
+            return answer;
+        const NodeMsgResponse reply = receiveAfterModel(msg, &mThreads);
+        if (reply.isDataChanged() && msg.first == ColourThreadMessages::kSetNumCpuThreads)
             logDebug("BayerColorBalanceCpuNode::receiveMsg numCpuThreads: %d", mThreads.getThreadCount());
-        if (reply.getResult() == Node::MsgHandled && reply.isDataChanged() &&
-            msg.first == ColourThreadMessages::kSetThreadingModel)
+        else if (reply.isDataChanged() && msg.first == ColourThreadMessages::kSetThreadingModel)
             logDebug("BayerColorBalanceCpuNode::receiveMsg threadModel: %s", mThreads.getModelName().c_str());
         return reply;
-    }
-    return ColourCpuNode::receiveMsg(msg);
+    });
 }
 
 bool BayerColorBalanceCpuNode::receiveOwn(NodeMsgResponse& reply, const NodeMessage& msg) {

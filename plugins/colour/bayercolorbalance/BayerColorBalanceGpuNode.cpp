@@ -33,29 +33,22 @@ BayerColorBalanceGpuNode::BayerColorBalanceGpuNode(ElementIdHashedString id, GlC
 BayerColorBalanceGpuNode::~BayerColorBalanceGpuNode() {}
 
 NodeMsgResponse BayerColorBalanceGpuNode::receiveMsg(const NodeMessage& msg) {
-    NodeMsgResponse reply;
-    processMsg(reply, msg);
-    if (reply.isDataChanged()) {
-        mFactorsDirty = true;
-        setDirty();
-        return reply;
-    }
-    if (reply.getResult() != Node::MsgUnknown)
-        return reply;
-    if (msg.first != ColorBalanceMessages::kBayerPattern)
-        return ColourGpuNode::receiveMsg(msg);
-    NodeMsgResponse answer;
-    answer.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(answer, getId().toString(), msg, [&]() {
-        const std::string pattern = colour::upperCasePattern(boost::any_cast<std::string>(msg.second));
-        if (pattern != mPattern) {
-            mPattern = pattern;
-            mFactorsDirty = true;
-            setDirty();
-            answer.setDataChanged(true);
-        }
+    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorBalanceNodeBase&>(*this), msg, [&] {
+        if (msg.first != ColorBalanceMessages::kBayerPattern)
+            return ColourGpuNode::receiveMsg(msg);
+        NodeMsgResponse answer;
+        answer.set(Node::MsgHandled);
+        NodeMsgHandlers::guardMessage(answer, getId().toString(), msg, [&]() {
+            const std::string pattern = colour::upperCasePattern(boost::any_cast<std::string>(msg.second));
+            if (pattern != mPattern) {
+                mPattern = pattern;
+                mFactorsDirty = true;
+                setDirty();
+                answer.setDataChanged(true);
+            }
+        });
+        return answer;
     });
-    return answer;
 }
 
 void BayerColorBalanceGpuNode::programBuilt(kelmo::Shader& shader) {
@@ -72,6 +65,12 @@ void BayerColorBalanceGpuNode::beforeRender(kelmo::Texture&) {
         throwIfError(mFactorTexture.create(2, 2, internal, external, GL_TEXTURE_2D, GL_NEAREST, GL_NEAREST, GL_REPEAT,
                                            GL_REPEAT));
         mFactorsDirty = true;
+    }
+    // Any changed gain or offset uploads the table again.
+    if (factorsChanged() || offsetChanged()) {
+        mFactorsDirty = true;
+        clearFactorsChanged();
+        clearOffsetChanged();
     }
     if (!mFactorsDirty)
         return;

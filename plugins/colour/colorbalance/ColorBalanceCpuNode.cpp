@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/colour/colorbalance/ColorBalanceKernel.h"
-#include "plugins/colour/frame/ColourMessages.h"
 
 ColorBalanceCpuNode::ParallelProcessor::ParallelProcessor()
     : mInput(nullptr), mOutput(nullptr), mGains{1.0, 1.0, 1.0}, mOffset(0) {}
@@ -38,18 +36,11 @@ ColorBalanceCpuNode::ColorBalanceCpuNode(ElementIdHashedString id, const Orvik::
 ColorBalanceCpuNode::~ColorBalanceCpuNode() {}
 
 NodeMsgResponse ColorBalanceCpuNode::receiveMsg(const NodeMessage& msg) {
-    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorBalanceNodeBase&>(*this), msg, [&] {
-        bool threadMessage = false;
-        const NodeMsgResponse threadReply = colourframe::guardedReply(
-            *this, msg, [&](NodeMsgResponse& r) { threadMessage = mThreadSettings.receive(r, msg); });
-        if (threadMessage || threadReply.getResult() == Node::MsgInvalidData)
-            return threadReply;
-        return ColourCpuNode::receiveMsg(msg);
-    });
+    return receiveThroughModel(msg, static_cast<ColorBalanceNodeBase&>(*this), &mThreadSettings);
 }
 
 void ColorBalanceCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
-    colour::checkColourPlaneSizes(in, 3);
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void ColorBalanceCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,

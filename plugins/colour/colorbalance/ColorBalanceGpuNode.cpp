@@ -1,7 +1,5 @@
 #include "plugins/colour/colorbalance/ColorBalanceGpuNode.h"
 
-#include "nodegraph/NodeMsgHandlers.h"
-
 const char* const ColorBalanceGpuNode::kFragmentSource =
     "#extension GL_ARB_texture_rectangle : enable\n"
     "uniform sampler2DRect uImage;\n"
@@ -31,8 +29,7 @@ ColorBalanceGpuNode::ColorBalanceGpuNode(ElementIdHashedString id, GlContextSour
 ColorBalanceGpuNode::~ColorBalanceGpuNode() {}
 
 NodeMsgResponse ColorBalanceGpuNode::receiveMsg(const NodeMessage& msg) {
-    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorBalanceNodeBase&>(*this), msg,
-                                       [&] { return ColourGpuNode::receiveMsg(msg); });
+    return receiveThroughModel(msg, static_cast<ColorBalanceNodeBase&>(*this));
 }
 
 void ColorBalanceGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture&) {

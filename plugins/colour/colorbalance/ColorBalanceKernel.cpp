@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/ErrorValue.h"
 #include "plugins/colour/frame/SampleRounding.h"
 
 namespace colour {
-
-void checkColourPlaneSizes(const Orvik::img<unsigned short>& in, int planes) {
-    for (int p = 1; p < planes && p < in.numPlanes(); ++p) {
-        if (in[p].rows() < in.height() || in[p].cols() < in.width())
-            throw ErrorValue("plane %d (%dx%d) is smaller than plane 0 (%dx%d)", p, static_cast<int>(in[p].rows()),
-                             static_cast<int>(in[p].cols()), in.height(), in.width());
-    }
-}
 
 void scaleRowsAboutOffset(const Orvik::matrix<unsigned short>& src, Orvik::matrix<unsigned short>& dst, int firstRow,
                           int endRow, int width, double gain, int offset) {

@@ -7,12 +7,13 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace colour {
 
 namespace {
-
-// 2^52 as the bits of a double: OR-ing an integer below 2^52 into its mantissa gives 2^52 + v.
-const long long kTwo52Bits = 0x4330000000000000LL;
 
 // The coefficients broadcast once per row: the stores below go through vector types that may alias
 // anything, so coefficients read from memory would be read again for every four pixels.
@@ -40,59 +41,130 @@ bool matrixRowsHaveAvx2() {
     return has;
 }
 
-// Eight samples less the offset, as two sets of four: (2^52 + v) - (2^52 + d), exact for every
-// sample and any offset below 2^51 in magnitude. biasedOffset is 2^52 + d.
-__attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256d biasedOffset, __m256d& low,
-                                                  __m256d& high) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m256i two52 = _mm256_set1_epi64x(kTwo52Bits);
-    low = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(v), two52)), biasedOffset);
-    high = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_cvtepu16_epi64(_mm_srli_si128(v, 8)), two52)),
-                         biasedOffset);
+// Eight samples less the offset as 32-bit integers: exact for the offsets the rows accept
+// (kRowOffsetLimit). offset32 holds the offset in all eight lanes.
+__attribute__((target("avx2"))) inline __m256i loadDifferences(const unsigned short* p, __m256i offset32) {
+    return _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
 }
 
-// Eight results truncated toward zero and limited to 0 ... 65535 as in the scalar store: values from
-// 65535 on are limited in double (min keeps a NaN, whose conversion gives INT_MIN), everything below
-// 0 by the saturating pack, which turns INT_MIN into 0 too. Values in (-1, 0) truncate to 0 as well,
-// so a value that the scalar loop limits to 0 before adding 0.5 gives the same sample.
+// The eight differences as two sets of four doubles; every 32-bit integer is a double.
+__attribute__((target("avx2"))) inline void toDoubles(__m256i v, __m256d& low, __m256d& high) {
+    low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
+    high = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
+}
+
+__attribute__((target("avx2"))) inline void load8(const unsigned short* p, __m256i offset32, __m256d& low,
+                                                  __m256d& high) {
+    toDoubles(loadDifferences(p, offset32), low, high);
+}
+
+// Eight results truncated toward zero and limited to 0 ... 65535 as in the scalar store. Everything
+// below 0 is limited by the saturating pack: a value in (-1, 0) truncates to 0, and any lower one to
+// a negative integer, or to INT_MIN (NaN, or below -2^31), which the pack turns into 0 as well, so a
+// value that the scalar loop limits to 0 before adding 0.5 gives the same sample. From 65535 on the
+// pack limits too, as long as the value truncates to an integer below 2^31: bounded says that no
+// value of the row can reach 2^31 (nor be NaN). Otherwise the values are limited to 65535 in double
+// first (min keeps a NaN, whose conversion gives INT_MIN).
+template <bool bounded>
 __attribute__((target("avx2"))) inline void store8(unsigned short* p, __m256d low, __m256d high) {
-    const __m256d top = _mm256_set1_pd(65535.0);
-    const __m128i a = _mm256_cvttpd_epi32(_mm256_min_pd(top, low));
-    const __m128i b = _mm256_cvttpd_epi32(_mm256_min_pd(top, high));
+    if (!bounded) {
+        const __m256d top = _mm256_set1_pd(65535.0);
+        low = _mm256_min_pd(top, low);
+        high = _mm256_min_pd(top, high);
+    }
+    const __m128i a = _mm256_cvttpd_epi32(low);
+    const __m128i b = _mm256_cvttpd_epi32(high);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi32(a, b));
 }
 
-__attribute__((target("avx2"))) int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix,
-                                                        double offset) {
+// The offsets whose differences with a sample fit 32-bit integers; rows with other offsets are left
+// to the scalar loop.
+const double kRowOffsetLimit = 1073741824.0;  // 2^30
+
+// Values below 2^30 in magnitude truncate to 32-bit integers; the sums below stay far from it for
+// every matrix and offset that pass, whatever the rounding.
+const double kBoundedLimit = 1073741824.0;  // 2^30
+
+// The largest |sample - offset|.
+inline double largestDifference(double offset) {
+    return std::max(std::fabs(offset), std::fabs(65535.0 - offset));
+}
+
+// True when no matrix result of a row can reach kBoundedLimit: every coefficient finite and, per
+// output channel, the sum of |coefficient| times the largest difference, plus |offset + 0.5|, below it.
+inline bool matrixBounded(const Matrix3& matrix, double offset, double scale) {
+    const double v = largestDifference(offset);
+    for (const auto& row : matrix.m) {
+        const double sum = (std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2])) * v;
+        // Written so that a NaN or an infinity fails the test.
+        if (!(std::max(sum, v) * scale + std::fabs(offset) + 0.5 < kBoundedLimit))
+            return false;
+    }
+    return true;
+}
+
+template <bool bounded>
+__attribute__((target("avx2"))) inline int matrixRow(const MatrixRow& row, int width, const Matrix3& matrix,
+                                                     double offset) {
     const Coefficients k = broadcast(matrix);
-    const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
+    const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
     const __m256d bias = _mm256_set1_pd(offset + 0.5);
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
         __m256d r0, r1, g0, g1, b0, b1;
-        load8(row.r + c, biasedOffset, r0, r1);
-        load8(row.g + c, biasedOffset, g0, g1);
-        load8(row.b + c, biasedOffset, b0, b1);
+        load8(row.r + c, offset32, r0, r1);
+        load8(row.g + c, offset32, g0, g1);
+        load8(row.b + c, offset32, b0, b1);
         unsigned short* outs[3] = {row.outR + c, row.outG + c, row.outB + c};
         for (int ch = 0; ch < 3; ++ch)
-            store8(outs[ch], _mm256_add_pd(product(k.m[ch], r0, g0, b0), bias),
-                   _mm256_add_pd(product(k.m[ch], r1, g1, b1), bias));
+            store8<bounded>(outs[ch], _mm256_add_pd(product(k.m[ch], r0, g0, b0), bias),
+                            _mm256_add_pd(product(k.m[ch], r1, g1, b1), bias));
     }
     return n;
 }
 
+int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
+    if (!(std::fabs(offset) < kRowOffsetLimit))
+        return 0;
+    if (matrixBounded(matrix, offset, 1.0))
+        return matrixRow<true>(row, width, matrix, offset);
+    return matrixRow<false>(row, width, matrix, offset);
+}
+
 namespace {
 
-// scaleNegatives is decided once per row: with a negative value gain of 1 the product would change
-// nothing.
 // The per-row constants of the adaptive blend.
 struct AdaptiveConstants {
     __m256d d, half, zero, one, low, high, span, gain, scale;
 };
 
-// Four pixels of the adaptive blend, each channel ready for the store: x (scaled below 0 when
+// The blended channels x of four pixels made ready for the store: x (scaled below 0 when
 // scaleNegatives) + d + 0.5. The scalar loop limits x + d to 0 ... 65535 before adding 0.5; the
 // store's limits give the same samples without it.
+template <bool scaleNegatives>
+__attribute__((target("avx2"))) inline void finishFour(const AdaptiveConstants& a, const __m256d x[3],
+                                                       __m256d out[3]) {
+    for (int ch = 0; ch < 3; ++ch) {
+        __m256d y = x[ch];
+        if (scaleNegatives)
+            y = _mm256_blendv_pd(y, _mm256_mul_pd(y, a.gain), _mm256_cmp_pd(y, a.zero, _CMP_LT_OQ));
+        out[ch] = _mm256_add_pd(_mm256_add_pd(y, a.d), a.half);
+    }
+}
+
+// Four pixels whose weight t is 0: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero,
+// which the offset and the rounding term take away).
+template <bool scaleNegatives>
+__attribute__((target("avx2"))) inline void matrixFour(const AdaptiveConstants& a, const Coefficients& k,
+                                                       const __m256d v[3], __m256d out[3]) {
+    __m256d x[3];
+    for (int ch = 0; ch < 3; ++ch)
+        x[ch] = product(k.m[ch], v[0], v[1], v[2]);
+    finishFour<scaleNegatives>(a, x, out);
+}
+
+// Four pixels of the adaptive blend with the saturation and the weight computed as in the scalar
+// loop.
 template <bool scaleNegatives>
 __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a, const Coefficients& k,
                                                       const __m256d v[3], __m256d out[3]) {
@@ -102,50 +174,83 @@ __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a
     const __m256d s = _mm256_mul_pd(
         _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(rg, rg), _mm256_mul_pd(bg, bg)), _mm256_mul_pd(rb, rb)), a.scale);
     const __m256d aboveLow = _mm256_cmp_pd(s, a.low, _CMP_GT_OQ);
-    __m256d x[3];
     if (_mm256_movemask_pd(aboveLow) == 0) {
-        // t = 0 in all four: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero).
-        for (int ch = 0; ch < 3; ++ch)
-            x[ch] = product(k.m[ch], v[0], v[1], v[2]);
-    } else {
-        // 0 up to low, the ramp below high, 1 from high on.
-        const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, a.low), a.span);
-        const __m256d belowHigh = _mm256_cmp_pd(s, a.high, _CMP_LT_OQ);
-        const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(a.one, ramp, belowHigh));
-        const __m256d keep = _mm256_sub_pd(a.one, t);
-        for (int ch = 0; ch < 3; ++ch)
-            x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm256_mul_pd(t, v[ch]));
+        matrixFour<scaleNegatives>(a, k, v, out);
+        return;
     }
-    for (int ch = 0; ch < 3; ++ch) {
-        __m256d y = x[ch];
-        if (scaleNegatives)
-            y = _mm256_blendv_pd(y, _mm256_mul_pd(y, a.gain), _mm256_cmp_pd(y, a.zero, _CMP_LT_OQ));
-        out[ch] = _mm256_add_pd(_mm256_add_pd(y, a.d), a.half);
-    }
+    // 0 up to low, the ramp below high, 1 from high on.
+    const __m256d ramp = _mm256_div_pd(_mm256_sub_pd(s, a.low), a.span);
+    const __m256d belowHigh = _mm256_cmp_pd(s, a.high, _CMP_LT_OQ);
+    const __m256d t = _mm256_and_pd(aboveLow, _mm256_blendv_pd(a.one, ramp, belowHigh));
+    const __m256d keep = _mm256_sub_pd(a.one, t);
+    __m256d x[3];
+    for (int ch = 0; ch < 3; ++ch)
+        x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm256_mul_pd(t, v[ch]));
+    finishFour<scaleNegatives>(a, x, out);
 }
 
-// scaleNegatives is decided once per row: with a negative value gain of 1 the product would change
-// nothing.
-template <bool scaleNegatives>
+// The saturation's sum of squares Q = (r - g)^2 + (b - g)^2 + (r - b)^2 of eight pixels in single
+// precision, from the exact integer differences. Q is an integer below 2^35 that the scalar loop
+// holds exactly; the float sum of the three non-negative terms lies within a factor (1 - 2^-24)^3 of
+// it, so Q <= Qf (1 + 4 * 2^-24).
+__attribute__((target("avx2"))) inline bool allSumsAtMost(__m256i r, __m256i g, __m256i b, __m256 limit) {
+    const __m256 rg = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, g));
+    const __m256 bg = _mm256_cvtepi32_ps(_mm256_sub_epi32(b, g));
+    const __m256 rb = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, b));
+    const __m256 q = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rg, rg), _mm256_mul_ps(bg, bg)), _mm256_mul_ps(rb, rb));
+    return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ)) == 0;
+}
+
+// The largest float F for which a float sum of squares Qf <= F (allSumsAtMost) guarantees s <= low
+// for the scalar loop's saturation s = fl(Q k), k = 1 / (2 * 65535^2) as a double: from
+// Q <= Qf (1 + 4 * 2^-24) and F <= (low / k) (1 - 2^-21) (both roundings included) follows
+// Q k (1 + 2^-53) <= low, so s <= low and the pixel's weight is 0. -1 for a low threshold below 0
+// (no pixel qualifies; the saturation is never negative).
+inline float squareSumLimit(double low) {
+    if (!(low >= 0.0))
+        return -1.0f;
+    const double limit = low / 1.1641887462193043e-10 * (1.0 - 1.0 / 2097152.0);
+    if (limit >= static_cast<double>(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::infinity();
+    float f = static_cast<float>(limit);
+    if (static_cast<double>(f) > limit)
+        f = std::nextafter(f, 0.0f);
+    return f;
+}
+
+// scaleNegatives and bounded are decided once per row: with a negative value gain of 1 the product
+// would change nothing, and bounded leaves the upper limit to the store's pack.
+template <bool scaleNegatives, bool bounded>
 __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix,
                                                        double offset, double low, double high, double negativeGain) {
     const Coefficients k = broadcast(matrix);
-    const __m256d biasedOffset = _mm256_set1_pd(4503599627370496.0 + offset);
+    const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
     const AdaptiveConstants a = {_mm256_set1_pd(offset), _mm256_set1_pd(0.5),          _mm256_setzero_pd(),
                                  _mm256_set1_pd(1.0),    _mm256_set1_pd(low),          _mm256_set1_pd(high),
                                  _mm256_set1_pd(high - low), _mm256_set1_pd(negativeGain),
                                  _mm256_set1_pd(1.1641887462193043e-10)};
+    const __m256 limit = _mm256_set1_ps(squareSumLimit(low));
     unsigned short* outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
+        const __m256i r = loadDifferences(row.r + c, offset32);
+        const __m256i g = loadDifferences(row.g + c, offset32);
+        const __m256i b = loadDifferences(row.b + c, offset32);
         __m256d v0[3], v1[3], x0[3], x1[3];
-        load8(row.r + c, biasedOffset, v0[0], v1[0]);
-        load8(row.g + c, biasedOffset, v0[1], v1[1]);
-        load8(row.b + c, biasedOffset, v0[2], v1[2]);
-        blendFour<scaleNegatives>(a, k, v0, x0);
-        blendFour<scaleNegatives>(a, k, v1, x1);
+        toDoubles(r, v0[0], v1[0]);
+        toDoubles(g, v0[1], v1[1]);
+        toDoubles(b, v0[2], v1[2]);
+        // Most pixels are far below the low threshold: the single-precision test settles eight of
+        // them at once, and only where it cannot the saturation is computed as the scalar loop does.
+        if (allSumsAtMost(r, g, b, limit)) {
+            matrixFour<scaleNegatives>(a, k, v0, x0);
+            matrixFour<scaleNegatives>(a, k, v1, x1);
+        } else {
+            blendFour<scaleNegatives>(a, k, v0, x0);
+            blendFour<scaleNegatives>(a, k, v1, x1);
+        }
         for (int ch = 0; ch < 3; ++ch)
-            store8(outs[ch] + c, x0[ch], x1[ch]);
+            store8<bounded>(outs[ch] + c, x0[ch], x1[ch]);
     }
     return n;
 }
@@ -154,9 +259,19 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
 
 int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
                           double high, double negativeGain) {
+    // A low threshold that is not a number gives every pixel the weight 1 in the scalar loop, but
+    // would let the vector row take the weight-0 shortcut: such rows are left to the scalar loop.
+    if (!(std::fabs(offset) < kRowOffsetLimit) || std::isnan(low))
+        return 0;
+    // The blend of the matrix result and the sample lies between the two; a finite threshold pair
+    // keeps the weight a number in 0 ... 1.
+    const bool bounded = std::isfinite(low) && std::isfinite(high) &&
+                         matrixBounded(matrix, offset, std::max(1.0, std::fabs(negativeGain)));
     if (negativeGain == 1.0)
-        return adaptiveRow<false>(row, width, matrix, offset, low, high, negativeGain);
-    return adaptiveRow<true>(row, width, matrix, offset, low, high, negativeGain);
+        return bounded ? adaptiveRow<false, true>(row, width, matrix, offset, low, high, negativeGain)
+                       : adaptiveRow<false, false>(row, width, matrix, offset, low, high, negativeGain);
+    return bounded ? adaptiveRow<true, true>(row, width, matrix, offset, low, high, negativeGain)
+                   : adaptiveRow<true, false>(row, width, matrix, offset, low, high, negativeGain);
 }
 
 } // namespace colour

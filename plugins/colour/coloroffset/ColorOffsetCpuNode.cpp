@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "nodegraph/NodeMsgHandlers.h"
-#include "plugins/colour/colorbalance/ColorBalanceKernel.h"
 #include "plugins/colour/coloroffset/ColorOffsetKernel.h"
 
 ColorOffsetCpuNode::ColorOffsetCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -13,12 +11,11 @@ ColorOffsetCpuNode::ColorOffsetCpuNode(ElementIdHashedString id, const Orvik::Im
 ColorOffsetCpuNode::~ColorOffsetCpuNode() {}
 
 NodeMsgResponse ColorOffsetCpuNode::receiveMsg(const NodeMessage& msg) {
-    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorOffsetNodeBase&>(*this), msg,
-                                       [&] { return ColourCpuNode::receiveMsg(msg); });
+    return receiveThroughModel(msg, static_cast<ColorOffsetNodeBase&>(*this), nullptr);
 }
 
 void ColorOffsetCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
-    colour::checkColourPlaneSizes(in, 3);
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void ColorOffsetCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,

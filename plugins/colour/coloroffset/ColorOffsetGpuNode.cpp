@@ -1,7 +1,5 @@
 #include "plugins/colour/coloroffset/ColorOffsetGpuNode.h"
 
-#include "nodegraph/NodeMsgHandlers.h"
-
 const char* const ColorOffsetGpuNode::kFragmentSource =
     "uniform sampler2DRect u_sImage;uniform float redOffset;uniform float greenOffset;uniform float blueOffset;void "
     "main(){gl_FragColor = clamp(texture2DRect(u_sImage, gl_TexCoord[0].st) + vec4(redOffset, greenOffset, "
@@ -13,8 +11,7 @@ ColorOffsetGpuNode::ColorOffsetGpuNode(ElementIdHashedString id, GlContextSource
 ColorOffsetGpuNode::~ColorOffsetGpuNode() {}
 
 NodeMsgResponse ColorOffsetGpuNode::receiveMsg(const NodeMessage& msg) {
-    return NodeMsgHandlers::modelFirst(*this, static_cast<ColorOffsetNodeBase&>(*this), msg,
-                                       [&] { return ColourGpuNode::receiveMsg(msg); });
+    return receiveThroughModel(msg, static_cast<ColorOffsetNodeBase&>(*this));
 }
 
 void ColorOffsetGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture& input) {

@@ -15,7 +15,7 @@ NodeMsgResponse ColorTemperatureCpuNode::receiveMsg(const NodeMessage& msg) {
 }
 
 void ColorTemperatureCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
-    colour::checkColourPlaneSizes(in, 3);
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void ColorTemperatureCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,

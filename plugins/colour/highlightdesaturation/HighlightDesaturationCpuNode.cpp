@@ -1,7 +1,5 @@
 #include "plugins/colour/highlightdesaturation/HighlightDesaturationCpuNode.h"
 
-#include "nodegraph/NodeMsgHandlers.h"
-#include "plugins/colour/colorbalance/ColorBalanceKernel.h"
 #include "plugins/colour/highlightdesaturation/HighlightDesaturationKernel.h"
 
 namespace colour {
@@ -22,15 +20,14 @@ HighlightDesaturationCpuNode::HighlightDesaturationCpuNode(ElementIdHashedString
 HighlightDesaturationCpuNode::~HighlightDesaturationCpuNode() {}
 
 NodeMsgResponse HighlightDesaturationCpuNode::receiveMsg(const NodeMessage& msg) {
-    return NodeMsgHandlers::modelFirst(*this, static_cast<HighlightDesaturationNodeBase&>(*this), msg,
-                                       [&] { return ColourCpuNode::receiveMsg(msg); });
+    return receiveThroughModel(msg, static_cast<HighlightDesaturationNodeBase&>(*this), nullptr);
 }
 
 void HighlightDesaturationCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
     if (in.numPlanes() < 3)
         throw ErrorValue("number of colors to small (%d), must be 3 at least", in.numPlanes());
     checkThresholds();
-    colour::checkColourPlaneSizes(in, 3);
+    colourframe::checkPlaneSizes(in, 3);
 }
 
 void HighlightDesaturationCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,

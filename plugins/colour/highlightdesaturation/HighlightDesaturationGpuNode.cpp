@@ -1,7 +1,5 @@
 #include "plugins/colour/highlightdesaturation/HighlightDesaturationGpuNode.h"
 
-#include "nodegraph/NodeMsgHandlers.h"
-
 // The mixed colour is called "mixed": "output" is a reserved word in GLSL and fails the compile.
 const char* const HighlightDesaturationGpuNode::kFragmentSource =
     "uniform sampler2DRect u_sImage;uniform float u_wr;uniform float u_wg;uniform float u_wb;uniform float "
@@ -19,8 +17,7 @@ HighlightDesaturationGpuNode::HighlightDesaturationGpuNode(ElementIdHashedString
 HighlightDesaturationGpuNode::~HighlightDesaturationGpuNode() {}
 
 NodeMsgResponse HighlightDesaturationGpuNode::receiveMsg(const NodeMessage& msg) {
-    return NodeMsgHandlers::modelFirst(*this, static_cast<HighlightDesaturationNodeBase&>(*this), msg,
-                                       [&] { return ColourGpuNode::receiveMsg(msg); });
+    return receiveThroughModel(msg, static_cast<HighlightDesaturationNodeBase&>(*this));
 }
 
 void HighlightDesaturationGpuNode::setUniforms(kelmo::Shader& shader, const kelmo::Texture&) {

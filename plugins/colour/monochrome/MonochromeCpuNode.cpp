@@ -1,6 +1,5 @@
 #include "plugins/colour/monochrome/MonochromeCpuNode.h"
 
-#include "plugins/colour/colorbalance/ColorBalanceKernel.h"
 #include "plugins/colour/monochrome/MonochromeKernel.h"
 
 MonochromeCpuNode::MonochromeCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -19,7 +18,7 @@ void MonochromeCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
         return;
     if (planes < 3)
         throw ErrorValue("can't make a %d channel image monochrome", planes);
-    colour::checkColourPlaneSizes(in, 3);
+    colourframe::checkPlaneSizes(in, 3);
     mParameters.effectiveWeights();
 }
 

@@ -316,7 +316,9 @@ boost::any sampleValue(const std::string& parameter, int valueType) {
 }
 
 // The plug-in's nodes are what the descriptors say: each described message reaches its node, and
-// the types the GPU node does not know reach its base.
+// the types the GPU node does not know (the thread messages, the bit depth) reach its base. Sent
+// first with a value of another type than the descriptor's, every one is answered with code 2 and
+// the invalid-data text naming the held type, nothing thrown and nothing marked changed.
 TEST(ColorNodesPlugin, EveryDescribedMessageIsUnderstoodByTheNodes) {
     ColorNodesPlugin plugin;
     GlContextSource source;
@@ -324,22 +326,83 @@ TEST(ColorNodesPlugin, EveryDescribedMessageIsUnderstoodByTheNodes) {
     for (const char* type : plugin.getNodeTypes()) {
         MessageDescriptorMap table;
         plugin.getMessageDescriptors(type, table);
-        std::unique_ptr<Node> cpu(plugin.createCpuNode(type, ElementIdHashedString(type, "n"),
-                                                       colourtest::engineAlignment(), &heap));
-        std::unique_ptr<Node> gpu(plugin.createGpuNode(type, ElementIdHashedString(type, "n"), &source));
+        const ElementIdHashedString id(type, "n");
+        std::unique_ptr<Node> cpu(plugin.createCpuNode(type, id, colourtest::engineAlignment(), &heap));
+        std::unique_ptr<Node> gpu(plugin.createGpuNode(type, id, &source));
         ASSERT_NE(cpu, nullptr) << type;
         for (const auto& entry : table) {
-            SCOPED_TRACE(std::string(type) + "/" + entry.first);
+            const bool intValue = entry.second.valueType == 0;
+            const boost::any wrong = intValue ? boost::any(1.5) : boost::any(7);
+            const std::string wrongText = id.toString() + ": invalid data type " + (intValue ? "double" : "int") +
+                                          " in message '" + entry.second.name + "' (";
             const boost::any value = sampleValue(entry.first, entry.second.valueType);
-            EXPECT_EQ(cpu->receiveMsg(NodeMessage(entry.second.name, value)).getResult(), Node::MsgHandled);
-            if (!gpu)
-                continue;
-            const bool cpuOnly = std::string(type) == "BayerColorBalance" &&
-                                 (entry.first == "bitDepth" || entry.first.rfind("setThread", 0) == 0 ||
-                                  entry.first == "setNumCpuThreads");
             const bool threadOnly = entry.first.rfind("setThread", 0) == 0 || entry.first == "setNumCpuThreads";
-            EXPECT_EQ(gpu->receiveMsg(NodeMessage(entry.second.name, value)).getResult(),
-                      cpuOnly || threadOnly ? Node::MsgUnknown : Node::MsgHandled);
+            for (Node* node : {cpu.get(), gpu.get()}) {
+                if (node == nullptr)
+                    continue;
+                SCOPED_TRACE(std::string(type) + "/" + entry.first + (node == gpu.get() ? " GPU" : " CPU"));
+                const bool unknown = node == gpu.get() && (threadOnly || entry.first == "bitDepth");
+                NodeMsgResponse reply;
+                ASSERT_NO_THROW(reply = node->receiveMsg(NodeMessage(entry.second.name, wrong)));
+                EXPECT_FALSE(reply.isDataChanged());
+                EXPECT_EQ(reply.getResult(), unknown ? Node::MsgUnknown : Node::MsgInvalidData);
+                if (!unknown) {
+                    EXPECT_EQ(reply.getMsg().substr(0, wrongText.size()), wrongText);
+                    EXPECT_EQ(reply.getMsg().substr(reply.getMsg().size() - 2), ").");
+                }
+                EXPECT_EQ(node->receiveMsg(NodeMessage(entry.second.name, value)).getResult(),
+                          unknown ? Node::MsgUnknown : Node::MsgHandled);
+            }
+        }
+    }
+}
+
+// "disable", which the node factory adds to every type, disables the CPU and the GPU node of every
+// type; a disabled CPU node hands its input image on untouched.
+TEST(ColorNodesPlugin, EveryNodeIsDisabledByTheDisableMessage) {
+    ColorNodesPlugin plugin;
+    GlContextSource source;
+    Vexa::Memory::StandardMemAllocator heap;
+    for (const char* type : plugin.getNodeTypes()) {
+        SCOPED_TRACE(type);
+        const ElementIdHashedString id(type, "n");
+        std::unique_ptr<Node> cpuNode(plugin.createCpuNode(type, id, colourtest::engineAlignment(), &heap));
+        auto* cpu = dynamic_cast<NodeImgProcMonadic*>(cpuNode.get());
+        ASSERT_NE(cpu, nullptr);
+        EXPECT_EQ(cpu->receiveMsg(NodeMessage("disable", boost::any(true))).getResult(), Node::MsgHandled);
+        EXPECT_TRUE(cpu->isDisabled());
+        const colourtest::CpuFrame frame =
+            colourtest::runCpuFrame(*cpu, colourtest::makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}}), true);
+        ASSERT_EQ(frame.error, "<nothing thrown>");
+        EXPECT_EQ(frame.output[0].data(), frame.input[0].data());
+        std::unique_ptr<Node> gpuNode(plugin.createGpuNode(type, id, &source));
+        if (!gpuNode)
+            continue;
+        auto* gpu = dynamic_cast<NodeGpuProcMonadic*>(gpuNode.get());
+        ASSERT_NE(gpu, nullptr);
+        EXPECT_EQ(gpu->receiveMsg(NodeMessage("disable", boost::any(true))).getResult(), Node::MsgHandled);
+        EXPECT_TRUE(gpu->isDisabled());
+    }
+}
+
+// A node that has received no message at all runs its first frame: the threaded nodes start with the
+// "default" threading model, the Bayer balance with the pattern "RGGB".
+TEST(ColorNodesPlugin, EveryFreshCpuNodeRunsItsFirstFrame) {
+    ColorNodesPlugin plugin;
+    Vexa::Memory::StandardMemAllocator heap;
+    for (const char* type : plugin.getNodeTypes()) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<Node> node(
+            plugin.createCpuNode(type, ElementIdHashedString(type, "n"), colourtest::engineAlignment(), &heap));
+        auto* cpu = dynamic_cast<NodeImgProcMonadic*>(node.get());
+        ASSERT_NE(cpu, nullptr);
+        const colourtest::CpuFrame frame = colourtest::runCpuFrame(
+            *cpu, colourtest::makeImage(2, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}), true);
+        EXPECT_EQ(frame.error, "<nothing thrown>");
+        // No planes, or one plane of odd width: a result or an error, never a read out of bounds.
+        for (const bool copyMark : {true, false}) {
+            colourtest::runCpuFrame(*cpu, Orvik::img<unsigned short>(), copyMark);
+            colourtest::runCpuFrame(*cpu, colourtest::makeImage(1, 3, {{1, 2, 3}}), copyMark);
         }
     }
 }

@@ -27,14 +27,7 @@ TEST(BayerColorBalanceCpuNode, StartsWithRggbSixteenBitsAndTheDefaultThreadingMo
 TEST(BayerColorBalanceCpuNode, Messages) {
     colourtest::CaptureOutput& log = colourtest::capture();
     std::unique_ptr<BayerColorBalanceCpuNode> node(makeNode());
-    struct Case {
-        const char* name;
-        boost::any value;
-        Node::MsgReturnType code;
-        bool dirty;
-        const char* textStart;
-    };
-    const Case cases[] = {
+    const std::vector<colourtest::MessageCase> cases = {
         {"setColorBalanceRed", boost::any(2.0), Node::MsgHandled, true, ""},
         {"setColorBalanceRed", boost::any(2.0), Node::MsgHandled, false, ""},
         {"setColorBalanceBlue", boost::any(std::nan("")), Node::MsgInvalidData, false,
@@ -63,13 +56,7 @@ TEST(BayerColorBalanceCpuNode, Messages) {
         {"setSaturation", boost::any(1.0), Node::MsgUnknown, false,
          "ElementID(BayerColorBalance:b): unknown message type 'setSaturation'"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const NodeMsgResponse reply = node->receiveMsg(NodeMessage(c.name, c.value));
-        EXPECT_EQ(reply.getResult(), c.code);
-        EXPECT_EQ(reply.isDataChanged(), c.dirty);
-        EXPECT_EQ(reply.getMsg().rfind(c.textStart, 0), 0u) << reply.getMsg();
-    }
+    colourtest::expectReplies(*node, cases);
     EXPECT_EQ(node->getPattern(), "GBRG");
     EXPECT_EQ(node->getBitDepth(), 12);
     EXPECT_EQ(node->getRedGain(), 2.0);

@@ -41,15 +41,18 @@ TEST(BayerColorBalanceGpuNode, AgreesWithTheCpuUpToTheFixedPointLoss) {
     source.upload(w, h, 1, mosaic);
     BayerColorBalanceGpuNode node(ElementIdHashedString("BayerColorBalance", "g"), colourtest::gpuSource());
     node.inPort().connect(&source.out());
-    node.receiveMsg(NodeMessage("setColorBalanceRed", boost::any(1.8)));
     node.receiveMsg(NodeMessage("setColorBalanceGreen", boost::any(0.9)));
     node.receiveMsg(NodeMessage("setColorBalanceBlue", boost::any(1.3)));
     struct Setting {
         const char* pattern;
         int offset;
+        double red;
     };
-    for (const Setting& s : {Setting{"RGGB", 0}, Setting{"gbrg", 256}, Setting{"BGGR", 4096}}) {
+    // The last frame changes the red gain alone: the factor table must follow it.
+    for (const Setting& s : {Setting{"RGGB", 0, 1.8}, Setting{"gbrg", 256, 1.8}, Setting{"BGGR", 4096, 1.8},
+                             Setting{"BGGR", 4096, 0.6}}) {
         SCOPED_TRACE(s.pattern);
+        node.receiveMsg(NodeMessage("setColorBalanceRed", boost::any(s.red)));
         node.receiveMsg(NodeMessage("bayerPattern", boost::any(std::string(s.pattern))));
         node.receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(s.offset)));
         node.process(nullptr, nullptr);
@@ -58,7 +61,7 @@ TEST(BayerColorBalanceGpuNode, AgreesWithTheCpuUpToTheFixedPointLoss) {
         const Orvik::img<unsigned short> in = colourtest::makeImage(h, w, {mosaic});
         Orvik::img<unsigned short> cpu = colourtest::makeImage(h, w, {mosaic});
         colour::BayerFactors f;
-        colour::buildBayerFactors(colour::upperCasePattern(s.pattern), 1.8, 0.9, 1.3, f);
+        colour::buildBayerFactors(colour::upperCasePattern(s.pattern), s.red, 0.9, 1.3, f);
         colour::applyBayerBalance(in, cpu, 0, h, f, s.offset, 16);
         for (int i = 0; i < w * h; ++i) {
             const double allowed = 2.0 + std::abs(mosaic[static_cast<size_t>(i)] - s.offset) / 8192.0;

@@ -74,9 +74,10 @@ TEST(ColorBalanceCpuNode, ScalesColourPlanesAndCarriesTheRest) {
         node->receiveMsg(NodeMessage("setColorBalanceGreen", boost::any(0.5)));
         node->receiveMsg(NodeMessage("setColorBalanceBlue", boost::any(40000.0)));
         node->receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(100)));
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& out =
-            run.run(*node, makeImage(1, 3, {{300, 50, 100}, {301, 100, 0}, {65535, 101, 99}, {7, 8, 9}}), copyMark);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(
+            *node, makeImage(1, 3, {{300, 50, 100}, {301, 100, 0}, {65535, 101, 99}, {7, 8, 9}}), copyMark);
+        ASSERT_EQ(run.error, "<nothing thrown>");
+        const Orvik::img<unsigned short>& out = run.output;
         ASSERT_EQ(out.numPlanes(), 4);
         EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{500, 0, 100}));
         EXPECT_EQ(planeSamples(out, 1), (std::vector<uint16_t>{201, 100, 50}));
@@ -90,11 +91,11 @@ TEST(ColorBalanceCpuNode, FewerPlanesUseTheFirstGains) {
     std::unique_ptr<ColorBalanceCpuNode> node(makeNode());
     node->receiveMsg(NodeMessage("setColorBalanceRed", boost::any(2.0)));
     node->receiveMsg(NodeMessage("setColorBalanceGreen", boost::any(3.0)));
-    colourtest::CpuRun run;
-    EXPECT_EQ(planeSamples(run.run(*node, makeImage(1, 2, {{10, 20}}), true), 0), (std::vector<uint16_t>{20, 40}));
-    const Orvik::img<unsigned short>& two = run.run(*node, makeImage(1, 2, {{10, 20}, {10, 20}}), true);
-    EXPECT_EQ(planeSamples(two, 1), (std::vector<uint16_t>{30, 60}));
-    EXPECT_EQ(run.run(*node, Orvik::img<unsigned short>(), true).numPlanes(), 0);
+    EXPECT_EQ(planeSamples(colourtest::runCpuFrame(*node, makeImage(1, 2, {{10, 20}}), true).output, 0),
+              (std::vector<uint16_t>{20, 40}));
+    const colourtest::CpuFrame two = colourtest::runCpuFrame(*node, makeImage(1, 2, {{10, 20}, {10, 20}}), true);
+    EXPECT_EQ(planeSamples(two.output, 1), (std::vector<uint16_t>{30, 60}));
+    EXPECT_EQ(colourtest::runCpuFrame(*node, Orvik::img<unsigned short>(), true).output.numPlanes(), 0);
 }
 
 // Every model and thread count gives the single-threaded result on a frame taller than the stripes.
@@ -117,8 +118,9 @@ TEST(ColorBalanceCpuNode, StripesOnEveryModelGiveTheSameImage) {
         node->receiveMsg(NodeMessage("setColorBalanceGreen", boost::any(0.7)));
         node->receiveMsg(NodeMessage("setColorBalanceBlue", boost::any(2.2)));
         node->receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(64)));
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& out = run.run(*node, makeImage(rows, cols, planes), true);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, makeImage(rows, cols, planes), true);
+        ASSERT_EQ(run.error, "<nothing thrown>");
+        const Orvik::img<unsigned short>& out = run.output;
         EXPECT_EQ(node->getProcessor().getNumThreads(), 4);
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(planeSamples(out, p), planeSamples(expected, p)) << p;

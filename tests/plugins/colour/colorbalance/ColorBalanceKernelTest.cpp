@@ -42,16 +42,4 @@ TEST(ColorBalanceKernel, ChannelGainsPerPlaneOverTheRowsAsked) {
     EXPECT_EQ(planeSamples(out, 3), (std::vector<uint16_t>{0, 0, 0}));
 }
 
-TEST(ColorBalanceKernel, PlanesSmallerThanPlaneZeroAreRefused) {
-    Orvik::img<unsigned short> image = makeImage(2, 3, {std::vector<uint16_t>(6), std::vector<uint16_t>(6),
-                                                         std::vector<uint16_t>(6)});
-    EXPECT_NO_THROW(colour::checkColourPlaneSizes(image, 3));
-    const Orvik::img<unsigned short> narrow = makeImage(2, 2, {std::vector<uint16_t>(4)});
-    image[2] = narrow[0];
-    EXPECT_EQ(colourtest::thrownText([&] { colour::checkColourPlaneSizes(image, 3); }),
-              "plane 2 (2x2) is smaller than plane 0 (2x3)");
-    // Only the planes the kernel reads count.
-    EXPECT_NO_THROW(colour::checkColourPlaneSizes(image, 2));
-}
-
 } // namespace

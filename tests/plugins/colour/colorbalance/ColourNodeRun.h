@@ -6,28 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "plugins/colour/support/ColourTestSupport.h"
 
 namespace colourtest {
-
-// A CPU node's source: the image stays owned here for as long as the node reads it.
-struct CpuRun {
-    Orvik::img<unsigned short> input;
-    std::unique_ptr<ImageSource> source;
-    // Connects node to a source of input (with the copy mark given) and processes one frame.
-    template <typename NodeT>
-    const Orvik::img<unsigned short>& run(NodeT& node, const Orvik::img<unsigned short>& image, bool copyMark) {
-        input = image;
-        source.reset(new ImageSource(input));
-        node.inPort().connect(&source->out());
-        node.inPort().setCopyMark(copyMark);
-        node.process(nullptr, nullptr);
-        return node.outPort().getImage();
-    }
-};
 
 // Samples of a width x 1 image with planes planes, as planes and interleaved.
 struct Pixels {
@@ -71,11 +54,11 @@ int gpuCpuDifference(GpuNodeT& gpu, CpuNodeT& cpu, TextureSource& source, const 
         cpu.receiveMsg(m);
     }
     const std::vector<uint16_t> samples = renderOnGpu(gpu, source, pixels);
-    CpuRun run;
-    const Orvik::img<unsigned short>& expected = run.run(cpu, makeImage(1, pixels.width, pixels.byPlane), true);
+    const CpuFrame expected = runCpuFrame(cpu, makeImage(1, pixels.width, pixels.byPlane), true);
+    EXPECT_EQ(expected.error, "<nothing thrown>");
     if (rendered != nullptr)
         *rendered = samples;
-    return worstDifference(samples, expected, pixels.planes, colourPlanes);
+    return worstDifference(samples, expected.output, pixels.planes, colourPlanes);
 }
 
 } // namespace colourtest

@@ -20,14 +20,7 @@ std::unique_ptr<ColorMatrixCpuNode> cpuNode() {
 
 TEST(ColorMatrixNodeBase, MessagesOfTheCpuNode) {
     std::unique_ptr<ColorMatrixCpuNode> node = cpuNode();
-    struct Case {
-        const char* name;
-        boost::any value;
-        Node::MsgReturnType code;
-        bool dirty;
-        const char* textStart;
-    };
-    const Case cases[] = {
+    const std::vector<colourtest::MessageCase> cases = {
         {"set00", boost::any(1.0), Node::MsgHandled, false, ""},
         {"set01", boost::any(0.5), Node::MsgHandled, true, ""},
         {"set01", boost::any(0.5), Node::MsgHandled, false, ""},
@@ -42,13 +35,7 @@ TEST(ColorMatrixNodeBase, MessagesOfTheCpuNode) {
          "ElementID(ColorMatrix:m): unknown message type 'setGamma'"},
         {"disable", boost::any(true), Node::MsgHandled, true, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const NodeMsgResponse reply = node->receiveMsg(NodeMessage(c.name, c.value));
-        EXPECT_EQ(reply.getResult(), c.code);
-        EXPECT_EQ(reply.isDataChanged(), c.dirty);
-        EXPECT_EQ(reply.getMsg().rfind(c.textStart, 0), 0u) << reply.getMsg();
-    }
+    colourtest::expectReplies(*node, cases);
     EXPECT_EQ(node->coefficient(0, 1), 0.5);
     EXPECT_EQ(node->coefficient(2, 2), 1.0);
     EXPECT_EQ(node->getImageDataOffset(), 256);

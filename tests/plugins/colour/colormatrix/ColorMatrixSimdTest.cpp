@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
@@ -52,6 +53,72 @@ TEST(ColorMatrixSimd, SameSamplesAsTheScalarLoops) {
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "adaptive, plane " << p;
     }
+}
+
+// The settings at the edges of the vector rows: coefficients or a negative value gain large enough
+// for results beyond 2^31 (limited in double before the conversion), coefficients that are not
+// numbers, thresholds that are not numbers, and offsets too large for the rows' 32-bit differences
+// (left to the scalar loop). Every one must still give the scalar loop's samples.
+TEST(ColorMatrixSimd, EdgeSettingsGiveTheScalarSamples) {
+    if (!colour::matrixRowsHaveAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const Orvik::img<unsigned short> in = randomImage(2, 45, 5);
+    const double nan = std::nan("");
+    struct Setting {
+        double coefficient;  // put into M[0][1] and M[2][0]
+        int offset;
+        double low;
+        double negativeGain;
+    };
+    const Setting settings[] = {
+        {40000.0, 0, 0.5, 1.0},        {-1e9, 256, 0.0, 1.0},          {1e300, -300, 0.01, 1.0},
+        {nan, 16, 0.5, 1.0},           {1.0 / 0.0, 16, 0.5, 0.5},      {0.7, 1073741825, 0.5, 1.0},
+        {0.7, -1073741825, 0.5, 0.3},  {0.7, 2147483647, 0.5, 1.0},    {0.7, 65535, nan, 1.0},
+        {0.7, 70000, 0.001, 3e9},      {-0.2, -70000, 0.2, -2.0},      {0.3, 4096, 1e300, nan},
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(testing::Message() << s.coefficient << " " << s.offset << " " << s.low << " " << s.negativeGain);
+        colour::Matrix3 m;
+        m.m[0][1] = s.coefficient;
+        m.m[2][0] = s.coefficient;
+        m.m[1][1] = 1.5;
+        Orvik::img<unsigned short> scalar = randomImage(2, 45, 1), simd = randomImage(2, 45, 2);
+        colour::applyColourMatrix(in, scalar, 0, 2, m, s.offset, false);
+        colour::applyColourMatrix(in, simd, 0, 2, m, s.offset, true);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "matrix, plane " << p;
+        colour::applyAdaptiveMatrix(in, scalar, 0, 2, m, s.offset, s.low, s.low + 0.1, s.negativeGain, false);
+        colour::applyAdaptiveMatrix(in, simd, 0, 2, m, s.offset, s.low, s.low + 0.1, s.negativeGain, true);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "adaptive, plane " << p;
+    }
+}
+
+// The vector row settles eight pixels at once when a single-precision sum of squares shows them all
+// below the low threshold. A pixel whose saturation is one step above the low threshold, at the high
+// one, must still get the weight 1 (its own colour); one a step below the threshold gets the matrix.
+TEST(ColorMatrixSimd, SaturationJustAboveTheLowThresholdIsBlended) {
+    if (!colour::matrixRowsHaveAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const int offset = 256;
+    // Row 0, column 5: (offset + 1000, offset, offset), Q = 2e6; row 1 the same with 999.
+    std::vector<std::vector<uint16_t>> planes(3, std::vector<uint16_t>(32, 3000));
+    planes[0][5] = offset + 1000;
+    planes[1][5] = planes[2][5] = offset;
+    planes[0][16 + 5] = offset + 999;
+    planes[1][16 + 5] = planes[2][16 + 5] = offset;
+    const Orvik::img<unsigned short> in = colourtest::makeImage(2, 16, planes);
+    const double high = 2e6 * 1.1641887462193043e-10;
+    const double low = std::nextafter(high, 0.0);
+    colour::Matrix3 m;
+    m.m[0][0] = 0.5;
+    Orvik::img<unsigned short> scalar = randomImage(2, 16, 1), simd = randomImage(2, 16, 2);
+    colour::applyAdaptiveMatrix(in, scalar, 0, 2, m, offset, low, high, 1.0, false);
+    colour::applyAdaptiveMatrix(in, simd, 0, 2, m, offset, low, high, 1.0, true);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "plane " << p;
+    EXPECT_EQ(simd[0](0, 5), offset + 1000);  // weight 1: the pixel's own colour
+    EXPECT_EQ(simd[0](1, 5), offset + 500);   // weight 0: half of the red above the offset
 }
 
 } // namespace

@@ -20,13 +20,7 @@ TEST(AdaptiveColorMatrixNodeBase, MessagesAndDefaults) {
     EXPECT_EQ(node.getSaturationHighThreshold(), 0.75);
     EXPECT_EQ(node.getNegativeValueGain(), 1.0);
     EXPECT_EQ(node.getThreadSettings().getModelName(), "default");
-    struct Case {
-        const char* name;
-        boost::any value;
-        Node::MsgReturnType code;
-        bool dirty;
-    };
-    const Case cases[] = {
+    const std::vector<colourtest::MessageCase> cases = {
         {"setSaturationLowThreshold", boost::any(0.25), Node::MsgHandled, true},
         {"setSaturationLowThreshold", boost::any(0.25), Node::MsgHandled, false},
         {"setSaturationHighThreshold", boost::any(0.5), Node::MsgHandled, true},
@@ -36,12 +30,7 @@ TEST(AdaptiveColorMatrixNodeBase, MessagesAndDefaults) {
         {"setThreadingGroupId", boost::any(std::string("colour")), Node::MsgHandled, true},
         {"setGain", boost::any(1.0), Node::MsgUnknown, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const NodeMsgResponse reply = node.receiveMsg(NodeMessage(c.name, c.value));
-        EXPECT_EQ(reply.getResult(), c.code);
-        EXPECT_EQ(reply.isDataChanged(), c.dirty);
-    }
+    colourtest::expectReplies(node, cases);
     EXPECT_EQ(node.getSaturationLowThreshold(), 0.25);
     EXPECT_EQ(node.getSaturationHighThreshold(), 0.5);
     EXPECT_EQ(node.coefficient(1, 1), 2.0);

@@ -34,9 +34,10 @@ TEST(ColorOffsetCpuNode, ShiftsAndClampsColourPlanes) {
         node->receiveMsg(NodeMessage("setGreenColorOffset", boost::any(100)));
         // Far outside the sample range: the sum must still be defined.
         node->receiveMsg(NodeMessage("setBlueColorOffset", boost::any(INT_MAX)));
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& out =
-            run.run(*node, makeImage(1, 2, {{50, 1000}, {65500, 0}, {0, 65535}, {3, 4}}), copyMark);
+        const colourtest::CpuFrame run =
+            colourtest::runCpuFrame(*node, makeImage(1, 2, {{50, 1000}, {65500, 0}, {0, 65535}, {3, 4}}), copyMark);
+        ASSERT_EQ(run.error, "<nothing thrown>");
+        const Orvik::img<unsigned short>& out = run.output;
         ASSERT_EQ(out.numPlanes(), 4);
         EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{0, 900}));
         EXPECT_EQ(planeSamples(out, 1), (std::vector<uint16_t>{65535, 100}));
@@ -47,20 +48,23 @@ TEST(ColorOffsetCpuNode, ShiftsAndClampsColourPlanes) {
 
     std::unique_ptr<ColorOffsetCpuNode> node(makeNode());
     node->receiveMsg(NodeMessage("setColorOffset", boost::any(INT_MIN)));
-    colourtest::CpuRun run;
-    EXPECT_EQ(planeSamples(run.run(*node, makeImage(1, 2, {{65535, 1}}), true), 0), (std::vector<uint16_t>{0, 0}));
+    EXPECT_EQ(planeSamples(colourtest::runCpuFrame(*node, makeImage(1, 2, {{65535, 1}}), true).output, 0),
+              (std::vector<uint16_t>{0, 0}));
 }
 
 TEST(ColorOffsetCpuNode, ZeroOffsetsCopyOrTouchNothing) {
     colourtest::CaptureOutput& log = colourtest::capture();
     std::unique_ptr<ColorOffsetCpuNode> node(makeNode());
-    colourtest::CpuRun run;
-    const Orvik::img<unsigned short>& copied = run.run(*node, makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}), true);
+    const colourtest::CpuFrame run =
+        colourtest::runCpuFrame(*node, makeImage(1, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}), true);
+    ASSERT_EQ(run.error, "<nothing thrown>");
+    const Orvik::img<unsigned short>& copied = run.output;
     EXPECT_NE(copied[0].data(), run.input[0].data());
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(planeSamples(copied, p), planeSamples(run.input, p));
-    const Orvik::img<unsigned short>& same = run.run(*node, makeImage(1, 2, {{1, 2}}), false);
-    EXPECT_EQ(same[0].data(), run.input[0].data());
+    const colourtest::CpuFrame inPlace = colourtest::runCpuFrame(*node, makeImage(1, 2, {{1, 2}}), false);
+    const Orvik::img<unsigned short>& same = inPlace.output;
+    EXPECT_EQ(same[0].data(), inPlace.input[0].data());
     EXPECT_EQ(planeSamples(same, 0), (std::vector<uint16_t>{1, 2}));
     EXPECT_FALSE(log.has(" DBG: ", "ColorOffsetCpuNode processing"));
 }

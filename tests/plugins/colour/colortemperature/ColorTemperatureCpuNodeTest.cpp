@@ -56,10 +56,11 @@ TEST(ColorTemperatureCpuNode, ScalesColourPlanesByTheFactors) {
         SCOPED_TRACE(copyMark ? "new image" : "in place");
         ColorTemperatureCpuNode node(ElementIdHashedString("ColorTemperature", "t"), colourtest::engineAlignment(),
                                      colourtest::heap());
-        colourtest::CpuRun run;
         // 3200 K: 1.5386, 1.0, 2.951.
-        const Orvik::img<unsigned short>& out =
-            run.run(node, makeImage(1, 2, {{1000, 60000}, {1000, 3}, {1000, 30000}, {5, 6}}), copyMark);
+        const colourtest::CpuFrame run =
+            colourtest::runCpuFrame(node, makeImage(1, 2, {{1000, 60000}, {1000, 3}, {1000, 30000}, {5, 6}}), copyMark);
+        ASSERT_EQ(run.error, "<nothing thrown>");
+        const Orvik::img<unsigned short>& out = run.output;
         ASSERT_EQ(out.numPlanes(), 4);
         EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{1539, 65535}));
         EXPECT_EQ(planeSamples(out, 1), (std::vector<uint16_t>{1000, 3}));
@@ -73,8 +74,10 @@ TEST(ColorTemperatureCpuNode, ScalesColourPlanesByTheFactors) {
                                  colourtest::heap());
     node.receiveMsg(NodeMessage("setColorTemperature", boost::any(-100.0)));
     node.receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(256)));
-    colourtest::CpuRun run;
-    const Orvik::img<unsigned short>& same = run.run(node, makeImage(1, 2, {{0, 65535}, {256, 1000}, {7, 9}}), true);
+    const colourtest::CpuFrame run =
+        colourtest::runCpuFrame(node, makeImage(1, 2, {{0, 65535}, {256, 1000}, {7, 9}}), true);
+    ASSERT_EQ(run.error, "<nothing thrown>");
+    const Orvik::img<unsigned short>& same = run.output;
     EXPECT_EQ(planeSamples(same, 0), (std::vector<uint16_t>{0, 65535}));
     EXPECT_EQ(planeSamples(same, 1), (std::vector<uint16_t>{256, 1000}));
     EXPECT_EQ(planeSamples(same, 2), (std::vector<uint16_t>{7, 9}));

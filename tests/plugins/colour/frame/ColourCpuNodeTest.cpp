@@ -108,4 +108,17 @@ TEST(ColourCpuNode, FailureIsLoggedAndThrownWithTheNodeInFront) {
               std::string::npos);
 }
 
+// The pixel loops walk every plane they read with plane 0's size.
+TEST(ColourFrame, PlanesSmallerThanPlaneZeroAreRefused) {
+    Orvik::img<unsigned short> image =
+        makeImage(2, 3, {std::vector<uint16_t>(6), std::vector<uint16_t>(6), std::vector<uint16_t>(6)});
+    EXPECT_NO_THROW(colourframe::checkPlaneSizes(image, 3));
+    const Orvik::img<unsigned short> narrow = makeImage(2, 2, {std::vector<uint16_t>(4)});
+    image[2] = narrow[0];
+    EXPECT_EQ(colourtest::thrownText([&] { colourframe::checkPlaneSizes(image, 3); }),
+              "plane 2 (2x2) is smaller than plane 0 (2x3)");
+    // Only the planes the loop reads count.
+    EXPECT_NO_THROW(colourframe::checkPlaneSizes(image, 2));
+}
+
 } // namespace

@@ -31,9 +31,10 @@ TEST(HighlightDesaturationCpuNode, DesaturatesColourPlanesCarriesTheRest) {
     for (const bool copyMark : {true, false}) {
         SCOPED_TRACE(copyMark ? "new image" : "in place");
         std::unique_ptr<HighlightDesaturationCpuNode> node(makeNode());
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& out =
-            run.run(*node, makeImage(1, 2, {{60000, 30000}, {60000, 20000}, {30000, 10000}, {1, 2}}), copyMark);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(
+            *node, makeImage(1, 2, {{60000, 30000}, {60000, 20000}, {30000, 10000}, {1, 2}}), copyMark);
+        ASSERT_EQ(run.error, "<nothing thrown>");
+        const Orvik::img<unsigned short>& out = run.output;
         ASSERT_EQ(out.numPlanes(), 4);
         EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{59544, 30000}));
         EXPECT_EQ(planeSamples(out, 1), (std::vector<uint16_t>{59544, 20000}));
@@ -46,13 +47,13 @@ TEST(HighlightDesaturationCpuNode, DesaturatesColourPlanesCarriesTheRest) {
 
 TEST(HighlightDesaturationCpuNode, TooFewPlanesAndUnorderedThresholdsFail) {
     std::unique_ptr<HighlightDesaturationCpuNode> node(makeNode());
-    colourtest::CpuRun run;
-    EXPECT_EQ(colourtest::thrownText([&] { run.run(*node, makeImage(1, 1, {{1}, {2}}), true); }),
-              "Processing failed in node ElementID(HighlightDesaturation:h)\n  - number of colors to small (2), must be 3 "
-              "at least");
+    EXPECT_EQ(
+        colourtest::runCpuFrame(*node, makeImage(1, 1, {{1}, {2}}), true).error,
+        "Processing failed in node ElementID(HighlightDesaturation:h)\n  - number of colors to small (2), must be 3 "
+        "at least");
     node->receiveMsg(NodeMessage("setMidThreshold", boost::any(0.9)));
     node->receiveMsg(NodeMessage("setHighThreshold", boost::any(0.85)));
-    EXPECT_EQ(colourtest::thrownText([&] { run.run(*node, makeImage(1, 1, {{1}, {2}, {3}}), true); }),
+    EXPECT_EQ(colourtest::runCpuFrame(*node, makeImage(1, 1, {{1}, {2}, {3}}), true).error,
               "Processing failed in node ElementID(HighlightDesaturation:h)\n  - thresholds (0.000000, "
               "0.050000,0.900000,0.850000) are not monotone");
 }

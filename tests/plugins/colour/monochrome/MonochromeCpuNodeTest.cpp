@@ -43,9 +43,10 @@ TEST(MonochromeCpuNode, GreyColourPlanesCarriedExtraPlane) {
     for (const bool copyMark : {true, false}) {
         SCOPED_TRACE(copyMark ? "new image" : "in place");
         std::unique_ptr<MonochromeCpuNode> node(makeNode());
-        colourtest::CpuRun run;
-        const Orvik::img<unsigned short>& out =
-            run.run(*node, makeImage(1, 2, {{1000, 0}, {2000, 65535}, {3000, 65535}, {4, 5}}), copyMark);
+        const colourtest::CpuFrame run = colourtest::runCpuFrame(
+            *node, makeImage(1, 2, {{1000, 0}, {2000, 65535}, {3000, 65535}, {4, 5}}), copyMark);
+        ASSERT_EQ(run.error, "<nothing thrown>");
+        const Orvik::img<unsigned short>& out = run.output;
         ASSERT_EQ(out.numPlanes(), 4);
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(planeSamples(out, p), (std::vector<uint16_t>{1860, 51602})) << p;
@@ -55,17 +56,19 @@ TEST(MonochromeCpuNode, GreyColourPlanesCarriedExtraPlane) {
 
 TEST(MonochromeCpuNode, PlaneCountsAndAZeroWeightSum) {
     std::unique_ptr<MonochromeCpuNode> node(makeNode());
-    colourtest::CpuRun run;
-    const Orvik::img<unsigned short>& one = run.run(*node, makeImage(1, 2, {{7, 8}}), true);
+    const colourtest::CpuFrame run = colourtest::runCpuFrame(*node, makeImage(1, 2, {{7, 8}}), true);
+    ASSERT_EQ(run.error, "<nothing thrown>");
+    const Orvik::img<unsigned short>& one = run.output;
     EXPECT_EQ(planeSamples(one, 0), (std::vector<uint16_t>{7, 8}));
-    EXPECT_EQ(colourtest::thrownText([&] { run.run(*node, makeImage(1, 2, {{7, 8}, {9, 10}}), true); }),
+    EXPECT_EQ(colourtest::runCpuFrame(*node, makeImage(1, 2, {{7, 8}, {9, 10}}), true).error,
               "Processing failed in node ElementID(Monochrome:m)\n  - can't make a 2 channel image monochrome");
     node->receiveMsg(NodeMessage("setMonochromeWeightRed", boost::any(1.0)));
     node->receiveMsg(NodeMessage("setMonochromeWeightGreen", boost::any(-1.0)));
     node->receiveMsg(NodeMessage("setMonochromeWeightBlue", boost::any(0.0)));
-    EXPECT_EQ(colourtest::thrownText([&] { run.run(*node, makeImage(1, 1, {{1}, {2}, {3}}), true); }),
-              "Processing failed in node ElementID(Monochrome:m)\n  - monochrome weights (1.000000, -1.000000, 0.000000) "
-              "sum to zero and cannot be normalized");
+    EXPECT_EQ(
+        colourtest::runCpuFrame(*node, makeImage(1, 1, {{1}, {2}, {3}}), true).error,
+        "Processing failed in node ElementID(Monochrome:m)\n  - monochrome weights (1.000000, -1.000000, 0.000000) "
+        "sum to zero and cannot be normalized");
 }
 
 } // namespace

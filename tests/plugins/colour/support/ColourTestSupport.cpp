@@ -69,13 +69,23 @@ std::vector<uint16_t> readBack(kelmo::Texture& texture) {
 CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark) {
     CpuFrame run;
     run.input = image;
-    ImageSource source(image);
-    node.inPort().connect(&source.out());
+    run.source = std::make_shared<ImageSource>(image);
+    node.inPort().connect(&run.source->out());
     node.inPort().setCopyMark(copyMark);
     run.error = thrownText([&] { node.process(nullptr, nullptr); });
     if (run.error == "<nothing thrown>")
         run.output = node.outPort().getImage();
     return run;
+}
+
+void expectReplies(Node& node, const std::vector<MessageCase>& cases) {
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NodeMsgResponse reply = node.receiveMsg(NodeMessage(c.name, c.value));
+        EXPECT_EQ(reply.getResult(), c.code);
+        EXPECT_EQ(reply.isDataChanged(), c.dirty);
+        EXPECT_EQ(reply.getMsg().rfind(c.textStart, 0), 0u) << reply.getMsg();
+    }
 }
 
 std::string thrownText(const std::function<void()>& f) {

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <boost/any.hpp>
 
 #include "foundation/Logger.h"
 #include "foundation/MemoryManager.h"
@@ -54,13 +57,26 @@ public:
 std::vector<uint16_t> readBack(kelmo::Texture& texture);
 
 // One frame of a CPU node fed with image (in place unless copyMark): the input, the out port's
-// image and the thrown error's message ("<nothing thrown>" when it ran).
+// image and the thrown error's message ("<nothing thrown>" when it ran). The source stays connected
+// to the node's in port for as long as the frame is held.
 struct CpuFrame {
     Orvik::img<unsigned short> input;
     Orvik::img<unsigned short> output;
     std::string error;
+    std::shared_ptr<ImageSource> source;
 };
 CpuFrame runCpuFrame(NodeImgProcMonadic& node, const Orvik::img<unsigned short>& image, bool copyMark);
+
+// A message, the code and dirty flag its reply must have, and how the reply's text must begin.
+struct MessageCase {
+    const char* name;
+    boost::any value;
+    Node::MsgReturnType code;
+    bool dirty;
+    const char* textStart = "";
+};
+// Sends the cases to node in their order, checking every reply.
+void expectReplies(Node& node, const std::vector<MessageCase>& cases);
 
 // The message of the ErrorValue thrown by f, or "<nothing thrown>".
 std::string thrownText(const std::function<void()>& f);
