@@ -308,7 +308,13 @@ ErrorValue ProcessorIpGraph::buildGraph() {
                 logError("buildGraph: %s", err.getMsg().c_str());
                 return err;
             }
-            ErrorValue err = connectNodes(record.node.get(), connection);
+            ErrorValue err;
+            try {
+                // The meta-graph processor's connectNodes throws what the graph refuses.
+                err = connectNodes(record.node.get(), connection);
+            } catch (...) {
+                err = currentExceptionAsError("node " + entry.first.toString());
+            }
             if (err.isError()) {
                 record.connections.erase(record.connections.begin() + static_cast<long>(i));
                 logError("buildGraph: %s", err.getMsg().c_str());
@@ -434,7 +440,7 @@ bool ProcessorIpGraph::getRootNode(Node* node) {
     if (root == nullptr) {
         throw ErrorValue("Can haz no RootNode");
     }
-    return root->hasNewInput();
+    return callNode(node, [&] { return root->hasNewInput(); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -657,7 +663,8 @@ ErrorValue ProcessorIpGraph::dispatchOutput(const ImageDefinition& request, cons
         NodePortOut* outPort = nullptr;
         try {
             outPort = target.first->getOutPort(target.second);
-        } catch (const ErrorValue&) {
+        } catch (...) {
+            // The target was checked when it was set; a node that throws now delivers nothing.
             outPort = nullptr;
         }
         if (mRenderOutputSink != nullptr && outPort != nullptr) {

@@ -23,3 +23,14 @@ auto callForeign(const std::string& source, Call&& call) -> decltype(call()) {
         throw currentExceptionAsError(source);
     }
 }
+
+// callForeign for a call into a node (anything with getId()), named "node <id>"; the name is made only
+// when the call throws, so that port lookups on the graph's walks stay cheap.
+template <typename NodeType, typename Call>
+auto callNode(const NodeType* node, Call&& call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (...) {
+        throw currentExceptionAsError("node " + node->getId().toString());
+    }
+}

@@ -202,7 +202,7 @@ NodePortIn* Graph::getInPort(int32_t vertex) {
         throw ErrorValue("internal error in getInPort (on port id (%s,%s) )", id.getName().c_str(),
                          id.getPrefix().c_str());
     }
-    return node->getInPort(id.getName());
+    return callNode(node, [&] { return node->getInPort(id.getName()); });
 }
 
 NodePortOut* Graph::getOutPort(int32_t vertex) {
@@ -214,7 +214,7 @@ NodePortOut* Graph::getOutPort(int32_t vertex) {
         throw ErrorValue("internal error in getOutPort (on port id (%s,%s) )", id.getName().c_str(),
                          id.getPrefix().c_str());
     }
-    return node->getOutPort(id.getName());
+    return callNode(node, [&] { return node->getOutPort(id.getName()); });
 }
 
 bool Graph::hasEdge(int32_t from, int32_t to) const {
@@ -417,7 +417,7 @@ void Graph::checkArguments(const ErrorObject& log, const char* op, Node* fromNod
 namespace {
 
 NodePortOut* requireOutPort(Node* node, const std::string& name) {
-    NodePortOut* port = node->getOutPort(name);
+    NodePortOut* port = callNode(node, [&] { return node->getOutPort(name); });
     if (port == nullptr) {
         throw ErrorValue("node %s has no port '%s'", nodeText(node).c_str(), name.c_str());
     }
@@ -425,7 +425,7 @@ NodePortOut* requireOutPort(Node* node, const std::string& name) {
 }
 
 NodePortIn* requireInPort(Node* node, const std::string& name) {
-    NodePortIn* port = node->getInPort(name);
+    NodePortIn* port = callNode(node, [&] { return node->getInPort(name); });
     if (port == nullptr) {
         throw ErrorValue("node %s has no port '%s'", nodeText(node).c_str(), name.c_str());
     }
@@ -467,7 +467,7 @@ void Graph::connectSteps(Node* fromNode, const std::string& portOut, Node* toNod
     // cycle before any of them runs.
     std::vector<std::pair<int32_t, int32_t>> added(1, std::make_pair(f, t));
     std::vector<std::pair<NodePortOut*, int32_t>> dependentOuts;
-    for (const PortDependency& dependency : toNode->getPortDependencies()) {
+    for (const PortDependency& dependency : callNode(toNode, [&] { return toNode->getPortDependencies(); })) {
         NodePortIn* ip = requireInPort(toNode, dependency.first.getName());
         NodePortOut* op = requireOutPort(toNode, dependency.second.getName());
         const int32_t a = vertexIndex(ip);
@@ -617,21 +617,27 @@ ErrorValue Graph::deleteNode(Node* node) {
     mOrderCacheValid = false;
 
     const std::string text = nodeText(node);
-    for (const PortDependency& dependency : node->getPortDependencies()) {
-        NodePortIn* ip = node->getInPort(dependency.first.getName());
-        NodePortOut* op = node->getOutPort(dependency.second.getName());
-        const int32_t a = ip != nullptr ? findVertex(ip->getId()) : -1;
-        const int32_t b = op != nullptr ? findVertex(op->getId()) : -1;
-        // A port that never got a vertex has no internal edge; the rest of the node must still go.
-        if (a < 0 || b < 0) {
-            continue;
+    try {
+        for (const PortDependency& dependency : node->getPortDependencies()) {
+            NodePortIn* ip = node->getInPort(dependency.first.getName());
+            NodePortOut* op = node->getOutPort(dependency.second.getName());
+            const int32_t a = ip != nullptr ? findVertex(ip->getId()) : -1;
+            const int32_t b = op != nullptr ? findVertex(op->getId()) : -1;
+            // A port that never got a vertex has no internal edge; the rest of the node must still go.
+            if (a < 0 || b < 0) {
+                continue;
+            }
+            if (hasEdge(a, b)) {
+                logDebug("deleteNode: Deleting internal edge in node %s from %s (%d) to %s (%d)", text.c_str(),
+                         dependency.first.getName().c_str(), a, dependency.second.getName().c_str(), b);
+                boost::remove_edge(static_cast<PortGraph::vertex_descriptor>(a),
+                                   static_cast<PortGraph::vertex_descriptor>(b), mGraph);
+            }
         }
-        if (hasEdge(a, b)) {
-            logDebug("deleteNode: Deleting internal edge in node %s from %s (%d) to %s (%d)", text.c_str(),
-                     dependency.first.getName().c_str(), a, dependency.second.getName().c_str(), b);
-            boost::remove_edge(static_cast<PortGraph::vertex_descriptor>(a),
-                               static_cast<PortGraph::vertex_descriptor>(b), mGraph);
-        }
+    } catch (...) {
+        // A node that cannot name its ports still goes: detaching its vertices below removes the
+        // internal edges too.
+        logError("deleteNode: %s", currentExceptionAsError("node " + text).getMsg().c_str());
     }
 
     // Edges to and from other nodes' ports would otherwise lead later walks to blanked vertices.
@@ -729,7 +735,7 @@ void Graph::sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* 
                 const std::vector<ElementIdHashedString> ids = outs->second;
                 for (const ElementIdHashedString& id : ids) {
                     const int32_t v = findVertex(id);
-                    NodePortOut* port = node->getOutPort(id.getName());
+                    NodePortOut* port = callNode(node, [&] { return node->getOutPort(id.getName()); });
                     if (v >= 0 && port != nullptr && port->isDirty()) {
                         markDirtyDownstream(v);
                     }
@@ -796,7 +802,7 @@ void Graph::rebuildInternalEdges(Node* node, const NodeMessage& msg) {
     std::vector<int32_t> inVertices;
     std::vector<std::pair<int32_t, int32_t>> added;
     try {
-        for (const PortDependency& dependency : node->getPortDependencies()) {
+        for (const PortDependency& dependency : callNode(node, [&] { return node->getPortDependencies(); })) {
             NodePortIn* ip = requireInPort(node, dependency.first.getName());
             NodePortOut* op = requireOutPort(node, dependency.second.getName());
             const int32_t a = vertexIndex(ip);

@@ -91,7 +91,7 @@ std::vector<Node*> Graph::collectNodes(Node* node, const std::string& portName, 
         logError("%s: Internal error: Node pointer is NULL", op);
         throw ErrorValue("Internal error: Node pointer is NULL");
     }
-    NodePortOut* out = node->getOutPort(portName);
+    NodePortOut* out = callNode(node, [&] { return node->getOutPort(portName); });
     if (out == nullptr) {
         logError("%s: node %s has no port '%s'", op, nodeText(node).c_str(), portName.c_str());
         throw ErrorValue("node %s has no port '%s'", nodeText(node).c_str(), portName.c_str());
@@ -143,7 +143,7 @@ void Graph::setGraphDirty(Node* node) {
     }
     const std::vector<ElementIdHashedString> ids = entry->second;
     for (const ElementIdHashedString& id : ids) {
-        NodePortOut* port = node->getOutPort(id.getName());
+        NodePortOut* port = callNode(node, [&] { return node->getOutPort(id.getName()); });
         if (port == nullptr) {
             logError("setGraphDirty: node %s has no port '%s'", nodeText(node).c_str(), id.getName().c_str());
             throw ErrorValue("node %s has no port '%s'", nodeText(node).c_str(), id.getName().c_str());
@@ -176,7 +176,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
         logError("process: Internal error: Node pointer is NULL");
         throw ErrorValue("Internal error: Node pointer is NULL");
     }
-    NodePortOut* target = node->getOutPort(portName);
+    NodePortOut* target = callNode(node, [&] { return node->getOutPort(portName); });
     if (target == nullptr) {
         logError("process: node %s has no port '%s'", nodeText(node).c_str(), portName.c_str());
         throw ErrorValue("node %s has no port '%s'", nodeText(node).c_str(), portName.c_str());
@@ -335,7 +335,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
         const PortLists::const_iterator outs = mOutPortLists.find(owner);
         if (outs != mOutPortLists.end()) {
             for (const ElementIdHashedString& id : outs->second) {
-                NodePortOut* port = owner->getOutPort(id.getName());
+                NodePortOut* port = callNode(owner, [&] { return owner->getOutPort(id.getName()); });
                 if (port != nullptr) {
                     snapshot[port] = port->isDirty();
                 }

@@ -25,13 +25,17 @@ tsan_targets+=($(cmake --build "$tsan" --target help 2>/dev/null | grep -o 'test
 cmake --build "$tsan" -j "$jobs" --target "${tsan_targets[@]}" > "$tsan.build.log" 2>&1 || { tail -n 80 "$tsan.build.log"; exit 1; }
 # Left out, by convention:
 # - OpenMP cases (ctest label "openmp", or "OpenMP" in the test name): gcc's libgomp is not built for
-#   ThreadSanitizer, so its barriers are invisible to it;
+#   ThreadSanitizer, so its barriers are invisible to it. A case that tries the OpenMP model among
+#   others without saying so in its name runs with OMP_THREAD_LIMIT=1: its parallel regions stay on
+#   the calling thread, so libgomp has no barrier to hide;
 # - everything that draws through Mesa: KORVANE_TEST_NO_GL makes the shared test context
 #   (tests/support/GpuTestContext.h, also behind tests/gl/support) open no context, and every GPU
-#   test skips itself through its KORVANETEST_REQUIRE_GL / KELMO_REQUIRE_GL check;
-# - what slips through (a test that runs the OpenMP model among others, or opens its own context):
-#   tests/tsan.supp suppresses reports from inside libgomp and Mesa.
-(cd "$tsan" && KORVANE_TEST_NO_GL=1 ctest -j "$jobs" --output-on-failure --timeout 300 \
+#   test skips itself through its KORVANETEST_REQUIRE_GL / KELMO_REQUIRE_GL check. Fixtures that open
+#   an EGL context of their own find no EGL vendor library (the file named below does not exist), so
+#   they get no display and skip as on a machine without OpenGL;
+# - what still slips through: tests/tsan.supp suppresses reports from inside libgomp and Mesa.
+(cd "$tsan" && KORVANE_TEST_NO_GL=1 OMP_THREAD_LIMIT=1 __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-egl-vendor.json \
+   ctest -j "$jobs" --output-on-failure --timeout 300 \
    -L '^(foundation|nodegraph|engine|plugins/.+)$' -LE openmp -E OpenMP > ../tsan.log 2>&1) \
   || { cat "$here/build/tsan.log"; exit 1; }
 # The summary (the list of skipped GPU tests follows it in the log).

@@ -184,12 +184,16 @@ public:
         if (name == "broken") throw std::out_of_range("no such port here");
         return PassNode::getOutPort(name);
     }
+    PortDependencyList getPortDependencies() override {
+        if (getId().getPrefix() == "ThrowOnDependencies") throw std::length_error("no dependencies");
+        return PassNode::getPortDependencies();
+    }
 };
 
 class ThrowingPlugin : public processortest::GraphPlugin {
 public:
     explicit ThrowingPlugin(Journal* journal) : GraphPlugin(journal), mJournal(journal) {}
-    std::vector<const char*> getNodeTypes() override { return {"ThrowOnCreate", "ThrowOnMessage", "ThrowOnProcess"}; }
+    std::vector<const char*> getNodeTypes() override { return {"ThrowOnCreate", "ThrowOnMessage", "ThrowOnProcess", "ThrowOnDependencies"}; }
     Node* createCpuNode(const std::string& type, ElementIdHashedString id, Orvik::ImgAlignment alignment,
                         Vexa::Memory::MemAllocator* allocator) override {
         if (type == "ThrowOnCreate") throw std::runtime_error("out of nodes");
@@ -229,6 +233,23 @@ TEST(RenderManager, PluginExceptionsBecomeErrorResultsNamingTheirSource) {
     }
     EXPECT_NO_THROW(err = manager.setRenderTarget({"t.broken"}));
     EXPECT_TRUE(contains(err, "Exception in node ElementID(ThrowOnProcess:t): no such port here")) << err.getMsg();
+    // The same port lookup while the description's connections are made: from the parent's out port,
+    // and from the child's port dependencies.
+    const char* const connecting[] = {
+        "<ipgraph><node id=\"t\" type=\"ThrowOnProcess\"/><node id=\"u\" type=\"Pass\">"
+        "<connection parent=\"t\" outport=\"broken\"/></node></ipgraph>",
+        "<ipgraph><node id=\"s\" type=\"Source\"/><node id=\"t\" type=\"ThrowOnDependencies\">"
+        "<connection parent=\"s\"/></node></ipgraph>",
+    };
+    for (const char* xml : connecting) {
+        EXPECT_NO_THROW(err = manager.setXmlData(xml)) << xml;
+        EXPECT_TRUE(contains(err, "Exception in node ElementID(ThrowOn")) << err.getMsg();
+        EXPECT_TRUE(contains(err, "no such port here") || contains(err, "no dependencies")) << err.getMsg();
+    }
+    // A connection the graph refuses (the engine's processors throw it) is an error result too.
+    EXPECT_NO_THROW(err = manager.setXmlData("<ipgraph><node id=\"s\" type=\"Source\"/><node id=\"u\" type=\"Pass\">"
+                                             "<connection parent=\"s\" outport=\"nosuch\"/></node></ipgraph>"));
+    EXPECT_TRUE(contains(err, "Out port with ID 'nosuch' not found")) << err.getMsg();
 }
 
 // The description is checked before it is parsed: the parser's recursion must never meet a nesting

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +265,32 @@ TEST(MetaDataMap, OpposedTwoMapOperationsOnTwoThreadsDoNotDeadlock) {
     backward.join();
     EXPECT_EQ(a.getNumKeys(), 0u);
     EXPECT_EQ(b.getNumKeys(), 0u);
+}
+
+// Four threads on four maps: assignments hand the maps each other's lock records while other
+// threads assign, merge, copy and clear them (the ThreadSanitizer run shows a lock taken out of order
+// or a record swapped under a reader). Lists are kept short: a merge doubles them.
+TEST(MetaDataMap, RandomTwoMapOperationsWhileAssignmentsSwapTheLocks) {
+    MetaDataMap maps[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(t);
+            for (int i = 0; i < 4000; ++i) {
+                MetaDataMap& a = maps[rng() % 4];
+                MetaDataMap& b = maps[rng() % 4];
+                switch (rng() % 6) {
+                case 0: a = b; break;
+                case 1: if (a.getNumData("x") + a.getNumData("y") + b.getNumData("x") + b.getNumData("y") < 8) a.merge(b); break;
+                case 2: a.clear(); break;
+                case 3: a.setMetaDatum(new MetaDatum("x", boost::any(i))); break;
+                case 4: { MetaDataMap c(a); if (b.getNumData("x") + b.getNumData("y") < 8) c.merge(b); b = c; break; }
+                case 5: { MetaDataMap fresh; fresh.setMetaDatum(new MetaDatum("y", boost::any(i))); a = fresh; break; }
+                }
+                (void)a.getNumKeys();
+            }
+        });
+    for (auto& th : threads) th.join();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/nodegraph/GraphTestNodes.h"
 
 using graphtest::logged;
@@ -202,6 +204,33 @@ TEST(GraphConnect, AddEdgeAndConsistencyOnTheirOwn) {
     for (const std::pair<int32_t, int32_t>& edge : {std::make_pair(1, 0), std::make_pair(0, 3), std::make_pair(3, 1)}) {
         EXPECT_EQ(cycle.getMsg(), graph.checkNewEdges({edge}).getMsg()) << edge.first << "->" << edge.second;
     }
+}
+
+// The search from a new edge's ends answers as the whole-graph check does, on random graphs (self-loops
+// and long cycles included) that were acyclic before the edge.
+TEST(GraphConnect, NewEdgeCycleCheckAgreesWithTheWholeGraphCheck) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 2 + static_cast<int>(rng() % 10);
+        std::vector<std::pair<int32_t, int32_t>> kept;
+        for (int step = 0; step < 30; ++step) {
+            const std::pair<int32_t, int32_t> edge(static_cast<int32_t>(rng() % n), static_cast<int32_t>(rng() % n));
+            Graph graph;
+            for (const auto& e : kept) ASSERT_FALSE(graph.addEdge(e.first, e.second).isError());
+            ASSERT_FALSE(graph.checkConsistency().isError());
+            if (graph.addEdge(edge.first, edge.second).isError()) continue;  // parallel edge
+            const bool whole = graph.checkConsistency().isError();
+            ASSERT_EQ(graph.checkNewEdges({edge}).isError(), whole) << trial << " " << edge.first << "->" << edge.second;
+            if (!whole) kept.push_back(edge);
+        }
+    }
+    Graph chain;
+    for (int32_t v = 0; v + 1 < 2000; ++v) ASSERT_FALSE(chain.addEdge(v, v + 1).isError());
+    EXPECT_FALSE(chain.checkNewEdges({{1998, 1999}}).isError());
+    ASSERT_FALSE(chain.addEdge(1999, 0).isError());
+    EXPECT_TRUE(chain.checkNewEdges({{1999, 0}}).isError());
+    ASSERT_FALSE(chain.addEdge(5, 5).isError());
+    EXPECT_TRUE(chain.checkNewEdges({{5, 5}}).isError());
 }
 
 TEST(GraphConnect, TwoNodesWithEqualIdHashesCannotBothBeConnected) {

@@ -1,4 +1,5 @@
 #include "plugins/bayer/kernels/DeBayer.h"
+#include "plugins/bayer/kernels/NearestRel12Bit.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,46 @@ TEST(DeBayer16, FullSizeMethodsThroughTheInterface) {
         ASSERT_FALSE(c.run(work).isError()) << c.name;
         EXPECT_EQ(firstDifference(fromImage(work), c.reference(in)), "") << c.name;
     }
+}
+
+// Every in-place method writes every sample of the two planes that lack a site's colour, at odd sizes
+// too. One colour at a time holds a marker value that no interpolation of the others can reach (greens
+// 500..1000, colours 0..1000), so a sample that kept the mosaic shows as the marker.
+TEST(DeBayer16, InPlaceMethodsWriteEverySampleAtAnySize) {
+    const int kMarker = 3333;
+    const auto siteColour = [](int y, int x) { return (x + y) % 2 == 0 ? 1 : (y % 2 == 0 ? 0 : 2); };
+    struct Case {
+        const char* name;
+        std::function<ErrorValue(Image16&)> run;
+    } cases[] = {
+        {"K30", [](Image16& im) { return kernel().DebayerK30(im, 64, true); }},
+        {"NearestRel", [](Image16& im) { return kernel().DebayerNearestRel(im, 64); }},
+        {"NearestRelFast", [](Image16& im) { return kernel().DebayerNearestRelFast(im, 64); }},
+        {"Laplacian", [](Image16& im) { return kernel().DebayerLaplacian(im, 64); }},
+        {"Sharpened12Bit", [](Image16& im) { return kernel().DebayerSharpened12Bit(im, 64, false); }},
+        {"Sharpened12Bit crosstalk", [](Image16& im) { return kernel().DebayerSharpened12Bit(im, 64, true); }},
+        {"NearestRel12BitOrig", [](Image16& im) { return DebayerNearestRel12BitOrig(im, 64); }},
+    };
+    for (const Case& c : cases)
+        for (int H = 2; H <= 9; ++H)
+            for (int W = 2; W <= 9; ++W)
+                for (int marked = 0; marked < 3; ++marked) {
+                    Noise noise(static_cast<uint32_t>(H * 100 + W * 10 + marked));
+                    const Planes in = mosaicPlanes(H, W, [&](int y, int x) {
+                        const int colour = siteColour(y, x);
+                        return colour == marked ? kMarker : colour == 1 ? 500 + noise.next(500) : noise.next(1000);
+                    });
+                    Image16 im = toImage(in, 3, 2);
+                    ASSERT_FALSE(c.run(im).isError()) << c.name;
+                    const Planes out = fromImage(im);
+                    for (int p = 0; p < 3; ++p)
+                        for (int y = 0; y < H; ++y)
+                            for (int x = 0; x < W; ++x) {
+                                if (p == marked || siteColour(y, x) != marked) continue;
+                                ASSERT_NE(out.at(p, y, x), kMarker) << c.name << " " << W << "x" << H << " plane "
+                                                                    << p << " (" << y << "," << x << ")";
+                            }
+                }
 }
 
 TEST(DeBayer16, BorderHandlingSequenceGivesAnImageEightLarger) {
