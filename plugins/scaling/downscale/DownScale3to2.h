@@ -51,8 +51,8 @@ public:
     // The kernel row of the sharpness band; taps is always 9. Always succeeds.
     static ErrorValue getKernel(int sharpness, int& taps, const int*& kernel);
 
-    // n < 1 is refused ("Number of threads for downsampling is to low!"). The count is kept as given;
-    // a run uses one thread per plane as soon as it has more than one.
+    // n < 1 is refused ("Number of threads for downsampling is to low!"). The count kept is min(n, 3):
+    // with 3 a run takes one thread per plane, with fewer it runs the planes on the calling thread.
     ErrorValue setNumThreads(int n);
     ErrorValue setThreadingModel(const std::string& name);
     ErrorValue setThreadGroupId(const std::string& id);
