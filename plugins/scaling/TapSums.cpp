@@ -1,7 +1,6 @@
 #include "plugins/scaling/TapSums.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -31,12 +30,6 @@ Isa detectIsa()
     return Isa::Scalar;
 }
 
-std::atomic<int>& activeSlot()
-{
-    static std::atomic<int> slot(static_cast<int>(bestIsa()));
-    return slot;
-}
-
 // Lines split into phases in chunks of this many outputs of one phase, on the stack.
 constexpr int kChunk = 512;
 // Phase samples kept on either side of a chunk: offsets -8 .. 8 + kMaxTaps reach 3 (and 9) lines.
@@ -54,14 +47,7 @@ Isa bestIsa()
     return best;
 }
 
-Isa activeIsa() { return static_cast<Isa>(activeSlot().load(std::memory_order_relaxed)); }
-
-Isa setIsa(Isa isa)
-{
-    const Isa chosen = static_cast<int>(isa) > static_cast<int>(bestIsa()) ? bestIsa() : isa;
-    activeSlot().store(static_cast<int>(chosen), std::memory_order_relaxed);
-    return chosen;
-}
+Isa usableIsa(Isa wanted) { return static_cast<int>(wanted) > static_cast<int>(bestIsa()) ? bestIsa() : wanted; }
 
 bool simdExact(const int* w, int n)
 {
@@ -259,10 +245,10 @@ void interleave2Sse2(const uint16_t* e, const uint16_t* d, uint16_t* o, int coun
 
 #endif
 
-void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count)
+void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count, Isa isa)
 {
 #ifdef TAPSUMS_X86
-    if (activeIsa() != Isa::Scalar) {
+    if (usableIsa(isa) != Isa::Scalar) {
         deinterleave3Ssse3(s, p0, p1, p2, count);
         return;
     }
@@ -270,10 +256,10 @@ void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, 
     deinterleave3Scalar(s, p0, p1, p2, count);
 }
 
-void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count, Isa isa)
 {
 #ifdef TAPSUMS_X86
-    if (activeIsa() != Isa::Scalar) {
+    if (usableIsa(isa) != Isa::Scalar) {
         interleave2Sse2(e, d, o, count);
         return;
     }
@@ -283,9 +269,9 @@ void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
 
 }  // namespace
 
-void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa wanted)
 {
-    const Isa isa = activeIsa();
+    const Isa isa = usableIsa(wanted);
     if (isa == Isa::Scalar || !simdExact(w, n)) {
         weightedRowsScalar(out, rows, w, n, shift, count);
     } else if (isa == Isa::Avx2) {
@@ -312,9 +298,9 @@ void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, cons
 }
 
 void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
-               int n, int shift)
+               int n, int shift, Isa isa)
 {
-    if (activeIsa() == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps || a0 < -8 || a0 > 8 ||
+    if (usableIsa(isa) == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps || a0 < -8 || a0 > 8 ||
         a1 < -8 || a1 > 8) {
         pairs3to2Scalar(out, outCount, x, L, w0, a0, w1, a1, n, shift);
         return;
@@ -336,7 +322,7 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
         };
         for (int k = 0; k < kBegin; ++k) clamped(k);
         deinterleave3(x + 3 * (first + kBegin), phase[0] + kBegin, phase[1] + kBegin, phase[2] + kBegin,
-                      kEnd - kBegin);
+                      kEnd - kBegin, isa);
         for (int k = kEnd; k < span; ++k) clamped(k);
         const uint16_t* rows[kMaxTaps];
         // Tap t of an output of pair m reads x[3m + a + t] = phase[r][m + q - first] with
@@ -349,12 +335,12 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
             }
         };
         setRows(a0);
-        weightedRows(even, rows, w0, n, shift, pairs);
+        weightedRows(even, rows, w0, n, shift, pairs, isa);
         setRows(a1);
-        weightedRows(odd, rows, w1, n, shift, pairs);
+        weightedRows(odd, rows, w1, n, shift, pairs, isa);
         uint16_t* o = out + 2 * m0;
         const int outHere = std::min(2 * pairs, outCount - 2 * m0);
-        interleave2(even, odd, o, outHere / 2);
+        interleave2(even, odd, o, outHere / 2, isa);
         if (outHere & 1) o[outHere - 1] = even[outHere / 2];
     }
 }
@@ -452,9 +438,9 @@ void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int
 #endif
 
 void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
-                      int h, int shift)
+                      int h, int shift, Isa isa)
 {
-    bool exact = activeIsa() != Isa::Scalar;
+    bool exact = usableIsa(isa) != Isa::Scalar;
     for (int p = 0; p < Y && exact; ++p) exact = simdExact(rows[p], n);
     if (exact)
         polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);

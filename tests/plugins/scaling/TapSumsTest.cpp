@@ -14,11 +14,6 @@ namespace {
 
 using scalingtest::Image16;
 
-// Restores the best form when a test has lowered it.
-struct IsaGuard {
-    ~IsaGuard() { TapSums::setIsa(TapSums::bestIsa()); }
-};
-
 std::vector<TapSums::Isa> simdForms()
 {
     std::vector<TapSums::Isa> forms;
@@ -89,22 +84,20 @@ TEST(TapSums, SimdExactRefusesTapsThatCouldOverflow)
 
 TEST(TapSums, Pairs3to2AgreesWithItsDefinitionOnAllLineLengths)
 {
-    IsaGuard guard;
     const int* k7 = kKernels[2].data();
     const int k7b[] = {160, -540, 1507, 3129, -115, -130, 85};
     const int* k9 = kKernels[3].data();
     const int k9r[] = {-7, 48, -489, 544, 758, -304, -18, 26, -46};
     for (TapSums::Isa isa : simdForms()) {
-        TapSums::setIsa(isa);
         for (int L = 1; L <= 3100; L = L < 40 ? L + 1 : L * 2 + 1) {
             const std::vector<uint16_t> x = samples(static_cast<size_t>(L), static_cast<unsigned>(L));
             for (int outCount : {2 * L / 3, 2 * ((2 * L / 3) / 2), (2 * L / 3) + 3}) {
                 std::vector<uint16_t> want(static_cast<size_t>(outCount) + 1, 9), got(want);
                 TapSums::pairs3to2Scalar(want.data(), outCount, x.data(), L, k7, -3, k7b, -2, 7, 12);
-                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k7, -3, k7b, -2, 7, 12);
+                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k7, -3, k7b, -2, 7, 12, isa);
                 EXPECT_EQ(want, got) << "7 taps, L " << L << " outputs " << outCount;
                 TapSums::pairs3to2Scalar(want.data(), outCount, x.data(), L, k9, -4, k9r, -2, 9, 9);
-                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k9, -4, k9r, -2, 9, 9);
+                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k9, -4, k9r, -2, 9, 9, isa);
                 EXPECT_EQ(want, got) << "9 taps, L " << L << " outputs " << outCount;
             }
         }
@@ -137,7 +130,6 @@ TEST(TapSums, PolyphaseWindowsFormsAgreeBitForBit)
 template <int X, int Y>
 void expectDownsamplerFormsAgree()
 {
-    IsaGuard guard;
     const Vexa::Memory::StandardMemAllocator heap;
     const int sizes[][2] = {{1, 1}, {3, 5}, {17, 29}, {40, 101}};
     for (const auto& size : sizes) {
@@ -151,9 +143,8 @@ void expectDownsamplerFormsAgree()
                     DownSampleXtoY<unsigned short, X, Y> simd;
                     Image16 want;
                     Image16 got;
-                    TapSums::setIsa(TapSums::Isa::Scalar);
+                    scalar.setIsa(TapSums::Isa::Scalar);
                     ASSERT_FALSE(scalar.process(src, want, sharpness, 200, taps, direction, heap).isError());
-                    TapSums::setIsa(TapSums::bestIsa());
                     ASSERT_FALSE(simd.process(src, got, sharpness, 200, taps, direction, heap).isError());
                     EXPECT_TRUE(scalingtest::samePixels(want, got))
                         << X << ":" << Y << " " << size[0] << "x" << size[1] << " taps " << taps << " sharpness "
@@ -170,7 +161,6 @@ TEST(TapSums, EveryDownsamplerIsBitIdenticalToItsScalarPasses) { KORVANE_DOWNSAM
 
 TEST(TapSums, NineTapDownscalerIsBitIdenticalToItsScalarSums)
 {
-    IsaGuard guard;
     for (int sharpness : {50, 120, 175, 225, 275, 400}) {
         for (const auto& size : {std::pair<int, int>(7, 5), {33, 67}, {200, 301}}) {
             const Image16 src = scalingtest::makeImage(3, size.first, size.second, scalingtest::noise);
@@ -178,23 +168,28 @@ TEST(TapSums, NineTapDownscalerIsBitIdenticalToItsScalarSums)
             ASSERT_FALSE(ds.setNumThreads(1).isError());
             Image16 want;
             Image16 got;
-            TapSums::setIsa(TapSums::Isa::Scalar);
+            ds.setIsa(TapSums::Isa::Scalar);
             ASSERT_FALSE(ds.process(src, want, sharpness).isError());
-            TapSums::setIsa(TapSums::bestIsa());
+            ds.setIsa(TapSums::bestIsa());
             ASSERT_FALSE(ds.process(src, got, sharpness).isError());
             EXPECT_TRUE(scalingtest::samePixels(want, got)) << sharpness << " " << size.first << "x" << size.second;
         }
     }
 }
 
-TEST(TapSums, SetIsaNeverSelectsAFormTheProcessorLacks)
+TEST(TapSums, AFormIsNeverOneTheProcessorLacks)
 {
-    IsaGuard guard;
-    const TapSums::Isa chosen = TapSums::setIsa(TapSums::Isa::Avx2);
-    EXPECT_EQ(TapSums::bestIsa(), chosen);
-    EXPECT_EQ(chosen, TapSums::activeIsa());
-    EXPECT_EQ(TapSums::Isa::Scalar, TapSums::setIsa(TapSums::Isa::Scalar));
-    EXPECT_EQ(TapSums::Isa::Scalar, TapSums::activeIsa());
+    EXPECT_EQ(TapSums::bestIsa(), TapSums::usableIsa(TapSums::Isa::Avx2));
+    EXPECT_EQ(TapSums::Isa::Scalar, TapSums::usableIsa(TapSums::Isa::Scalar));
+    DownSampleXtoY<unsigned short, 3, 2> ds;
+    EXPECT_EQ(TapSums::bestIsa(), ds.getIsa());
+    ds.setIsa(TapSums::Isa::Avx2);
+    EXPECT_EQ(TapSums::bestIsa(), ds.getIsa());
+    // One downsampler's form is its own.
+    DownScale3to2<unsigned short> nineTap{Vexa::Memory::StandardMemAllocator()};
+    nineTap.setIsa(TapSums::Isa::Scalar);
+    EXPECT_EQ(TapSums::Isa::Scalar, nineTap.getIsa());
+    EXPECT_EQ(TapSums::bestIsa(), DownScale3to2<unsigned short>(Vexa::Memory::StandardMemAllocator()).getIsa());
 }
 
 }  // namespace
