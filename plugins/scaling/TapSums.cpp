@@ -427,10 +427,86 @@ __attribute__((target("sse4.1"))) void polyphaseWindowsSse41(uint16_t* out, cons
     polyphaseWindowsScalar(out + (j - j0), x, j, j1, X, Y, rows, n, h, shift);
 }
 
+// Same values as polyphaseWindowsScalar, eight windows at a time. Output j = qY + r reads from
+// qX + floor(r X / Y) - h with the taps of phase r; the tables below run r past Y so that eight
+// consecutive outputs index them without wrapping. Windows j + k and j + k + 4 share a register, one
+// per 128-bit lane, so that two rounds of horizontal adds leave outputs j .. j + 3 in the low lane and
+// j + 4 .. j + 7 in the high one.
+__attribute__((target("avx2"))) void polyphaseWindowsAvx2(uint16_t* out, const uint16_t* x, int j0, int j1, int X,
+                                                          int Y, const int* const* rows, int n, int h, int shift)
+{
+    constexpr int kMaxPhases = 64;
+    constexpr int kBlock = 8;
+    if (Y > kMaxPhases || n > kMaxTaps || j1 - j0 < kBlock) {
+        polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
+        return;
+    }
+    const int loads = windowLoad(n) / 8;
+    alignas(16) int16_t padded[kMaxPhases][kMaxTaps] = {};
+    int32_t sums[kMaxPhases];
+    for (int p = 0; p < Y; ++p) {
+        sums[p] = 0;
+        for (int t = 0; t < n; ++t) {
+            padded[p][t] = static_cast<int16_t>(rows[p][t]);
+            sums[p] += rows[p][t];
+        }
+    }
+    __m256i pairs[kMaxPhases + kBlock][kMaxTaps / 8];
+    alignas(32) int32_t bias[kMaxPhases + kBlock];
+    int offset[kMaxPhases + kBlock];
+    for (int r = 0; r < Y + kBlock; ++r) {
+        const int lo = r % Y;
+        const int hi = (r + 4) % Y;
+        for (int l = 0; l < loads; ++l)
+            pairs[r][l] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(padded[lo] + 8 * l))),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(padded[hi] + 8 * l)), 1);
+        bias[r] = sums[lo] * 32768;
+        offset[r] = static_cast<int>(static_cast<long long>(r) * X / Y);
+    }
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    long long base = static_cast<long long>(j0 / Y) * X - h;
+    int r = j0 % Y;
+    int j = j0;
+    for (; j + kBlock <= j1; j += kBlock) {
+        __m256i acc[4];
+        for (int k = 0; k < 4; ++k) {
+            const uint16_t* a = x + (base + offset[r + k]);
+            const uint16_t* b = x + (base + offset[r + k + 4]);
+            __m256i sum = _mm256_setzero_si256();
+            for (int l = 0; l < loads; ++l) {
+                const __m256i v = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * l))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * l)), 1);
+                sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_xor_si256(v, flip), pairs[r + k][l]));
+            }
+            acc[k] = sum;
+        }
+        __m256i s = _mm256_hadd_epi32(_mm256_hadd_epi32(acc[0], acc[1]), _mm256_hadd_epi32(acc[2], acc[3]));
+        s = _mm256_add_epi32(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + r)));
+        s = _mm256_sra_epi32(s, sh);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(s, s), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (j - j0)), _mm256_castsi256_si128(packed));
+        r += kBlock;
+        while (r >= Y) {
+            r -= Y;
+            base += X;
+        }
+    }
+    polyphaseWindowsSse41(out + (j - j0), x, j, j1, X, Y, rows, n, h, shift);
+}
+
 #else
 
 void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
                            int n, int h, int shift)
+{
+    polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+}
+
+void polyphaseWindowsAvx2(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                          int n, int h, int shift)
 {
     polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
 }
@@ -440,9 +516,12 @@ void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int
 void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
                       int h, int shift, Isa isa)
 {
-    bool exact = usableIsa(isa) != Isa::Scalar;
+    const Isa form = usableIsa(isa);
+    bool exact = form != Isa::Scalar;
     for (int p = 0; p < Y && exact; ++p) exact = simdExact(rows[p], n);
-    if (exact)
+    if (exact && form == Isa::Avx2)
+        polyphaseWindowsAvx2(out, x, j0, j1, X, Y, rows, n, h, shift);
+    else if (exact)
         polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
     else
         polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);

@@ -53,6 +53,8 @@ void polyphaseWindowsScalar(uint16_t* out, const uint16_t* x, int j0, int j1, in
                             int n, int h, int shift);
 void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
                            int n, int h, int shift);
+void polyphaseWindowsAvx2(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                          int n, int h, int shift);
 // A SIMD form up to isa when every row is simdExact, else the scalar one.
 void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
                       int h, int shift, Isa isa);

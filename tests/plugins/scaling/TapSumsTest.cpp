@@ -106,21 +106,34 @@ TEST(TapSums, Pairs3to2AgreesWithItsDefinitionOnAllLineLengths)
 
 TEST(TapSums, PolyphaseWindowsFormsAgreeBitForBit)
 {
-    FilterKernel kernel;
-    for (int taps : {7, 9}) {
-        ASSERT_EQ(1, kernel.build(taps, 45, 32, 100, 0));
-        std::vector<const int*> rows;
-        for (int p = 0; p < 32; ++p) rows.push_back(kernel.getRow(p));
-        const std::vector<uint16_t> x = samples(700, 5);
-        const int h = taps / 2;
-        // Windows from output 3 (source 4 >= h) to where they still have 16 samples of room.
-        const int j0 = 6;
-        const int j1 = 440;
-        std::vector<uint16_t> want(static_cast<size_t>(j1 - j0)), got(want);
-        TapSums::polyphaseWindowsScalar(want.data(), x.data(), j0, j1, 45, 32, rows.data(), taps, h, 12);
-        if (TapSums::bestIsa() >= TapSums::Isa::Sse41) {
-            TapSums::polyphaseWindowsSse41(got.data(), x.data(), j0, j1, 45, 32, rows.data(), taps, h, 12);
-            EXPECT_EQ(want, got) << taps << " taps";
+    // Ratios with many, few and single phases; starts and ends off the phase period and off the
+    // eight-window blocks, and stretches shorter than one block.
+    const int ratios[][2] = {{45, 32}, {5, 4}, {16, 9}, {15, 4}, {2, 1}, {7, 5}};
+    const int stretches[][2] = {{6, 440}, {7, 8}, {9, 16}, {13, 171}, {40, 43}};
+    for (const auto& ratio : ratios) {
+        const int X = ratio[0], Y = ratio[1];
+        for (int taps : {7, 9}) {
+            FilterKernel kernel;
+            ASSERT_EQ(1, kernel.build(taps, X, Y, 300, 0));
+            std::vector<const int*> rows;
+            for (int p = 0; p < Y; ++p) rows.push_back(kernel.getRow(p));
+            const int h = taps / 2;
+            for (const auto& stretch : stretches) {
+                const int j0 = stretch[0], j1 = stretch[1];
+                // Every window from source h on, with 16 samples of room behind the last.
+                const std::vector<uint16_t> x = samples(static_cast<size_t>(j1) * X / Y + 32, 5u + j0);
+                if (static_cast<long long>(j0) * X / Y < h) continue;
+                std::vector<uint16_t> want(static_cast<size_t>(j1 - j0) + 1, 3), sse(want), avx(want);
+                TapSums::polyphaseWindowsScalar(want.data(), x.data(), j0, j1, X, Y, rows.data(), taps, h, 12);
+                if (TapSums::bestIsa() >= TapSums::Isa::Sse41) {
+                    TapSums::polyphaseWindowsSse41(sse.data(), x.data(), j0, j1, X, Y, rows.data(), taps, h, 12);
+                    EXPECT_EQ(want, sse) << X << ":" << Y << " " << taps << " taps " << j0 << ".." << j1;
+                }
+                if (TapSums::bestIsa() >= TapSums::Isa::Avx2) {
+                    TapSums::polyphaseWindowsAvx2(avx.data(), x.data(), j0, j1, X, Y, rows.data(), taps, h, 12);
+                    EXPECT_EQ(want, avx) << X << ":" << Y << " " << taps << " taps " << j0 << ".." << j1;
+                }
+            }
         }
     }
 }
