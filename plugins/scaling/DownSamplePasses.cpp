@@ -63,7 +63,7 @@ bool needsWideAccumulator(const FilterKernel& kernel)
 // rows from bandFirst on (every row the outputs read).
 template <int N, bool Limit, typename Acc>
 void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                  int X, int Y, int c0, int c1, int j0, int j1, int L, int bandFirst)
+                  int X, int Y, int c0, int c1, int j0, int j1, int L, int bandFirst, TapSums::Isa isa)
 {
     constexpr int H = N / 2;
     const uint16_t* src[N];
@@ -90,11 +90,11 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         } else {
             // The border form reads clamped rows, which is what src holds; without the limiter the
             // interior form is the same sum.
-            if (std::is_same<Acc, int32_t>::value && TapSums::activeIsa() != TapSums::Isa::Scalar) {
+            if (std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
                 // The same 32-bit sums, several columns at a time.
                 const uint16_t* rows[N];
                 for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
-                TapSums::weightedRows(o + c0, rows, w, N, 12, c1 - c0);
+                TapSums::weightedRows(o + c0, rows, w, N, 12, c1 - c0, isa);
                 continue;
             }
             for (int c = c0; c < c1; ++c) {
@@ -126,7 +126,7 @@ inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
 // row, kept in registers, and lie X source samples apart.
 template <int N, bool Limit, typename Acc>
 void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                    int X, int Y, int r0, int r1)
+                    int X, int Y, int r0, int r1, TapSums::Isa isa)
 {
     constexpr int H = N / 2;
     const long long L = in.cols();
@@ -136,13 +136,13 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
     while (j1 < outCols && source(j1) < H) ++j1;
     int j2 = j1;
     while (j2 < outCols && source(j2) < L - H - 1) ++j2;
-    if (!Limit && std::is_same<Acc, int32_t>::value && TapSums::activeIsa() != TapSums::Isa::Scalar) {
+    if (!Limit && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
         // Without the limiter the border and interior forms are one sum over clamped indices.
         if (X == 3 && Y == 2) {
             // Output 2m reads from 3m - H with row 0, output 2m + 1 from 3m + 1 - H with row 1.
             for (int r = r0; r < r1; ++r)
                 TapSums::pairs3to2(out.row(r), outCols, in.row(r), static_cast<int>(L), kernel.getRow(0), -H,
-                                   kernel.getRow(1), 1 - H, N, 12);
+                                   kernel.getRow(1), 1 - H, N, 12, isa);
             return;
         }
         // Windows that lie in the line with room for the SIMD loads, between two border stretches.
@@ -160,7 +160,7 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 for (int j = 0; j < jA; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
-                TapSums::polyphaseWindows(o + jA, x, jA, jB, X, Y, rows, N, H, 12);
+                TapSums::polyphaseWindows(o + jA, x, jA, jB, X, Y, rows, N, H, 12, isa);
                 for (int j = jB; j < outCols; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
@@ -228,9 +228,9 @@ void verticalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                     const DownSamplePassParams& p, int c0, int c1, const VerticalRows& r)
 {
     if (p.filterSize == 7)
-        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst);
+        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa);
     else
-        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst);
+        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa);
 }
 
 void runVertical(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
@@ -256,9 +256,9 @@ void horizontalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t
                       const FilterKernel& kernel, const DownSamplePassParams& p, int r0, int r1)
 {
     if (p.filterSize == 7)
-        horizontalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1);
+        horizontalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1, p.isa);
     else
-        horizontalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1);
+        horizontalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1, p.isa);
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "foundation/ErrorValue.h"
 #include "imagelib/Matrix.h"
 #include "plugins/scaling/FilterKernel.h"
+#include "plugins/scaling/TapSums.h"
 
 // The parameters a downsampler hands its passes: the ratio X:Y, the sharpness with the limit from
 // which the overshoot limiter acts, the taps per kernel row (7 or 9) and the centring iteration limit
-// (not used by the passes).
+// (not used by the passes), and the widest SIMD form the sums may use (every form gives the same
+// samples).
 struct DownSamplePassParams {
     int x = 1;
     int y = 1;
@@ -24,6 +26,7 @@ struct DownSamplePassParams {
     int sharpnessLimit = 200;
     int filterSize = 7;
     int maxIterations = 100;
+    TapSums::Isa isa = TapSums::bestIsa();
 };
 
 // The overshoot limiter on a filtered value r (0 .. 65535) of a window of numTaps (7 or 9) samples:

@@ -105,7 +105,8 @@ DownSampleXtoY<T, X, Y>::DownSampleXtoY()
       mStripesProcessorBoth(this),
       mThreadingModel("default"),
       mUsePlanes(true),
-      mThreadGroupId("default")
+      mThreadGroupId("default"),
+      mIsa(TapSums::bestIsa())
 {
     this->mFilterKernel.setIterationLimits(100, -1);
     this->mFilterKernel.build(7, X, Y, 100, 0);
@@ -209,6 +210,7 @@ DownSamplePassParams DownSampleXtoY<T, X, Y>::passParams() const
     p.sharpnessLimit = mSharpnessLimit;
     p.filterSize = mFilterSize;
     p.maxIterations = mMaxIterations;
+    p.isa = mIsa;
     return p;
 }
 

@@ -192,6 +192,10 @@ public:
     const std::string& getThreadingModel() const { return mThreadingModel; }
     bool usesPlanes() const { return mUsePlanes; }
     const std::string& getThreadGroupId() const { return mThreadGroupId; }
+    // The widest SIMD form the passes may use (lowered to what the processor has); every form gives
+    // the same samples, so only the tests and benchmarks that compare them set it.
+    void setIsa(TapSums::Isa isa) { mIsa = TapSums::usableIsa(isa); }
+    TapSums::Isa getIsa() const { return mIsa; }
     const GenericParallelProcessor& planesProcessor() const { return mPlanesProcessor; }
     const GenericParallelProcessor& planesProcessorVertical() const { return mPlanesProcessorVertical; }
     const GenericParallelProcessor& planesProcessorHorizontal() const { return mPlanesProcessorHorizontal; }
@@ -225,6 +229,7 @@ private:
     std::string mThreadingModel;
     bool mUsePlanes;
     std::string mThreadGroupId;
+    TapSums::Isa mIsa;
 };
 
 #define KORVANE_DOWNSAMPLE_RATIOS(M) \

@@ -1,7 +1,6 @@
 #include "plugins/scaling/TapSums.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -31,12 +30,6 @@ Isa detectIsa()
     return Isa::Scalar;
 }
 
-std::atomic<int>& activeSlot()
-{
-    static std::atomic<int> slot(static_cast<int>(bestIsa()));
-    return slot;
-}
-
 // Lines split into phases in chunks of this many outputs of one phase, on the stack.
 constexpr int kChunk = 512;
 // Phase samples kept on either side of a chunk: offsets -8 .. 8 + kMaxTaps reach 3 (and 9) lines.
@@ -54,14 +47,7 @@ Isa bestIsa()
     return best;
 }
 
-Isa activeIsa() { return static_cast<Isa>(activeSlot().load(std::memory_order_relaxed)); }
-
-Isa setIsa(Isa isa)
-{
-    const Isa chosen = static_cast<int>(isa) > static_cast<int>(bestIsa()) ? bestIsa() : isa;
-    activeSlot().store(static_cast<int>(chosen), std::memory_order_relaxed);
-    return chosen;
-}
+Isa usableIsa(Isa wanted) { return static_cast<int>(wanted) > static_cast<int>(bestIsa()) ? bestIsa() : wanted; }
 
 bool simdExact(const int* w, int n)
 {
@@ -259,10 +245,10 @@ void interleave2Sse2(const uint16_t* e, const uint16_t* d, uint16_t* o, int coun
 
 #endif
 
-void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count)
+void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, int count, Isa isa)
 {
 #ifdef TAPSUMS_X86
-    if (activeIsa() != Isa::Scalar) {
+    if (usableIsa(isa) != Isa::Scalar) {
         deinterleave3Ssse3(s, p0, p1, p2, count);
         return;
     }
@@ -270,10 +256,10 @@ void deinterleave3(const uint16_t* s, uint16_t* p0, uint16_t* p1, uint16_t* p2, 
     deinterleave3Scalar(s, p0, p1, p2, count);
 }
 
-void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
+void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count, Isa isa)
 {
 #ifdef TAPSUMS_X86
-    if (activeIsa() != Isa::Scalar) {
+    if (usableIsa(isa) != Isa::Scalar) {
         interleave2Sse2(e, d, o, count);
         return;
     }
@@ -283,9 +269,9 @@ void interleave2(const uint16_t* e, const uint16_t* d, uint16_t* o, int count)
 
 }  // namespace
 
-void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa wanted)
 {
-    const Isa isa = activeIsa();
+    const Isa isa = usableIsa(wanted);
     if (isa == Isa::Scalar || !simdExact(w, n)) {
         weightedRowsScalar(out, rows, w, n, shift, count);
     } else if (isa == Isa::Avx2) {
@@ -312,9 +298,9 @@ void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, cons
 }
 
 void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
-               int n, int shift)
+               int n, int shift, Isa isa)
 {
-    if (activeIsa() == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps || a0 < -8 || a0 > 8 ||
+    if (usableIsa(isa) == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps || a0 < -8 || a0 > 8 ||
         a1 < -8 || a1 > 8) {
         pairs3to2Scalar(out, outCount, x, L, w0, a0, w1, a1, n, shift);
         return;
@@ -336,7 +322,7 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
         };
         for (int k = 0; k < kBegin; ++k) clamped(k);
         deinterleave3(x + 3 * (first + kBegin), phase[0] + kBegin, phase[1] + kBegin, phase[2] + kBegin,
-                      kEnd - kBegin);
+                      kEnd - kBegin, isa);
         for (int k = kEnd; k < span; ++k) clamped(k);
         const uint16_t* rows[kMaxTaps];
         // Tap t of an output of pair m reads x[3m + a + t] = phase[r][m + q - first] with
@@ -349,12 +335,12 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
             }
         };
         setRows(a0);
-        weightedRows(even, rows, w0, n, shift, pairs);
+        weightedRows(even, rows, w0, n, shift, pairs, isa);
         setRows(a1);
-        weightedRows(odd, rows, w1, n, shift, pairs);
+        weightedRows(odd, rows, w1, n, shift, pairs, isa);
         uint16_t* o = out + 2 * m0;
         const int outHere = std::min(2 * pairs, outCount - 2 * m0);
-        interleave2(even, odd, o, outHere / 2);
+        interleave2(even, odd, o, outHere / 2, isa);
         if (outHere & 1) o[outHere - 1] = even[outHere / 2];
     }
 }
@@ -441,6 +427,76 @@ __attribute__((target("sse4.1"))) void polyphaseWindowsSse41(uint16_t* out, cons
     polyphaseWindowsScalar(out + (j - j0), x, j, j1, X, Y, rows, n, h, shift);
 }
 
+// Same values as polyphaseWindowsScalar, eight windows at a time. Output j = qY + r reads from
+// qX + floor(r X / Y) - h with the taps of phase r; the tables below run r past Y so that eight
+// consecutive outputs index them without wrapping. Windows j + k and j + k + 4 share a register, one
+// per 128-bit lane, so that two rounds of horizontal adds leave outputs j .. j + 3 in the low lane and
+// j + 4 .. j + 7 in the high one.
+__attribute__((target("avx2"))) void polyphaseWindowsAvx2(uint16_t* out, const uint16_t* x, int j0, int j1, int X,
+                                                          int Y, const int* const* rows, int n, int h, int shift)
+{
+    constexpr int kMaxPhases = 64;
+    constexpr int kBlock = 8;
+    if (Y > kMaxPhases || n > kMaxTaps || j1 - j0 < kBlock) {
+        polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
+        return;
+    }
+    const int loads = windowLoad(n) / 8;
+    alignas(16) int16_t padded[kMaxPhases][kMaxTaps] = {};
+    int32_t sums[kMaxPhases];
+    for (int p = 0; p < Y; ++p) {
+        sums[p] = 0;
+        for (int t = 0; t < n; ++t) {
+            padded[p][t] = static_cast<int16_t>(rows[p][t]);
+            sums[p] += rows[p][t];
+        }
+    }
+    __m256i pairs[kMaxPhases + kBlock][kMaxTaps / 8];
+    alignas(32) int32_t bias[kMaxPhases + kBlock];
+    int offset[kMaxPhases + kBlock];
+    for (int r = 0; r < Y + kBlock; ++r) {
+        const int lo = r % Y;
+        const int hi = (r + 4) % Y;
+        for (int l = 0; l < loads; ++l)
+            pairs[r][l] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(padded[lo] + 8 * l))),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(padded[hi] + 8 * l)), 1);
+        bias[r] = sums[lo] * 32768;
+        offset[r] = static_cast<int>(static_cast<long long>(r) * X / Y);
+    }
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    long long base = static_cast<long long>(j0 / Y) * X - h;
+    int r = j0 % Y;
+    int j = j0;
+    for (; j + kBlock <= j1; j += kBlock) {
+        __m256i acc[4];
+        for (int k = 0; k < 4; ++k) {
+            const uint16_t* a = x + (base + offset[r + k]);
+            const uint16_t* b = x + (base + offset[r + k + 4]);
+            __m256i sum = _mm256_setzero_si256();
+            for (int l = 0; l < loads; ++l) {
+                const __m256i v = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * l))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * l)), 1);
+                sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_xor_si256(v, flip), pairs[r + k][l]));
+            }
+            acc[k] = sum;
+        }
+        __m256i s = _mm256_hadd_epi32(_mm256_hadd_epi32(acc[0], acc[1]), _mm256_hadd_epi32(acc[2], acc[3]));
+        s = _mm256_add_epi32(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + r)));
+        s = _mm256_sra_epi32(s, sh);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(s, s), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (j - j0)), _mm256_castsi256_si128(packed));
+        r += kBlock;
+        while (r >= Y) {
+            r -= Y;
+            base += X;
+        }
+    }
+    polyphaseWindowsSse41(out + (j - j0), x, j, j1, X, Y, rows, n, h, shift);
+}
+
 #else
 
 void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
@@ -449,14 +505,23 @@ void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int
     polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
 }
 
+void polyphaseWindowsAvx2(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                          int n, int h, int shift)
+{
+    polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+}
+
 #endif
 
 void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
-                      int h, int shift)
+                      int h, int shift, Isa isa)
 {
-    bool exact = activeIsa() != Isa::Scalar;
+    const Isa form = usableIsa(isa);
+    bool exact = form != Isa::Scalar;
     for (int p = 0; p < Y && exact; ++p) exact = simdExact(rows[p], n);
-    if (exact)
+    if (exact && form == Isa::Avx2)
+        polyphaseWindowsAvx2(out, x, j0, j1, X, Y, rows, n, h, shift);
+    else if (exact)
         polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
     else
         polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);

@@ -9,7 +9,8 @@
 // The scalar form is the definition. The SSE4.1 and AVX2 forms compute the same values bit for bit:
 // they take the samples as x - 32768 (signed 16 bits) into 16-bit multiply-adds of tap pairs and add
 // 32768 times the sum of the taps back, exact in 32 bits whenever simdExact(w, n) holds; callers take
-// the scalar form otherwise. The form is chosen once per process from the processor's features.
+// the scalar form otherwise. Each call names the form it may use (the downsamplers hand on their own,
+// bestIsa() unless a test or benchmark lowered it), so no setting is shared between callers.
 
 #include <cstdint>
 
@@ -19,11 +20,8 @@ enum class Isa { Scalar = 0, Sse41 = 1, Avx2 = 2 };
 
 // The best form this processor runs.
 Isa bestIsa();
-// The form in use: bestIsa() unless lowered by setIsa (for the tests and benchmarks that compare the
-// forms). Not for use while a pass runs on another thread.
-Isa activeIsa();
-// Selects a form; one the processor lacks is lowered to the best it has. Returns the form selected.
-Isa setIsa(Isa isa);
+// The form wanted, lowered to the best this processor has.
+Isa usableIsa(Isa wanted);
 
 // Taps of 16 bits whose |sum| times 65535 (and 32768 times the sum) stays in 32-bit range.
 bool simdExact(const int* w, int n);
@@ -33,8 +31,8 @@ constexpr int kMaxTaps = 16;
 void weightedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void weightedRowsSse41(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
-// The active form when simdExact(w, n), else the scalar one. n <= kMaxTaps.
-void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+// The form isa when simdExact(w, n), else the scalar one. n <= kMaxTaps.
+void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa);
 
 // One line of a 3:2 horizontal pass with two phases: for j in [0, outCount)
 //   j = 2m:     out[j] = clamp((sum_t w0[t] x[clampL(3m + a0 + t)]) >> shift)
@@ -43,7 +41,7 @@ void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int 
 // The line is split into its three sample phases (x[3i], x[3i + 1], x[3i + 2]) so that the taps of
 // consecutive outputs of one phase read consecutive samples; the sums then run through weightedRows.
 void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
-               int n, int shift);
+               int n, int shift, Isa isa);
 // The definition of pairs3to2, tap by tap.
 void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1,
                      int a1, int n, int shift);
@@ -55,9 +53,11 @@ void polyphaseWindowsScalar(uint16_t* out, const uint16_t* x, int j0, int j1, in
                             int n, int h, int shift);
 void polyphaseWindowsSse41(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
                            int n, int h, int shift);
-// The active form when every row is simdExact, else the scalar one.
+void polyphaseWindowsAvx2(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows,
+                          int n, int h, int shift);
+// A SIMD form up to isa when every row is simdExact, else the scalar one.
 void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, int Y, const int* const* rows, int n,
-                      int h, int shift);
+                      int h, int shift, Isa isa);
 // Samples the SIMD form reads from a window start: n rounded up to a multiple of 8.
 inline int windowLoad(int n) { return (n + 7) / 8 * 8; }
 

@@ -47,8 +47,8 @@ ErrorValue DownScale3to2<unsigned short>::ParallelProcessor::processPlane(int pl
     if (!mInput || !mTemp || !mOutput || !mKernel) return ErrorValue("no images to downscale");
     if (plane < 0 || plane >= mInput->numPlanes() || plane >= mTemp->numPlanes() || plane >= mOutput->numPlanes())
         return ErrorValue("plane %d out of range", plane);
-    horizontalPass((*mTemp)[plane], (*mInput)[plane], mKernel);
-    verticalPass((*mOutput)[plane], (*mTemp)[plane], mKernel);
+    horizontalPass((*mTemp)[plane], (*mInput)[plane], mKernel, mOwner->getIsa());
+    verticalPass((*mOutput)[plane], (*mTemp)[plane], mKernel, mOwner->getIsa());
     return ErrorValue();
 }
 
@@ -60,7 +60,8 @@ DownScale3to2<unsigned short>::DownScale3to2(const Vexa::Memory::MemAllocator& a
       mOutputHeight(0),
       mNumThreads(0),
       mProcessor(this),
-      mThreadGroupId("default")
+      mThreadGroupId("default"),
+      mIsa(TapSums::bestIsa())
 {
 }
 
@@ -119,18 +120,20 @@ ErrorValue DownScale3to2<unsigned short>::setThreadGroupId(const std::string& id
 }
 
 void DownScale3to2<unsigned short>::horizontalPass(Orvik::matrix<unsigned short>& tmp,
-                                                   const Orvik::matrix<unsigned short>& in, const int* kernel)
+                                                   const Orvik::matrix<unsigned short>& in, const int* kernel,
+                                                   TapSums::Isa isa)
 {
     int rev[9];
     reversed(kernel, rev);
     const int outCols = tmp.cols();
     for (int y = 0; y < in.rows(); ++y)
         TapSums::pairs3to2(tmp.row(y), outCols, in.row(y), in.cols(), kernel, kEvenStart, rev, kOddStart, kNumTaps,
-                           kShift);
+                           kShift, isa);
 }
 
 void DownScale3to2<unsigned short>::verticalPass(Orvik::matrix<unsigned short>& out,
-                                                 const Orvik::matrix<unsigned short>& tmp, const int* kernel)
+                                                 const Orvik::matrix<unsigned short>& tmp, const int* kernel,
+                                                 TapSums::Isa isa)
 {
     int rev[9];
     reversed(kernel, rev);
@@ -141,7 +144,7 @@ void DownScale3to2<unsigned short>::verticalPass(Orvik::matrix<unsigned short>& 
         const int m = j / 2;
         const int start = 3 * m + ((j & 1) ? kOddStart : kEvenStart);
         for (int t = 0; t < kNumTaps; ++t) rows[t] = tmp.row(std::min(std::max(start + t, 0), H - 1));
-        TapSums::weightedRows(out.row(j), rows, (j & 1) ? rev : kernel, kNumTaps, kShift, cols);
+        TapSums::weightedRows(out.row(j), rows, (j & 1) ? rev : kernel, kNumTaps, kShift, cols, isa);
     }
 }
 

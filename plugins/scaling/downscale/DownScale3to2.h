@@ -16,6 +16,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/parallel/PlanesParallelProcessor.h"
 #include "imagelib/Img.h"
+#include "plugins/scaling/TapSums.h"
 
 template <typename T>
 class DownScale3to2;
@@ -51,8 +52,8 @@ public:
     // The kernel row of the sharpness band; taps is always 9. Always succeeds.
     static ErrorValue getKernel(int sharpness, int& taps, const int*& kernel);
 
-    // n < 1 is refused ("Number of threads for downsampling is to low!"). The count is kept as given;
-    // a run uses one thread per plane as soon as it has more than one.
+    // n < 1 is refused ("Number of threads for downsampling is to low!"). The count kept is min(n, 3):
+    // with 3 a run takes one thread per plane, with fewer it runs the planes on the calling thread.
     ErrorValue setNumThreads(int n);
     ErrorValue setThreadingModel(const std::string& name);
     ErrorValue setThreadGroupId(const std::string& id);
@@ -61,11 +62,16 @@ public:
     // front.
     ErrorValue process(const Image16& in, Image16& out, int sharpness);
 
-    // The two passes of one plane (exposed for the kernel tests); tmp and out must be sized.
+    // The two passes of one plane (exposed for the kernel tests); tmp and out must be sized. isa: the
+    // widest SIMD form the sums may use.
     static void horizontalPass(Orvik::matrix<unsigned short>& tmp, const Orvik::matrix<unsigned short>& in,
-                               const int* kernel);
+                               const int* kernel, TapSums::Isa isa);
     static void verticalPass(Orvik::matrix<unsigned short>& out, const Orvik::matrix<unsigned short>& tmp,
-                             const int* kernel);
+                             const int* kernel, TapSums::Isa isa);
+
+    // As for the fixed-ratio downsamplers: every form gives the same samples.
+    void setIsa(TapSums::Isa isa) { mIsa = TapSums::usableIsa(isa); }
+    TapSums::Isa getIsa() const { return mIsa; }
 
     int getNumThreads() const { return mNumThreads; }
     const std::string& getThreadingModel() const { return mThreadingModel; }
@@ -84,4 +90,5 @@ private:
     ParallelProcessor mProcessor;
     std::string mThreadingModel;
     std::string mThreadGroupId;
+    TapSums::Isa mIsa;
 };

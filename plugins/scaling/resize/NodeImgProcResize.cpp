@@ -175,10 +175,17 @@ void NodeImgProcResize::applyThreadingSettings()
 void NodeImgProcResize::computeOutputSize(int W, int H)
 {
     if (mResampleMode) {
+        // A side derived from an outsized other side could lie beyond the int range, where the
+        // conversion is undefined.
+        const auto derived = [this](double side) {
+            if (!(side > -1.0 && side < static_cast<double>(std::numeric_limits<int>::max() - 64)))
+                throw ErrorValue("invalid output size for %d x %d", mOutputWidth, mOutputHeight);
+            return static_cast<int>(side);
+        };
         if (mOutputWidth == 0)
-            mOutputWidth = static_cast<int>(W / (static_cast<double>(H) / mOutputHeight));
+            mOutputWidth = derived(W / (static_cast<double>(H) / mOutputHeight));
         else if (mOutputHeight == 0)
-            mOutputHeight = static_cast<int>(H / (static_cast<double>(W) / mOutputWidth));
+            mOutputHeight = derived(H / (static_cast<double>(W) / mOutputWidth));
         return;
     }
     if (mScaleDenominator == 0) throw ErrorValue("invalid scale fraction %d/%d", mScaleNumerator, mScaleDenominator);

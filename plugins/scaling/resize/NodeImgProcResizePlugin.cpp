@@ -33,6 +33,9 @@ const Parameter kCommonParameters[] = {
     {"method", ResizeMessages::kSetMethod, MsgValueInt, nullptr},
     {"methodByName", ResizeMessages::kSetMethodByName, MsgValueString, "bilinear"},
     {"numCpuThreads", ResizeMessages::kSetNumCpuThreads, MsgValueInt, "1"},
+    // The name the graph builders give the thread count of every node: without it their value is
+    // dropped as a parameter the type does not have.
+    {"setNumCpuThreads", ResizeMessages::kSetNumCpuThreads, MsgValueInt, "1"},
     {"setThreadingModel", ResizeMessages::kSetThreadingModel, MsgValueString, "default"},
     {"setThreadingGroupId", ResizeMessages::kSetThreadingGroupId, MsgValueString, nullptr},
 };

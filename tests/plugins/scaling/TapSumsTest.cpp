@@ -14,11 +14,6 @@ namespace {
 
 using scalingtest::Image16;
 
-// Restores the best form when a test has lowered it.
-struct IsaGuard {
-    ~IsaGuard() { TapSums::setIsa(TapSums::bestIsa()); }
-};
-
 std::vector<TapSums::Isa> simdForms()
 {
     std::vector<TapSums::Isa> forms;
@@ -89,22 +84,20 @@ TEST(TapSums, SimdExactRefusesTapsThatCouldOverflow)
 
 TEST(TapSums, Pairs3to2AgreesWithItsDefinitionOnAllLineLengths)
 {
-    IsaGuard guard;
     const int* k7 = kKernels[2].data();
     const int k7b[] = {160, -540, 1507, 3129, -115, -130, 85};
     const int* k9 = kKernels[3].data();
     const int k9r[] = {-7, 48, -489, 544, 758, -304, -18, 26, -46};
     for (TapSums::Isa isa : simdForms()) {
-        TapSums::setIsa(isa);
         for (int L = 1; L <= 3100; L = L < 40 ? L + 1 : L * 2 + 1) {
             const std::vector<uint16_t> x = samples(static_cast<size_t>(L), static_cast<unsigned>(L));
             for (int outCount : {2 * L / 3, 2 * ((2 * L / 3) / 2), (2 * L / 3) + 3}) {
                 std::vector<uint16_t> want(static_cast<size_t>(outCount) + 1, 9), got(want);
                 TapSums::pairs3to2Scalar(want.data(), outCount, x.data(), L, k7, -3, k7b, -2, 7, 12);
-                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k7, -3, k7b, -2, 7, 12);
+                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k7, -3, k7b, -2, 7, 12, isa);
                 EXPECT_EQ(want, got) << "7 taps, L " << L << " outputs " << outCount;
                 TapSums::pairs3to2Scalar(want.data(), outCount, x.data(), L, k9, -4, k9r, -2, 9, 9);
-                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k9, -4, k9r, -2, 9, 9);
+                TapSums::pairs3to2(got.data(), outCount, x.data(), L, k9, -4, k9r, -2, 9, 9, isa);
                 EXPECT_EQ(want, got) << "9 taps, L " << L << " outputs " << outCount;
             }
         }
@@ -113,21 +106,34 @@ TEST(TapSums, Pairs3to2AgreesWithItsDefinitionOnAllLineLengths)
 
 TEST(TapSums, PolyphaseWindowsFormsAgreeBitForBit)
 {
-    FilterKernel kernel;
-    for (int taps : {7, 9}) {
-        ASSERT_EQ(1, kernel.build(taps, 45, 32, 100, 0));
-        std::vector<const int*> rows;
-        for (int p = 0; p < 32; ++p) rows.push_back(kernel.getRow(p));
-        const std::vector<uint16_t> x = samples(700, 5);
-        const int h = taps / 2;
-        // Windows from output 3 (source 4 >= h) to where they still have 16 samples of room.
-        const int j0 = 6;
-        const int j1 = 440;
-        std::vector<uint16_t> want(static_cast<size_t>(j1 - j0)), got(want);
-        TapSums::polyphaseWindowsScalar(want.data(), x.data(), j0, j1, 45, 32, rows.data(), taps, h, 12);
-        if (TapSums::bestIsa() >= TapSums::Isa::Sse41) {
-            TapSums::polyphaseWindowsSse41(got.data(), x.data(), j0, j1, 45, 32, rows.data(), taps, h, 12);
-            EXPECT_EQ(want, got) << taps << " taps";
+    // Ratios with many, few and single phases; starts and ends off the phase period and off the
+    // eight-window blocks, and stretches shorter than one block.
+    const int ratios[][2] = {{45, 32}, {5, 4}, {16, 9}, {15, 4}, {2, 1}, {7, 5}};
+    const int stretches[][2] = {{6, 440}, {7, 8}, {9, 16}, {13, 171}, {40, 43}};
+    for (const auto& ratio : ratios) {
+        const int X = ratio[0], Y = ratio[1];
+        for (int taps : {7, 9}) {
+            FilterKernel kernel;
+            ASSERT_EQ(1, kernel.build(taps, X, Y, 300, 0));
+            std::vector<const int*> rows;
+            for (int p = 0; p < Y; ++p) rows.push_back(kernel.getRow(p));
+            const int h = taps / 2;
+            for (const auto& stretch : stretches) {
+                const int j0 = stretch[0], j1 = stretch[1];
+                // Every window from source h on, with 16 samples of room behind the last.
+                const std::vector<uint16_t> x = samples(static_cast<size_t>(j1) * X / Y + 32, 5u + j0);
+                if (static_cast<long long>(j0) * X / Y < h) continue;
+                std::vector<uint16_t> want(static_cast<size_t>(j1 - j0) + 1, 3), sse(want), avx(want);
+                TapSums::polyphaseWindowsScalar(want.data(), x.data(), j0, j1, X, Y, rows.data(), taps, h, 12);
+                if (TapSums::bestIsa() >= TapSums::Isa::Sse41) {
+                    TapSums::polyphaseWindowsSse41(sse.data(), x.data(), j0, j1, X, Y, rows.data(), taps, h, 12);
+                    EXPECT_EQ(want, sse) << X << ":" << Y << " " << taps << " taps " << j0 << ".." << j1;
+                }
+                if (TapSums::bestIsa() >= TapSums::Isa::Avx2) {
+                    TapSums::polyphaseWindowsAvx2(avx.data(), x.data(), j0, j1, X, Y, rows.data(), taps, h, 12);
+                    EXPECT_EQ(want, avx) << X << ":" << Y << " " << taps << " taps " << j0 << ".." << j1;
+                }
+            }
         }
     }
 }
@@ -137,7 +143,6 @@ TEST(TapSums, PolyphaseWindowsFormsAgreeBitForBit)
 template <int X, int Y>
 void expectDownsamplerFormsAgree()
 {
-    IsaGuard guard;
     const Vexa::Memory::StandardMemAllocator heap;
     const int sizes[][2] = {{1, 1}, {3, 5}, {17, 29}, {40, 101}};
     for (const auto& size : sizes) {
@@ -151,9 +156,8 @@ void expectDownsamplerFormsAgree()
                     DownSampleXtoY<unsigned short, X, Y> simd;
                     Image16 want;
                     Image16 got;
-                    TapSums::setIsa(TapSums::Isa::Scalar);
+                    scalar.setIsa(TapSums::Isa::Scalar);
                     ASSERT_FALSE(scalar.process(src, want, sharpness, 200, taps, direction, heap).isError());
-                    TapSums::setIsa(TapSums::bestIsa());
                     ASSERT_FALSE(simd.process(src, got, sharpness, 200, taps, direction, heap).isError());
                     EXPECT_TRUE(scalingtest::samePixels(want, got))
                         << X << ":" << Y << " " << size[0] << "x" << size[1] << " taps " << taps << " sharpness "
@@ -170,7 +174,6 @@ TEST(TapSums, EveryDownsamplerIsBitIdenticalToItsScalarPasses) { KORVANE_DOWNSAM
 
 TEST(TapSums, NineTapDownscalerIsBitIdenticalToItsScalarSums)
 {
-    IsaGuard guard;
     for (int sharpness : {50, 120, 175, 225, 275, 400}) {
         for (const auto& size : {std::pair<int, int>(7, 5), {33, 67}, {200, 301}}) {
             const Image16 src = scalingtest::makeImage(3, size.first, size.second, scalingtest::noise);
@@ -178,23 +181,28 @@ TEST(TapSums, NineTapDownscalerIsBitIdenticalToItsScalarSums)
             ASSERT_FALSE(ds.setNumThreads(1).isError());
             Image16 want;
             Image16 got;
-            TapSums::setIsa(TapSums::Isa::Scalar);
+            ds.setIsa(TapSums::Isa::Scalar);
             ASSERT_FALSE(ds.process(src, want, sharpness).isError());
-            TapSums::setIsa(TapSums::bestIsa());
+            ds.setIsa(TapSums::bestIsa());
             ASSERT_FALSE(ds.process(src, got, sharpness).isError());
             EXPECT_TRUE(scalingtest::samePixels(want, got)) << sharpness << " " << size.first << "x" << size.second;
         }
     }
 }
 
-TEST(TapSums, SetIsaNeverSelectsAFormTheProcessorLacks)
+TEST(TapSums, AFormIsNeverOneTheProcessorLacks)
 {
-    IsaGuard guard;
-    const TapSums::Isa chosen = TapSums::setIsa(TapSums::Isa::Avx2);
-    EXPECT_EQ(TapSums::bestIsa(), chosen);
-    EXPECT_EQ(chosen, TapSums::activeIsa());
-    EXPECT_EQ(TapSums::Isa::Scalar, TapSums::setIsa(TapSums::Isa::Scalar));
-    EXPECT_EQ(TapSums::Isa::Scalar, TapSums::activeIsa());
+    EXPECT_EQ(TapSums::bestIsa(), TapSums::usableIsa(TapSums::Isa::Avx2));
+    EXPECT_EQ(TapSums::Isa::Scalar, TapSums::usableIsa(TapSums::Isa::Scalar));
+    DownSampleXtoY<unsigned short, 3, 2> ds;
+    EXPECT_EQ(TapSums::bestIsa(), ds.getIsa());
+    ds.setIsa(TapSums::Isa::Avx2);
+    EXPECT_EQ(TapSums::bestIsa(), ds.getIsa());
+    // One downsampler's form is its own.
+    DownScale3to2<unsigned short> nineTap{Vexa::Memory::StandardMemAllocator()};
+    nineTap.setIsa(TapSums::Isa::Scalar);
+    EXPECT_EQ(TapSums::Isa::Scalar, nineTap.getIsa());
+    EXPECT_EQ(TapSums::bestIsa(), DownScale3to2<unsigned short>(Vexa::Memory::StandardMemAllocator()).getIsa());
 }
 
 }  // namespace

@@ -42,20 +42,14 @@ const Image16& frame(int cols, int rows)
 
 int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-// Restores the SIMD form after a scalar run.
-struct IsaScope {
-    explicit IsaScope(bool scalar) { TapSums::setIsa(scalar ? TapSums::Isa::Scalar : TapSums::bestIsa()); }
-    ~IsaScope() { TapSums::setIsa(TapSums::bestIsa()); }
-};
-
 template <int X, int Y>
 void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar, int direction = 0)
 {
-    const IsaScope isa(scalar);
     const Image16& src = frame(cols, rows);
     Image16 dst;
     const Vexa::Memory::ManagedMemAllocator pool;
     DownSampleXtoY<unsigned short, X, Y> ds;
+    if (scalar) ds.setIsa(TapSums::Isa::Scalar);
     ds.setThreadingModel("pthread-pool");
     ds.setThreadingStrategy("stripes");
     ds.setNumThreads(threads);
@@ -72,10 +66,10 @@ void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool s
 
 void nineTap(benchmark::State& state, int threads, bool scalar)
 {
-    const IsaScope isa(scalar);
     const Image16& src = frame(2880, 1620);
     Image16 dst;
     DownScale3to2<unsigned short> ds{Vexa::Memory::ManagedMemAllocator()};
+    if (scalar) ds.setIsa(TapSums::Isa::Scalar);
     ds.setThreadingModel("pthread-pool");
     ds.setNumThreads(threads);
     for (auto _ : state) {

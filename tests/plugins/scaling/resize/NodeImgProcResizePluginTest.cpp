@@ -65,6 +65,7 @@ TEST(NodeImgProcResizePlugin, Parameters)
         {"method", "setMethod", 0, nullptr, true, true},
         {"methodByName", "setMethodByName", 3, "bilinear", true, true},
         {"numCpuThreads", "setNumCpuThreads", 0, "1", true, true},
+        {"setNumCpuThreads", "setNumCpuThreads", 0, "1", true, true},
         {"setThreadingModel", "setThreadingModel", 3, "default", true, true},
         {"setThreadingGroupId", "setThreadingGroupId", 3, nullptr, true, true},
     };
@@ -72,8 +73,8 @@ TEST(NodeImgProcResizePlugin, Parameters)
     plugin.getMessageDescriptors("resample", resample);
     plugin.getMessageDescriptors("ResampleByScale", byScale);
     plugin.getMessageDescriptors("Scale", other);
-    EXPECT_EQ(7u, resample.size());
-    EXPECT_EQ(8u, byScale.size());
+    EXPECT_EQ(8u, resample.size());
+    EXPECT_EQ(9u, byScale.size());
     EXPECT_TRUE(other.empty());
     for (const auto& c : cases) {
         for (const auto& t : {std::make_pair("resample", c.resample), std::make_pair("ResampleByScale", c.byScale)}) {

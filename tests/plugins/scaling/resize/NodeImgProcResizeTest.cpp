@@ -114,6 +114,12 @@ TEST(NodeImgProcResize, RefusedInputsAndSizes)
     send(empty, "setOutputImgHeight", 0);
     EXPECT_EQ(0u, failure(empty, flat(3, 8, 8)).find("Processing failed in node " + idText() +
                                                      "\n  - Failed to resample the image bilinearly: "));
+    // A width derived from an outsized height lies beyond the int range.
+    NodeImgProcResize tall(kId, scalingtest::nodeAlignment(), scalingtest::heap(), true);
+    send(tall, "setOutputImgWidth", 0);
+    send(tall, "setOutputImgHeight", 2000000000);
+    EXPECT_EQ("Processing failed in node " + idText() + "\n  - invalid output size for 0 x 2000000000",
+              failure(tall, flat(3, 2, 8)));
     // The filter resamplers divide by the scale: an empty output side is refused, not filtered.
     send(empty, "setMethod", 3);
     EXPECT_EQ("Processing failed in node " + idText() + "\n  - could not resample hermite\n  - invalid resampling "
