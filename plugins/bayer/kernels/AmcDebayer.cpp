@@ -99,26 +99,51 @@ int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t out
     return 1;
 }
 
-// Both tables hold one entry more than they serve (a copy of the last), for the 32-bit gathers.
-void debayer::buildLogTables() {
-    mToInternal.assign(size_t(mInputMax) + 2, 0);
-    mToLinear.assign(size_t(mInternalMax) + 2, 0);
+namespace {
+
+// The log tables for the depths inputMax and internalMax, each with one entry more than it serves (a
+// copy of the last, for the 32-bit gathers).
+struct LogTables {
+    std::vector<uint16_t> toInternal, toLinear;
+};
+LogTables computeLogTables(uint32_t inputMax, uint32_t internalMax) {
+    LogTables t;
+    t.toInternal.assign(size_t(inputMax) + 2, 0);
+    t.toLinear.assign(size_t(internalMax) + 2, 0);
     const double lnO = std::log(kLogOffset);
-    const double top = double(mInputMax) + kLogOffset - kKnee; // 65380 for 16 bits
+    const double top = double(inputMax) + kLogOffset - kKnee; // 65380 for 16 bits
     const double span = std::log(top) - lnO;
-    const double outSpan = double(mInternalMax) - kKnee;
-    for (int i = 0; i < kKnee && i <= int(mInputMax); ++i) mToInternal[size_t(i)] = uint16_t(i);
+    const double outSpan = double(internalMax) - kKnee;
+    for (int i = 0; i < kKnee && i <= int(inputMax); ++i) t.toInternal[size_t(i)] = uint16_t(i);
     for (int v = int(kLogOffset); v <= int(top); ++v) {
         const size_t i = size_t(v - int(kLogOffset) + kKnee);
-        if (i > mInputMax) break;
-        mToInternal[i] = uint16_t(std::floor((std::log(double(v)) - lnO) / span * outSpan + kKnee + 0.5));
+        if (i > inputMax) break;
+        t.toInternal[i] = uint16_t(std::floor((std::log(double(v)) - lnO) / span * outSpan + kKnee + 0.5));
     }
-    for (int k = 0; k <= kKnee && k <= int(mInternalMax); ++k) mToLinear[size_t(k)] = uint16_t(k);
-    for (int j = 0; j <= int(mInternalMax) - kKnee; ++j)
-        mToLinear[size_t(kKnee + j)] =
+    for (int k = 0; k <= kKnee && k <= int(internalMax); ++k) t.toLinear[size_t(k)] = uint16_t(k);
+    for (int j = 0; j <= int(internalMax) - kKnee; ++j)
+        t.toLinear[size_t(kKnee + j)] =
             uint16_t(std::floor(std::exp(double(j) / outSpan * span + lnO) + kKnee - kLogOffset + 0.5));
-    mToInternal.back() = mToInternal[mInputMax];
-    mToLinear.back() = mToLinear[mInternalMax];
+    t.toInternal.back() = t.toInternal[inputMax];
+    t.toLinear.back() = t.toLinear[internalMax];
+    return t;
+}
+
+} // namespace
+
+// The log domain always works in 16 bits, and every init (one per stripe object, one per whole-image
+// run) asks for the same pair of tables: they are computed once (about 130000 logarithms and
+// exponentials, a millisecond) and copied from then on. The copy is never written.
+void debayer::buildLogTables() {
+    if (mInputMax == 65535 && mInternalMax == 65535) {
+        static const LogTables sixteenBit = computeLogTables(65535, 65535);
+        mToInternal = sixteenBit.toInternal;
+        mToLinear = sixteenBit.toLinear;
+        return;
+    }
+    LogTables t = computeLogTables(mInputMax, mInternalMax);
+    mToInternal.swap(t.toInternal);
+    mToLinear.swap(t.toLinear);
 }
 
 void debayer::buildIdentityTables() {

@@ -25,7 +25,8 @@ public:
     int init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
              uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
              uint32_t threshold);
-    // Does nothing unless init succeeded. The working rows are cleared at the start of every run.
+    // Does nothing unless init succeeded. The working rows are cleared at the start of every run. The
+    // pass converts the mosaic itself and writes every plane value, so toPlanes changes nothing.
     void run(bool toPlanes, bool toLinear) override;
 
     // ((M0 + M-1 + M+1) * 2 + 2 - M-2 - M+2) >> 2 along the row (column) around rowList[2], colList[2],

@@ -79,9 +79,11 @@ int amc_vexa::init(const PlaneView& bayer, const PlaneView& red, const PlaneView
 
 void amc_vexa::run(bool toPlanes, bool toLinear) {
     if (mDirections.empty() || mToInternal.empty()) return;
-    if (toPlanes) bayerToPlanes();
-    // The internal-domain mosaic, and its samples back into their own planes (whole 2 x 2 blocks), so
-    // that every pass and the final toLinear see one domain.
+    // The internal-domain mosaic, and its samples into their own planes (whole 2 x 2 blocks), so that
+    // every pass and the final toLinear see one domain. The passes write every other plane value before
+    // reading it, so this copy is all that toPlanes' scatter would leave behind: the scatter itself (a
+    // second conversion of every sample) is left out, with the same planes as the result.
+    (void)toPlanes;
     const int W = mWidth, H = mHeight;
     mMosaic.resize(size_t(W) * size_t(H));
     for (int y = 0; y < H; ++y) {

@@ -31,7 +31,8 @@ public:
     int init(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue,
              uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits, double auxParameter,
              uint32_t threshold);
-    // Does nothing unless init succeeded; may repeat on the same planes without a new init.
+    // Does nothing unless init succeeded; may repeat on the same planes without a new init. The run
+    // converts the mosaic itself and writes every plane value, so toPlanes changes nothing.
     void run(bool toPlanes, bool toLinear) override;
 
     // Estimators at (row, column); green ones on the internal mosaic, colour ones interpolate `colour`

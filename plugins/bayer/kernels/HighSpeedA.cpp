@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -148,8 +150,82 @@ void Debayer_HighSpeed_A::setTaps(uint16_t n) {
 void Debayer_HighSpeed_A::setSharpnessG(double s) { mSharpnessG = s >= 1.0 ? s : 1.0; }
 void Debayer_HighSpeed_A::setSharpnessRB(double s) { mSharpnessRB = s >= 1.0 ? s : 1.0; }
 
+namespace {
+
+// Kernel banks already computed in this process, by set-up. The node makes a fresh object for every
+// stripe, and the scale searches take milliseconds (2.6 ms for 8 taps, 4.9 ms for 16) where copying
+// the banks takes microseconds; the entries are never changed once stored.
+struct KernelBanks {
+    uint16_t taps;
+    double sharpnessG, sharpnessRB;
+    int16_t a[32][16][16];
+    int16_t b[16][16][16];
+};
+std::mutex& kernelCacheMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::unique_ptr<KernelBanks>>& kernelCache() {
+    static std::vector<std::unique_ptr<KernelBanks>> cache;
+    return cache;
+}
+constexpr size_t kKernelCacheSize = 8;
+
+} // namespace
+
 void Debayer_HighSpeed_A::buildTables() {
     if (mBuiltTaps == mTaps && mBuiltG == mSharpnessG && mBuiltRB == mSharpnessRB) return;
+    {
+        std::lock_guard<std::mutex> lock(kernelCacheMutex());
+        auto& cache = kernelCache();
+        const KernelBanks* found = nullptr;
+        for (const auto& e : cache)
+            if (e->taps == mTaps && e->sharpnessG == mSharpnessG && e->sharpnessRB == mSharpnessRB) found = e.get();
+        if (found) {
+            std::memcpy(mKernelsA, found->a, sizeof mKernelsA);
+            std::memcpy(mKernelsB, found->b, sizeof mKernelsB);
+        } else {
+            computeKernels();
+            std::unique_ptr<KernelBanks> e(new KernelBanks);
+            e->taps = mTaps;
+            e->sharpnessG = mSharpnessG;
+            e->sharpnessRB = mSharpnessRB;
+            std::memcpy(e->a, mKernelsA, sizeof mKernelsA);
+            std::memcpy(e->b, mKernelsB, sizeof mKernelsB);
+            if (cache.size() >= kKernelCacheSize) cache.erase(cache.begin());
+            cache.push_back(std::move(e));
+        }
+    }
+    const int T = mTaps;
+    // Non-zero green taps, so the filter skips the other half of the grid.
+    for (int p = 0; p < 16; ++p) {
+        mGreenTaps[p].clear();
+        for (int a = 0; a < T; ++a)
+            for (int b = 0; b < T; ++b)
+                if (mKernelsA[16 + p][a][b] != 0) mGreenTaps[p].push_back(Tap{int8_t(a), int8_t(b), mKernelsA[16 + p][a][b]});
+    }
+    // Phase and advance tables: 6 mosaic pixels per 4 outputs on every lattice.
+    const uint8_t e[4] = {0, 1, 1, 1}, f[4] = {1, 1, 0, 1}, g[4] = {1, 2, 1, 2};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const int k = 4 * i + j, k2 = ((j + 2) % 4) + 4 * ((i + 2) % 4);
+            mPhaseG[k] = uint8_t(k);
+            mPhaseR[k] = uint8_t(mEvenHalf ? k : k2);
+            mPhaseB[k] = uint8_t(mEvenHalf ? k2 : k);
+        }
+    for (int m = 0; m < 4; ++m) {
+        mAdvGcol[m] = mAdvGrow[m] = g[m];
+        mAdvRcol[m] = mEvenHalf ? e[m] : f[m];
+        mAdvBcol[m] = mEvenHalf ? f[m] : e[m];
+        mAdvRrow[m] = mEvenHalf ? f[m] : e[m];
+        mAdvBrow[m] = mEvenHalf ? e[m] : f[m];
+    }
+    mBuiltTaps = mTaps;
+    mBuiltG = mSharpnessG;
+    mBuiltRB = mSharpnessRB;
+}
+
+void Debayer_HighSpeed_A::computeKernels() {
     std::memset(mKernelsA, 0, sizeof mKernelsA);
     std::memset(mKernelsB, 0, sizeof mKernelsB);
     const int T = mTaps, h = T >> 1;
@@ -194,10 +270,6 @@ void Debayer_HighSpeed_A::buildTables() {
                 }
             }
         settleSum(out);
-        mGreenTaps[p].clear();
-        for (int a = 0; a < T; ++a)
-            for (int b = 0; b < T; ++b)
-                if (out[a][b] != 0) mGreenTaps[p].push_back(Tap{int8_t(a), int8_t(b), out[a][b]});
     }
     // Red/blue kernels on their own lattice, h x h.
     for (int p = 0; p < 16; ++p) {
@@ -215,25 +287,6 @@ void Debayer_HighSpeed_A::buildTables() {
         settleSum(mKernelsA[p]);
         std::memcpy(mKernelsB[p], mKernelsA[p], sizeof mKernelsB[p]);
     }
-    // Phase and advance tables: 6 mosaic pixels per 4 outputs on every lattice.
-    const uint8_t e[4] = {0, 1, 1, 1}, f[4] = {1, 1, 0, 1}, g[4] = {1, 2, 1, 2};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            const int k = 4 * i + j, k2 = ((j + 2) % 4) + 4 * ((i + 2) % 4);
-            mPhaseG[k] = uint8_t(k);
-            mPhaseR[k] = uint8_t(mEvenHalf ? k : k2);
-            mPhaseB[k] = uint8_t(mEvenHalf ? k2 : k);
-        }
-    for (int m = 0; m < 4; ++m) {
-        mAdvGcol[m] = mAdvGrow[m] = g[m];
-        mAdvRcol[m] = mEvenHalf ? e[m] : f[m];
-        mAdvBcol[m] = mEvenHalf ? f[m] : e[m];
-        mAdvRrow[m] = mEvenHalf ? f[m] : e[m];
-        mAdvBrow[m] = mEvenHalf ? e[m] : f[m];
-    }
-    mBuiltTaps = mTaps;
-    mBuiltG = mSharpnessG;
-    mBuiltRB = mSharpnessRB;
 }
 
 uint16_t Debayer_HighSpeed_A::sample(int phase, int channel, int rowPos, int colPos) const {

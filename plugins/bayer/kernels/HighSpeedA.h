@@ -52,7 +52,7 @@ public:
     double sharpnessRB() const { return mSharpnessRB; }
 
     // Computes the 32 + 16 kernels and the phase and advance tables (kept while the taps and sharpness
-    // values stay the same).
+    // values stay the same; kernels computed once in the process for a set-up are copied after that).
     void buildTables();
 
     // buildTables, then the filter over the whole mosaic. false (logged) before a successful setSize.
@@ -74,6 +74,8 @@ public:
     uint8_t phaseB(int k) const { return mPhaseB[k]; }
 
 private:
+    // The 32 + 16 kernels from their formulas, for the current taps and sharpness values.
+    void computeKernels();
     void filter(int skipRows, int rows);
 
     int mWidth = 0, mHeight = 0;

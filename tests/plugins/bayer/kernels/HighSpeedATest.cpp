@@ -1,7 +1,11 @@
 #include "plugins/bayer/kernels/HighSpeedA.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,104 @@ TEST(HighSpeedA, EveryKernelSumsTo4096) {
             for (int a = 0; a < 16; ++a)
                 for (int b = 0; b < 16; ++b) ASSERT_EQ(k.kernelA(p, a, b), k.kernelB(p, a, b));
     }
+}
+
+// The kernels written straight from their formulas (windowed sinc, corner clearing, normalisation,
+// lattice storage), for an even tap count: the stored weights before any sum correction.
+struct ModelKernels {
+    int k[32][16][16] = {};
+};
+ModelKernels modelKernels(int T, double sharpG, double sharpRB) {
+    const double pi = 3.14159265358979323846;
+    auto sinc = [](double x) { return x == 0.0 ? 1.0 : std::sin(x) / x; };
+    auto scaleFor = [](const std::vector<double>& w) {
+        double s = 1024.0;
+        for (int it = 0; it < 1024; ++it) {
+            long sum = 0;
+            for (double v : w) sum += std::lround(s * v);
+            if (sum == 4096) break;
+            s = s - double(sum - 4096) * 0.75 * s / 4096.0;
+        }
+        return s;
+    };
+    const double green[16][3] = {{0.0, -0.25, 1},  {0.75, 0.0, 0},  {0.5, 0.25, 0},   {0.25, -0.5, 1},
+                                 {0.25, 0.0, 0},   {0.0, -0.75, 1}, {-0.25, -0.5, 1}, {0.5, -0.25, 0},
+                                 {0.5, 0.25, 0},   {0.25, -0.5, 1}, {0.0, -0.25, 1},  {0.75, 0.0, 0},
+                                 {-0.25, -0.5, 1}, {0.5, -0.25, 0}, {0.25, 0.0, 0},   {0.0, -0.75, 1}};
+    const double dxs[4] = {0.25, 1.75, 1.25, 0.75}, dys[4] = {-1.25, -0.75, -0.25, -1.75};
+    const int h = T / 2;
+    ModelKernels out;
+    for (int p = 0; p < 16; ++p) {
+        const double dx = green[p][0], dy = green[p][1];
+        const bool q = green[p][2] != 0.0;
+        auto w = [&](double t) { return sinc(pi * t / 1.25) * sinc(2 * pi * t * sharpG / (T + 1)); };
+        std::vector<std::vector<double>> K(size_t(T), std::vector<double>(size_t(T), 0.0));
+        for (int i = 0; i < T; ++i)
+            for (int j = 0; j < T; ++j) K[i][j] = w(i - h + 1 + dy) * w(j - h + 1 - dx);
+        for (int r = 0; r <= h - 2; ++r)
+            for (int c = 0; c <= h - r - 2; ++c) {
+                if (!q)
+                    K[r][c] = K[T - 2 - r][c] = K[r][T - 1 - c] = K[T - 2 - r][T - 1 - c] = 0;
+                else
+                    K[r][c] = K[T - 1 - r][c] = K[r][T - 2 - c] = K[T - 1 - r][T - 2 - c] = 0;
+            }
+        for (int i = 0; i < T; ++i) (q ? K[i][T - 1] : K[T - 1][i]) = 0;
+        std::vector<double> all;
+        for (const auto& row : K) all.insert(all.end(), row.begin(), row.end());
+        const double s = scaleFor(all);
+        for (int a = 0; a < h; ++a)
+            for (int b = 0; b < h; ++b) {
+                if (!q) {
+                    out.k[16 + p][2 * a][2 * b + 1] = int(std::lround(s * K[a + b][h - a + b]));
+                    out.k[16 + p][2 * a + 1][2 * b] = int(std::lround(s * K[a + b][h - a + b - 1]));
+                } else {
+                    out.k[16 + p][2 * a][2 * b] = int(std::lround(s * K[a + b][h - a + b - 1]));
+                    out.k[16 + p][2 * a + 1][2 * b + 1] = int(std::lround(s * K[a + b + 1][h - a + b - 1]));
+                }
+            }
+        // Red/blue phase p: dx by p % 4, dy by p / 4.
+        auto w2 = [&](double t) { return sinc(pi * t * 0.5 / (4.0 / 3.0)) * sinc(pi * t * sharpRB / (T + 1)); };
+        std::vector<double> rb;
+        for (int i = 0; i < T - 1; i += 2)
+            for (int j = 0; j < T - 1; j += 2) rb.push_back(w2(i - h + 2.0 + dys[p / 4]) * w2(j - h + 2.0 - dxs[p % 4]));
+        const double s2 = scaleFor(rb);
+        for (int a = 0; a < h; ++a)
+            for (int b = 0; b < h; ++b) out.k[p][a][b] = int(std::lround(s2 * rb[size_t(a * h + b)]));
+    }
+    return out;
+}
+
+TEST(HighSpeedA, KernelsFollowTheirFormulasAndSettleTheirSumOnTheLargestWeight) {
+    // The scale search can end off 4096 (taps 8 at sharpness 1.0 leave 8 green and 4 red/blue kernels at
+    // 4095 or 4094, a 4 x 4 pattern on flat fields); the remainder then goes onto the largest weight.
+    int settled = 0;
+    for (const int taps : {4, 8, 12, 16})
+        for (const double sharp : {1.0, 1.5}) {
+            Debayer_HighSpeed_A k;
+            k.setTaps(uint16_t(taps));
+            k.setSharpnessG(sharp);
+            k.setSharpnessRB(sharp);
+            k.buildTables();
+            const ModelKernels m = modelKernels(taps, sharp, sharp);
+            for (int p = 0; p < 32; ++p) {
+                int sum = 0, largest = 0, differing = 0;
+                for (int a = 0; a < 16; ++a)
+                    for (int b = 0; b < 16; ++b) {
+                        sum += m.k[p][a][b];
+                        largest = std::max(largest, std::abs(m.k[p][a][b]));
+                    }
+                for (int a = 0; a < 16; ++a)
+                    for (int b = 0; b < 16; ++b) {
+                        if (k.kernelA(p, a, b) == m.k[p][a][b]) continue;
+                        ++differing;
+                        EXPECT_EQ(largest, std::abs(m.k[p][a][b])) << taps << " " << sharp << " kernel " << p;
+                        EXPECT_EQ(m.k[p][a][b] + 4096 - sum, k.kernelA(p, a, b)) << taps << " " << sharp << " kernel " << p;
+                    }
+                EXPECT_EQ(sum == 4096 ? 0 : 1, differing) << taps << " " << sharp << " kernel " << p;
+                settled += differing;
+            }
+        }
+    EXPECT_GT(settled, 0); // the cases above include searches that miss
 }
 
 TEST(HighSpeedA, FlatFieldsKeepTheirValueInEveryOutputPixel) {
