@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -354,15 +355,19 @@ void NodeImgProcDeBayering::setUpThreading() {
         if (err.isError())
             throw err.prependMsg("%s", text);
     };
-    GenericParallelProcessor* named[] = {&mBilinearProcessor, &mScaleProcessor, mHighSpeedAProcessor.get()};
-    for (GenericParallelProcessor* p : named) {
-        check(p->setThreadingModel(mThreadingModel), p == &mBilinearProcessor
-                                                         ? "setThreadingModel for Bilinear stripe processor failed."
-                                                         : "setThreadingModel for HighSpeedA stripe processor failed.");
-        check(p->setThreadGroupId(mThreadingGroupId), p == &mBilinearProcessor
-                                                          ? "setThreadGroupId for Bilinear stripe processor failed."
-                                                          : "setThreadGroupId for HighSpeedA stripe processor failed.");
-    }
+    // The HighSpeedA processor first, then the bilinear one; the scaling and the green wavefront run
+    // plain stripes like the bilinear processor and report under its name.
+    GenericParallelProcessor* named[] = {mHighSpeedAProcessor.get(), &mBilinearProcessor, &mScaleProcessor,
+                                         &mGreenWaveProcessor};
+    auto highSpeed = [&](const GenericParallelProcessor* p) { return p == mHighSpeedAProcessor.get(); };
+    for (GenericParallelProcessor* p : named)
+        check(p->setThreadingModel(mThreadingModel), highSpeed(p)
+                                                         ? "setThreadingModel for HighSpeedA stripe processor failed."
+                                                         : "setThreadingModel for Bilinear stripe processor failed.");
+    for (GenericParallelProcessor* p : named)
+        check(p->setThreadGroupId(mThreadingGroupId), highSpeed(p)
+                                                          ? "setThreadGroupId for HighSpeedA stripe processor failed."
+                                                          : "setThreadGroupId for Bilinear stripe processor failed.");
     int model = 0;
     check(GenericParallelProcessor::parseThreadingModel(&model, mThreadingModel), "Threading model not valid.");
     // The overlapping-stripe processors always run on a worker pool: their own, or the shared one
@@ -387,6 +392,7 @@ const NodeImgProcDeBayering::Image16& NodeImgProcDeBayering::scaledTo16Bits(cons
     mScaleProcessor.setHeight(mosaic.height());
     mScaleProcessor.source = &mosaic;
     mScaleProcessor.target = &mWork;
+    mScaleProcessor.targetPlane = 0;
     mScaleProcessor.shift = shift;
     throwIfError(mScaleProcessor.run());
     return mWork;
@@ -447,8 +453,23 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
         source = &mExpanded;
     }
     mOutput->adjust(3, source->height(), source->width(), outputAlignment(), getAllocator());
+    if (method == MethodNearestRelFast) {
+        runNearestRelFast(*source);
+    } else {
+        runStripes(*source, method);
+    }
+    if (mBorderHandling) {
+        Image16 view;
+        view.map(*mOutput, Orvik::AOI(4, mosaic.height(), 4, mosaic.width()));
+        outPort().setImage(view);
+    } else {
+        outPort().setImage(*mOutput);
+    }
+}
+
+void NodeImgProcDeBayering::runStripes(const Image16& source, int method) {
     const int bitShift = shiftForBitDepth(mImageBitDepth);
-    mStripeProcessor.input = source;
+    mStripeProcessor.input = &source;
     mStripeProcessor.output = mOutput;
     mStripeProcessor.kernel = mKernel.get();
     mStripeProcessor.threshold = mThreshold;
@@ -457,20 +478,56 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
     // The 12-bit reference works on 12-bit samples; its result is brought to 16 bits.
     mStripeProcessor.inputShift = method == MethodNearestRel12BitOrig ? bitShift - 4 : bitShift;
     mStripeProcessor.outputShift = method == MethodNearestRel12BitOrig ? 4 : 0;
-    // NearestRelFast reads greens that it wrote itself a row before, so a stripe seam would change
-    // the result: it runs as one pass.
-    mStripeProcessor.setNumThreads(method == MethodNearestRelFast ? 1 : numThreads());
-    mStripeProcessor.setHeight(source->height());
+    mStripeProcessor.redBlueOnly = method == MethodNearestRelFast;
+    mStripeProcessor.setNumThreads(numThreads());
+    mStripeProcessor.setHeight(source.height());
     mStripeProcessor.setOverlap(kStripeOverlap);
     mStripeProcessor.setStripeAlignment(2);
     throwIfError(mStripeProcessor.run());
-    if (mBorderHandling) {
-        Image16 view;
-        view.map(*mOutput, Orvik::AOI(4, mosaic.height(), 4, mosaic.width()));
-        outPort().setImage(view);
+}
+
+void NodeImgProcDeBayering::runNearestRelFast(const Image16& source) {
+    // NearestRelFast's green step reads greens it wrote itself two rows above and two columns to the
+    // left, so stripes cut that chain and would change the result. The green plane is done first over
+    // the whole image (a wavefront of tiles that keeps the one-pass order), then red and blue, which
+    // read the finished green plane only, in ordinary stripes.
+    const int rows = source.height(), cols = source.width();
+    mScaleProcessor.setNumThreads(numThreads());
+    mScaleProcessor.setHeight(rows);
+    mScaleProcessor.source = &source;
+    mScaleProcessor.target = mOutput;
+    mScaleProcessor.targetPlane = 1;
+    mScaleProcessor.shift = shiftForBitDepth(mImageBitDepth);
+    throwIfError(mScaleProcessor.run());
+    const BayerKernels::PlaneView green = BayerKernels::viewOf((*mOutput)[1]);
+    BayerKernels::fillGreenBorder(green);
+
+    // Column blocks of whole colour-site pairs over the inner columns 2 .. cols - 3, row tiles over the
+    // inner rows 2 .. rows - 3; about six row tiles per block keep the wavefront's ramp short.
+    const int innerRows = rows - 4, innerCols = cols - 4;
+    const int pairs = (innerCols + 1) / 2;
+    const int blocks = std::min(numThreads(), std::max(pairs, 1));
+    if (innerRows > 0 && innerCols > 0 && blocks > 1) {
+        GreenWaveProcessor& p = mGreenWaveProcessor;
+        p.output = mOutput;
+        p.threshold = mThreshold;
+        p.columnStarts.resize(static_cast<size_t>(blocks) + 1);
+        for (int k = 0; k < blocks; ++k)
+            p.columnStarts[static_cast<size_t>(k)] = 2 + 2 * static_cast<int>((static_cast<int64_t>(k) * pairs) / blocks);
+        p.columnStarts[static_cast<size_t>(blocks)] = cols - 2;
+        p.tileRows = std::max(8, (innerRows + 6 * blocks - 1) / (6 * blocks));
+        p.rowTiles = (innerRows + p.tileRows - 1) / p.tileRows;
+        for (int wave = 0; wave < p.rowTiles + blocks - 1; ++wave) {
+            p.wave = wave;
+            const int tiles = p.tilesInWave();
+            p.setNumThreads(std::min(numThreads(), tiles));
+            p.setHeight(tiles);
+            throwIfError(p.run());
+        }
     } else {
-        outPort().setImage(*mOutput);
+        BayerKernels::interpolateGreenNearestRelFastSites(green, mThreshold, 2, rows - 2, 2, cols - 2);
     }
+    runStripes(source, MethodNearestRelFast);
 }
 
 void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
@@ -524,16 +581,24 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         if (!whole)
             stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
         const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
+        const size_t rowBytes = sizeof(uint16_t) * static_cast<size_t>(cols);
         // Each row is scaled once; the kernel reads the stripe right after, so it is written through
-        // the cache.
+        // the cache. For the red/blue step the green rows come from the output's finished green plane
+        // (already in place when the stripe is the output).
         for (int r = 0; r < rows; ++r) {
             const uint16_t* src = mosaic.row(first - above + r);
             copyRowScaled(stripe[0].row(r), src, cols, inputShift);
-            std::memcpy(stripe[1].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
-            std::memcpy(stripe[2].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+            if (!redBlueOnly)
+                std::memcpy(stripe[1].row(r), stripe[0].row(r), rowBytes);
+            else if (!whole)
+                std::memcpy(stripe[1].row(r), (*output)[1].row(first - above + r), rowBytes);
+            std::memcpy(stripe[2].row(r), stripe[0].row(r), rowBytes);
         }
         ErrorValue err;
-        switch (method) {
+        if (redBlueOnly) {
+            using namespace BayerKernels;
+            interpolateRedBlue(viewOf(stripe[0]), asConst(viewOf(stripe[1])), viewOf(stripe[2]), NearestRelRule());
+        } else switch (method) {
         case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
         case MethodNearestRel: err = kernel->DebayerNearestRel(stripe, threshold); break;
         case MethodNearestRelFast: err = kernel->DebayerNearestRelFast(stripe, threshold); break;
@@ -565,7 +630,10 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
         return ErrorValue();
     const Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
     const int cols = stripe.width();
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < 3; ++p) {
+        // The red/blue step leaves the green plane as the output has it; neighbouring stripes read it.
+        if (redBlueOnly && p == 1)
+            continue;
         for (int r = 0; r < count; ++r) {
             const uint16_t* src = stripe[p].row(above + r);
             uint16_t* dst = (*output)[p].row(first + r);
@@ -575,6 +643,7 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
                 for (int x = 0; x < cols; ++x)
                     dst[x] = scaleSample(src[x], outputShift);
         }
+    }
     // The streamed stores must be visible to the thread that publishes the output.
     _mm_sfence();
     return ErrorValue();
@@ -603,28 +672,9 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int f
             break;
         }
         case MethodVerySimple: {
-            const ConstPlaneView in = mosaic.sliceRows(first, count);
-            debayerVerySimple(out, in);
-            // The kernel paints whole quads only; an odd last row or column repeats its neighbour so
-            // that no output sample is left unwritten.
-            const int cols = out.cols();
-            if (cols % 2 == 1 && cols > 1)
-                for (int r = 0; r < count; ++r) {
-                    out.r.at(r, cols - 1) = out.r.at(r, cols - 2);
-                    out.g.at(r, cols - 1) = out.g.at(r, cols - 2);
-                    out.b.at(r, cols - 1) = out.b.at(r, cols - 2);
-                }
-            const bool lastRowOdd = first + count == output->height() && output->height() % 2 == 1;
-            if (lastRowOdd) {
-                const PlaneView* planes[3] = {&out.r, &out.g, &out.b};
-                for (const PlaneView* p : planes) {
-                    if (count > 1)
-                        std::memcpy(p->row(count - 1), p->row(count - 2), sizeof(uint16_t) * static_cast<size_t>(cols));
-                    else
-                        for (int x = 0; x < cols; ++x)
-                            p->at(count - 1, x) = 0;
-                }
-            }
+            // The kernel repeats the last whole quad into an odd last column and row; the partition
+            // never leaves a one-row stripe unless the image is one row, so stripes match one pass.
+            debayerVerySimple(out, mosaic.sliceRows(first, count));
             break;
         }
         default: return ErrorValue("internal error: debayer method is not bilinear or separate here");
@@ -635,9 +685,33 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int f
     }
 }
 
+int NodeImgProcDeBayering::GreenWaveProcessor::tilesInWave() const {
+    const int blocks = static_cast<int>(columnStarts.size()) - 1;
+    const int lastTile = std::min(wave, rowTiles - 1);
+    const int firstTile = std::max(0, wave - blocks + 1);
+    return lastTile - firstTile + 1;
+}
+
+ErrorValue NodeImgProcDeBayering::GreenWaveProcessor::processStripe(int first, int count) {
+    try {
+        const BayerKernels::PlaneView green = BayerKernels::viewOf((*output)[1]);
+        const int lastTile = std::min(wave, rowTiles - 1);
+        for (int j = first; j < first + count; ++j) {
+            const int tile = lastTile - j;
+            const size_t block = static_cast<size_t>(wave - tile);
+            const int y0 = 2 + tile * tileRows;
+            BayerKernels::interpolateGreenNearestRelFastSites(green, threshold, y0, y0 + tileRows,
+                                                              columnStarts[block], columnStarts[block + 1]);
+        }
+        return ErrorValue();
+    } catch (const ErrorValue& e) {
+        return e;
+    }
+}
+
 ErrorValue NodeImgProcDeBayering::ScaleProcessor::processStripe(int first, int count) {
     const Orvik::matrix<unsigned short>& from = (*source)[0];
-    Orvik::matrix<unsigned short>& to = (*target)[0];
+    Orvik::matrix<unsigned short>& to = (*target)[targetPlane];
     for (int r = first; r < first + count; ++r)
         copyRowScaled(to.row(r), from.row(r), from.cols(), shift);
     return ErrorValue();

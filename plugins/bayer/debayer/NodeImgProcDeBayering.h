@@ -61,6 +61,25 @@ public:
         int inputShift = 0;
         // Left shift of the kernel's result into the 16-bit range (method 3).
         int outputShift = 0;
+        // NearestRelFast's red/blue step: the green plane of the output is already complete (read
+        // only), the stripe debayers red and blue and writes back planes 0 and 2.
+        bool redBlueOnly = false;
+    };
+
+    // NearestRelFast's green step on the output's green plane as a wavefront of tiles: a run does the
+    // tiles of one anti-diagonal (row tile i, column block k with i + k = wave), every stripe some of
+    // them.
+    class GreenWaveProcessor : public StripedParallelProcessor {
+    public:
+        ErrorValue processStripe(int first, int count) override;
+        Image16* output = nullptr;
+        int threshold = 128;
+        int wave = 0;
+        int rowTiles = 0;
+        int tileRows = 0;
+        // Column block boundaries: block k is columns columnStarts[k] .. columnStarts[k + 1] - 1.
+        std::vector<int> columnStarts;
+        int tilesInWave() const;
     };
 
     // Stripes of output rows for the methods that read the mosaic through views: half size (4, 5:
@@ -83,6 +102,7 @@ public:
         ErrorValue processStripe(int first, int count) override;
         const Image16* source = nullptr;
         Image16* target = nullptr;
+        int targetPlane = 0;
         int shift = 0;
     };
 
@@ -120,6 +140,10 @@ private:
     void handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward);
     void setUpThreading();
     void runFullSize(const Image16& mosaic);
+    // NearestRelFast: the green step as a wavefront over the whole image, then red/blue in stripes.
+    void runNearestRelFast(const Image16& source);
+    // The stripe processor of methods 0 to 3 over source into the output.
+    void runStripes(const Image16& source, int method);
     void runHalfSize(const Image16& mosaic);
     void runVerySimple(const Image16& mosaic);
     // Methods 6 to 13 (the adaptive kernels and HighSpeedA), in DebayerAmc.cpp.
@@ -152,6 +176,7 @@ private:
     ParallelProcessor mStripeProcessor;
     BilinearParallelProcessor mBilinearProcessor;
     ScaleProcessor mScaleProcessor;
+    GreenWaveProcessor mGreenWaveProcessor;
     std::string mThreadingModel;
     std::string mThreadingGroupId;
     std::unique_ptr<DeBayer<16>> mKernel;

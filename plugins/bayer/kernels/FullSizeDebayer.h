@@ -47,6 +47,13 @@ void interpolateGreen12Bit(const ConstPlaneView& c, const PlaneView& g, int thre
 // and the horizontal green differences kept in a three-row buffer. Throws ErrorValue when the buffer
 // cannot be allocated.
 void interpolateGreenNearestRelFast(const PlaneView& g, int threshold);
+// The inner sites of that pass (after fillGreenBorder) in rows y0 .. y1 - 1 and columns x0 .. x1 - 1,
+// limited to rows 2 .. H - 3 and columns 2 .. W - 3. A site reads two sites the whole-image order has
+// written before it, (y, x - 2) and (y - 2, x), and two it has not written yet, (y, x + 2) and
+// (y + 2, x). Tiles of rows and columns therefore give the whole-image result when each runs after the
+// tile on its left and the one above it and before the one on its right and the one below it: all
+// tiles of one anti-diagonal may run at once (a wavefront).
+void interpolateGreenNearestRelFastSites(const PlaneView& g, int threshold, int y0, int y1, int x0, int x1);
 
 // The green at a colour site from its four green neighbours, chosen by the horizontal and vertical
 // measures h and v: the rounded mean of all four when both are below threshold, else the rounded mean
