@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -355,10 +356,7 @@ void NodeImgProcDeBayering::setUpThreading() {
         if (err.isError())
             throw err.prependMsg("%s", text);
     };
-    // The HighSpeedA processor first, then the bilinear one; the scaling and the green wavefront run
-    // plain stripes like the bilinear processor and report under its name.
-    GenericParallelProcessor* named[] = {mHighSpeedAProcessor.get(), &mBilinearProcessor, &mScaleProcessor,
-                                         &mGreenWaveProcessor};
+    GenericParallelProcessor* named[] = {mHighSpeedAProcessor.get(), &mBilinearProcessor};
     auto highSpeed = [&](const GenericParallelProcessor* p) { return p == mHighSpeedAProcessor.get(); };
     for (GenericParallelProcessor* p : named)
         check(p->setThreadingModel(mThreadingModel), highSpeed(p)
@@ -376,10 +374,16 @@ void NodeImgProcDeBayering::setUpThreading() {
     const int poolModel = shared ? model : static_cast<int>(GenericParallelProcessor::kModelPthreadPool);
     check(mStripeProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
     check(mAmcProcessor->applyThreadingModel(poolModel), "setThreadingModel failed for AMC stripe processor");
+    // The 16-bit scaling and NearestRelFast's green wavefront (about a hundred short runs a frame) are
+    // the node's own helpers of the stripe processor: they run on a pool the same way.
+    check(mScaleProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
+    check(mGreenWaveProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
     if (model == GenericParallelProcessor::kModelPthreadPool || shared) {
         check(mStripeProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
         check(mAmcProcessor->setThreadGroupId(mThreadingGroupId),
               "setThreadGroupId failed for AMC stripe processor");
+        check(mScaleProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
+        check(mGreenWaveProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
     }
 }
 
@@ -502,28 +506,14 @@ void NodeImgProcDeBayering::runNearestRelFast(const Image16& source) {
     const BayerKernels::PlaneView green = BayerKernels::viewOf((*mOutput)[1]);
     BayerKernels::fillGreenBorder(green);
 
-    // Column blocks of whole colour-site pairs over the inner columns 2 .. cols - 3, row tiles over the
-    // inner rows 2 .. rows - 3; about six row tiles per block keep the wavefront's ramp short.
-    const int innerRows = rows - 4, innerCols = cols - 4;
-    const int pairs = (innerCols + 1) / 2;
-    const int blocks = std::min(numThreads(), std::max(pairs, 1));
-    if (innerRows > 0 && innerCols > 0 && blocks > 1) {
-        GreenWaveProcessor& p = mGreenWaveProcessor;
+    if (numThreads() > 1 && rows > 4 && cols > 4) {
+        GreenWavefrontProcessor& p = mGreenWaveProcessor;
         p.output = mOutput;
         p.threshold = mThreshold;
-        p.columnStarts.resize(static_cast<size_t>(blocks) + 1);
-        for (int k = 0; k < blocks; ++k)
-            p.columnStarts[static_cast<size_t>(k)] = 2 + 2 * static_cast<int>((static_cast<int64_t>(k) * pairs) / blocks);
-        p.columnStarts[static_cast<size_t>(blocks)] = cols - 2;
-        p.tileRows = std::max(8, (innerRows + 6 * blocks - 1) / (6 * blocks));
-        p.rowTiles = (innerRows + p.tileRows - 1) / p.tileRows;
-        for (int wave = 0; wave < p.rowTiles + blocks - 1; ++wave) {
-            p.wave = wave;
-            const int tiles = p.tilesInWave();
-            p.setNumThreads(std::min(numThreads(), tiles));
-            p.setHeight(tiles);
-            throwIfError(p.run());
-        }
+        p.plan(rows, cols, numThreads());
+        p.setNumThreads(numThreads());
+        p.setHeight(numThreads());
+        throwIfError(p.run());
     } else {
         BayerKernels::interpolateGreenNearestRelFastSites(green, mThreshold, 2, rows - 2, 2, cols - 2);
     }
@@ -685,28 +675,70 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int f
     }
 }
 
-int NodeImgProcDeBayering::GreenWaveProcessor::tilesInWave() const {
-    const int blocks = static_cast<int>(columnStarts.size()) - 1;
-    const int lastTile = std::min(wave, rowTiles - 1);
-    const int firstTile = std::max(0, wave - blocks + 1);
-    return lastTile - firstTile + 1;
+void NodeImgProcDeBayering::GreenWavefrontProcessor::plan(int rows, int cols, int threads) {
+    // Column blocks of whole colour-site pairs over the inner columns 2 .. cols - 3, one per worker;
+    // row tiles of 16 rows over the inner rows 2 .. rows - 3 keep the wavefront's ramp short.
+    const int innerRows = rows - 4, innerCols = cols - 4;
+    const int pairs = (innerCols + 1) / 2;
+    mBlocks = std::max(1, std::min(threads, pairs));
+    columnStarts.resize(static_cast<size_t>(mBlocks) + 1);
+    for (int k = 0; k < mBlocks; ++k)
+        columnStarts[static_cast<size_t>(k)] = 2 + 2 * static_cast<int>((static_cast<int64_t>(k) * pairs) / mBlocks);
+    columnStarts[static_cast<size_t>(mBlocks)] = cols - 2;
+    tileRows = 16;
+    rowTiles = innerRows < 1 ? 0 : (innerRows + tileRows - 1) / tileRows;
+    mClaimed.reset(new std::atomic<int>[static_cast<size_t>(mBlocks)]);
+    mDone.reset(new std::atomic<int>[static_cast<size_t>(mBlocks)]);
+    for (int k = 0; k < mBlocks; ++k) {
+        mClaimed[k].store(0, std::memory_order_relaxed);
+        mDone[k].store(0, std::memory_order_relaxed);
+    }
+    mFinished.store(0, std::memory_order_relaxed);
+    mFailed.store(false, std::memory_order_relaxed);
 }
 
-ErrorValue NodeImgProcDeBayering::GreenWaveProcessor::processStripe(int first, int count) {
-    try {
-        const BayerKernels::PlaneView green = BayerKernels::viewOf((*output)[1]);
-        const int lastTile = std::min(wave, rowTiles - 1);
-        for (int j = first; j < first + count; ++j) {
-            const int tile = lastTile - j;
-            const size_t block = static_cast<size_t>(wave - tile);
-            const int y0 = 2 + tile * tileRows;
-            BayerKernels::interpolateGreenNearestRelFastSites(green, threshold, y0, y0 + tileRows,
-                                                              columnStarts[block], columnStarts[block + 1]);
-        }
+ErrorValue NodeImgProcDeBayering::GreenWavefrontProcessor::processStripe(int, int count) {
+    if (count <= 0)
         return ErrorValue();
-    } catch (const ErrorValue& e) {
-        return e;
+    const BayerKernels::PlaneView green = BayerKernels::viewOf((*output)[1]);
+    const int total = rowTiles * mBlocks;
+    int idle = 0;
+    while (mFinished.load(std::memory_order_acquire) < total && !mFailed.load(std::memory_order_relaxed)) {
+        bool worked = false;
+        for (int k = 0; k < mBlocks; ++k) {
+            int tile = mClaimed[k].load(std::memory_order_relaxed);
+            // Ready: the tile above is done (no other worker holds this block), and so is the one on
+            // the left. The acquire loads make their green samples visible here.
+            if (tile >= rowTiles || mDone[k].load(std::memory_order_acquire) != tile)
+                continue;
+            if (k > 0 && mDone[k - 1].load(std::memory_order_acquire) <= tile)
+                continue;
+            if (!mClaimed[k].compare_exchange_strong(tile, tile + 1, std::memory_order_relaxed))
+                continue;
+            try {
+                const int y0 = 2 + tile * tileRows;
+                BayerKernels::interpolateGreenNearestRelFastSites(green, threshold, y0, y0 + tileRows,
+                                                                  columnStarts[static_cast<size_t>(k)],
+                                                                  columnStarts[static_cast<size_t>(k) + 1]);
+            } catch (const ErrorValue& e) {
+                mFailed.store(true, std::memory_order_relaxed);
+                return e;
+            }
+            // Release: the tile's samples (and its reads of the samples right and below, which the
+            // tiles there overwrite) come before any worker that sees this count.
+            mDone[k].store(tile + 1, std::memory_order_release);
+            mFinished.fetch_add(1, std::memory_order_acq_rel);
+            worked = true;
+        }
+        if (worked) {
+            idle = 0;
+        } else if (++idle < 64) {
+            _mm_pause();
+        } else {
+            std::this_thread::yield();
+        }
     }
+    return ErrorValue();
 }
 
 ErrorValue NodeImgProcDeBayering::ScaleProcessor::processStripe(int first, int count) {

@@ -11,6 +11,7 @@
 // Every stripe copies its own input rows (with their context rows) inside its worker and writes only
 // its own output rows, so the result is the same for every thread count and threading model.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,20 +67,29 @@ public:
         bool redBlueOnly = false;
     };
 
-    // NearestRelFast's green step on the output's green plane as a wavefront of tiles: a run does the
-    // tiles of one anti-diagonal (row tile i, column block k with i + k = wave), every stripe some of
-    // them.
-    class GreenWaveProcessor : public StripedParallelProcessor {
+    // NearestRelFast's green step on the output's green plane as a wavefront of tiles (row tile i,
+    // column block k). Tile (i, k) may run once (i - 1, k) and (i, k - 1) are done; every stripe of a
+    // run takes whichever tiles are ready until all are done, so one worker alone finishes the frame
+    // and no worker waits for another that has not started.
+    class GreenWavefrontProcessor : public StripedParallelProcessor {
     public:
+        // Sets the tiles of a rows x cols image for up to `threads` workers.
+        void plan(int rows, int cols, int threads);
         ErrorValue processStripe(int first, int count) override;
         Image16* output = nullptr;
         int threshold = 128;
-        int wave = 0;
         int rowTiles = 0;
         int tileRows = 0;
         // Column block boundaries: block k is columns columnStarts[k] .. columnStarts[k + 1] - 1.
         std::vector<int> columnStarts;
-        int tilesInWave() const;
+
+    private:
+        // Per block: tiles claimed and tiles done (the next row tile to claim, the rows finished).
+        std::unique_ptr<std::atomic<int>[]> mClaimed;
+        std::unique_ptr<std::atomic<int>[]> mDone;
+        std::atomic<int> mFinished{0};
+        std::atomic<bool> mFailed{false};
+        int mBlocks = 0;
     };
 
     // Stripes of output rows for the methods that read the mosaic through views: half size (4, 5:
@@ -176,7 +186,7 @@ private:
     ParallelProcessor mStripeProcessor;
     BilinearParallelProcessor mBilinearProcessor;
     ScaleProcessor mScaleProcessor;
-    GreenWaveProcessor mGreenWaveProcessor;
+    GreenWavefrontProcessor mGreenWaveProcessor;
     std::string mThreadingModel;
     std::string mThreadingGroupId;
     std::unique_ptr<DeBayer<16>> mKernel;
