@@ -186,8 +186,9 @@ TEST(DebayerNodeProcess, NearestRelFastIsExactOnManyThreads) {
     for (const auto& c : cases) {
         const Image16 input = texturedMosaic(c.rows, c.cols, 4096, 5);
         Image16 source = scaled(input, 16);
-        if (c.border)
+        if (c.border) {
             ASSERT_FALSE(kernel.ExpandBorder4Pixel(scaled(input, 16), source, *heap()).isError());
+        }
         const Image16 whole = wholeImage(source, [&](Image16& im) { return kernel.DebayerNearestRelFast(im, 100); });
         std::vector<uint16_t> expected;
         for (int p = 0; p < 3; ++p)
