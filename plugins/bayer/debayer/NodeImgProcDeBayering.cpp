@@ -433,8 +433,8 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodNearestRelFast:
         case MethodNearestRel12BitOrig: runFullSize(mosaic); break;
         case MethodBilinear:
-        case MethodSeparate: runHalfSize(scaledTo16Bits(mosaic)); break;
-        case MethodVerySimple: runVerySimple(scaledTo16Bits(mosaic)); break;
+        case MethodSeparate: runHalfSize(mosaic); break;
+        case MethodVerySimple: runVerySimple(mosaic); break;
         case MethodAmc1A:
         case MethodAmc1B:
         case MethodAmcSharp:
@@ -530,6 +530,9 @@ void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
     mBilinearProcessor.output = mOutput;
     mBilinearProcessor.kernel = mKernel.get();
     mBilinearProcessor.method = mMethod;
+    // Each stripe brings its own input rows to 16 bits.
+    mBilinearProcessor.inputShift = shiftForBitDepth(mImageBitDepth);
+    mBilinearProcessor.prepareBuffers(numThreads());
     mBilinearProcessor.setNumThreads(numThreads());
     mBilinearProcessor.setHeight(mOutput->height());
     mBilinearProcessor.setStripeAlignment(1);
@@ -543,6 +546,9 @@ void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
     mBilinearProcessor.output = mOutput;
     mBilinearProcessor.kernel = mKernel.get();
     mBilinearProcessor.method = MethodVerySimple;
+    // Each stripe brings its own input rows to 16 bits.
+    mBilinearProcessor.inputShift = shiftForBitDepth(mImageBitDepth);
+    mBilinearProcessor.prepareBuffers(numThreads());
     mBilinearProcessor.setNumThreads(numThreads());
     mBilinearProcessor.setHeight(mOutput->height());
     // Stripes of whole quads.
@@ -642,29 +648,57 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
 NodeImgProcDeBayering::BilinearParallelProcessor::BilinearParallelProcessor(NodeImgProcDeBayering* owner)
     : node(owner) {}
 
+ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processThread(int index) {
+    const std::vector<Stripe>& stripes = getPartition().stripes();
+    if (index < 0 || index >= static_cast<int>(stripes.size()) || index >= static_cast<int>(mScaled.size()))
+        return ErrorValue("Internal error: stripe index %d out of range", index);
+    const int first = stripes[static_cast<size_t>(index)].firstRow;
+    const int count = stripes[static_cast<size_t>(index)].numRows;
+    if (count <= 0)
+        return ErrorValue();
+    if (inputShift == 0)
+        return processStripe(first, count);
+    try {
+        // Half size reads two input rows per output row, VerySimple one.
+        const int factor = method == MethodVerySimple ? 1 : 2;
+        const int cols = input->width();
+        Image16& scaled = mScaled[static_cast<size_t>(index)];
+        scaled.adjust(1, factor * count, cols, node->getAlignment(), node->getAllocator());
+        for (int r = 0; r < factor * count; ++r)
+            copyRowScaled(scaled[0].row(r), (*input)[0].row(factor * first + r), cols, inputShift);
+        return work(first, count, BayerKernels::asConst(BayerKernels::viewOf(scaled[0])));
+    } catch (const ErrorValue& e) {
+        return e;
+    }
+}
+
 ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int first, int count) {
     if (count <= 0)
         return ErrorValue();
+    const int factor = method == MethodVerySimple ? 1 : 2;
+    return work(first, count, BayerKernels::viewOf((*input)[0]).sliceRows(factor * first, factor * count));
+}
+
+ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::work(int first, int count,
+                                                                  const BayerKernels::ConstPlaneView& rows) {
     try {
         using namespace BayerKernels;
         const RgbViews out =
             RgbViews{viewOf((*output)[0]), viewOf((*output)[1]), viewOf((*output)[2])}.sliceRows(first, count);
-        const ConstPlaneView mosaic = viewOf((*input)[0]);
         switch (method) {
         case MethodBilinear:
-            debayerBilinear(out, mosaic.sliceRows(2 * first, 2 * count),
-                            BilinearConstants::make(node->mColorBalance, node->mImageDataOffset));
+            debayerBilinear(out, rows, BilinearConstants::make(node->mColorBalance, node->mImageDataOffset));
             break;
         case MethodSeparate: {
             SeparateGreen green;
             throwIfError(SeparateGreen::choose(node->mWeightRedGreen, node->mAlternatingWeightRedGreen, green));
-            debayerSeparate(out, mosaic.sliceRows(2 * first, 2 * count), green, first & 1);
+            debayerSeparate(out, rows, green, first & 1);
             break;
         }
         case MethodVerySimple: {
             // The kernel repeats the last whole quad into an odd last column and row; the partition
             // never leaves a one-row stripe unless the image is one row, so stripes match one pass.
-            debayerVerySimple(out, mosaic.sliceRows(first, count));
+            debayerVerySimple(out, rows);
             break;
         }
         default: return ErrorValue("internal error: debayer method is not bilinear or separate here");

@@ -97,13 +97,25 @@ public:
     class BilinearParallelProcessor : public StripedParallelProcessor {
     public:
         explicit BilinearParallelProcessor(NodeImgProcDeBayering* owner);
+        // Brings the stripe's input rows to 16 bits into the stripe's own buffer first (when
+        // inputShift is not 0), then processStripe's work on them.
+        ErrorValue processThread(int index) override;
         ErrorValue processStripe(int first, int count) override;
+        // One buffer per stripe for the scaled input rows; called before a run.
+        void prepareBuffers(int stripes) { mScaled.resize(static_cast<size_t>(stripes < 1 ? 1 : stripes)); }
 
         NodeImgProcDeBayering* node;
         const Image16* input = nullptr;
         Image16* output = nullptr;
         DeBayer<16>* kernel = nullptr;
         int method = 4;
+        // Shift that brings the input to 16 bits (see the ParallelProcessor).
+        int inputShift = 0;
+
+    private:
+        // The kernel on output rows first .. first + count - 1; `rows` holds the matching input rows.
+        ErrorValue work(int first, int count, const BayerKernels::ConstPlaneView& rows);
+        std::vector<Image16> mScaled;
     };
 
     // Brings a mosaic to 16 bits into a working copy, saturating at 65535, by stripes of rows.

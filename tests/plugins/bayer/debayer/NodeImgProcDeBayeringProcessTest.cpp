@@ -74,6 +74,21 @@ TEST(DebayerNodeProcess, ScalesTwelveBitInputBeforeTheSixteenBitKernels) {
     const Image16 in16 = texturedMosaic(12, 14, 65536);
     const Image16 expected16 = wholeImage(in16, [&](Image16& im) { return kernel.DebayerK30(im, 128, false); });
     EXPECT_EQ(samples(expected16), samples(runNode(in16, [](NodeImgProcDeBayering& n) { send(n, "ImageBitDepth", 16); })));
+
+    // The view methods scale their input rows stripe by stripe: 12 bits on 3 threads give what the
+    // samples brought to 16 bits beforehand give.
+    const Image16 odd = texturedMosaic(13, 11, 4096, 4);
+    for (const char* method : {"Bilinear", "Separate", "VerySimple"}) {
+        SCOPED_TRACE(method);
+        auto run = [&](const Image16& in, int bits) {
+            return samples(runNode(in, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string(method));
+                send(n, "ImageBitDepth", bits);
+                send(n, "setNumCpuThreads", 3);
+            }));
+        };
+        EXPECT_EQ(run(scaled(odd, 16), 16), run(odd, 12));
+    }
 }
 
 TEST(DebayerNodeProcess, ScalingSaturatesInsteadOfWrapping) {
