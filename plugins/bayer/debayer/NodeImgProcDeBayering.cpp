@@ -570,9 +570,10 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
     try {
         const int cols = input->width();
         const int rows = above + count + below;
-        // A stripe that is the whole image has no neighbour to race with: it works in the output
-        // itself and needs no copy back.
-        const bool whole = rows == output->height() && above == 0;
+        // A stripe whose own rows are the whole image has no neighbour to race with: it works in the
+        // output itself and needs no copy back. (A stripe whose context merely reaches the last row
+        // has neighbours that write the rows it would write.)
+        const bool whole = first == 0 && count == output->height();
         Image16& stripe = whole ? *output : mThreadImages[static_cast<size_t>(thread)];
         if (!whole)
             stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
