@@ -595,12 +595,14 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         if (redBlueOnly) {
             using namespace BayerKernels;
             interpolateRedBlue(viewOf(stripe[0]), asConst(viewOf(stripe[1])), viewOf(stripe[2]), NearestRelRule());
-        } else switch (method) {
-        case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
-        case MethodNearestRel: err = kernel->DebayerNearestRel(stripe, threshold); break;
-        case MethodNearestRelFast: err = kernel->DebayerNearestRelFast(stripe, threshold); break;
-        case MethodNearestRel12BitOrig: err = DebayerNearestRel12BitOrig(stripe, threshold); break;
-        default: err = ErrorValue("internal error: invalid value %d of debayer method", method); break;
+        } else {
+            switch (method) {
+            case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
+            case MethodNearestRel: err = kernel->DebayerNearestRel(stripe, threshold); break;
+            case MethodNearestRelFast: err = kernel->DebayerNearestRelFast(stripe, threshold); break;
+            case MethodNearestRel12BitOrig: err = DebayerNearestRel12BitOrig(stripe, threshold); break;
+            default: err = ErrorValue("internal error: invalid value %d of debayer method", method); break;
+            }
         }
         if (err.isError())
             throw err;

@@ -118,7 +118,8 @@ public:
         std::vector<Image16> mScaled;
     };
 
-    // Brings a mosaic to 16 bits into a working copy, saturating at 65535, by stripes of rows.
+    // Brings a mosaic to 16 bits into plane targetPlane of another image, saturating at 65535, by
+    // stripes of rows.
     class ScaleProcessor : public StripedParallelProcessor {
     public:
         ErrorValue processStripe(int first, int count) override;
