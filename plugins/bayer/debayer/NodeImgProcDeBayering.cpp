@@ -378,12 +378,14 @@ void NodeImgProcDeBayering::setUpThreading() {
     // the node's own helpers of the stripe processor: they run on a pool the same way.
     check(mScaleProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
     check(mGreenWaveProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
+    check(mRedBlueProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
     if (model == GenericParallelProcessor::kModelPthreadPool || shared) {
         check(mStripeProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
         check(mAmcProcessor->setThreadGroupId(mThreadingGroupId),
               "setThreadGroupId failed for AMC stripe processor");
         check(mScaleProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
         check(mGreenWaveProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
+        check(mRedBlueProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
     }
 }
 
@@ -482,7 +484,6 @@ void NodeImgProcDeBayering::runStripes(const Image16& source, int method) {
     // The 12-bit reference works on 12-bit samples; its result is brought to 16 bits.
     mStripeProcessor.inputShift = method == MethodNearestRel12BitOrig ? bitShift - 4 : bitShift;
     mStripeProcessor.outputShift = method == MethodNearestRel12BitOrig ? 4 : 0;
-    mStripeProcessor.redBlueOnly = method == MethodNearestRelFast;
     mStripeProcessor.setNumThreads(numThreads());
     mStripeProcessor.setHeight(source.height());
     mStripeProcessor.setOverlap(kStripeOverlap);
@@ -494,13 +495,14 @@ void NodeImgProcDeBayering::runNearestRelFast(const Image16& source) {
     // NearestRelFast's green step reads greens it wrote itself two rows above and two columns to the
     // left, so stripes cut that chain and would change the result. The green plane is done first over
     // the whole image (a wavefront of tiles that keeps the one-pass order), then red and blue, which
-    // read the finished green plane only, in ordinary stripes.
+    // read the finished green plane only, in stripes of the output itself. All three planes start as
+    // the mosaic brought to 16 bits.
     const int rows = source.height(), cols = source.width();
     mScaleProcessor.setNumThreads(numThreads());
     mScaleProcessor.setHeight(rows);
     mScaleProcessor.source = &source;
     mScaleProcessor.target = mOutput;
-    mScaleProcessor.targetPlane = 1;
+    mScaleProcessor.targetPlane = -1;
     mScaleProcessor.shift = shiftForBitDepth(mImageBitDepth);
     throwIfError(mScaleProcessor.run());
     const BayerKernels::PlaneView green = BayerKernels::viewOf((*mOutput)[1]);
@@ -517,7 +519,16 @@ void NodeImgProcDeBayering::runNearestRelFast(const Image16& source) {
     } else {
         BayerKernels::interpolateGreenNearestRelFastSites(green, mThreshold, 2, rows - 2, 2, cols - 2);
     }
-    runStripes(source, MethodNearestRelFast);
+    // Red and blue from the finished green plane, in place: the vertical pass reads the rows above
+    // and below, so every row has had its horizontal pass (first run) before it starts (second run).
+    mRedBlueProcessor.output = mOutput;
+    mRedBlueProcessor.setNumThreads(numThreads());
+    mRedBlueProcessor.setHeight(rows);
+    mRedBlueProcessor.setStripeAlignment(2);
+    for (int phase = 0; phase < 2; ++phase) {
+        mRedBlueProcessor.phase = phase;
+        throwIfError(mRedBlueProcessor.run());
+    }
 }
 
 void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
@@ -580,29 +591,20 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
         const size_t rowBytes = sizeof(uint16_t) * static_cast<size_t>(cols);
         // Each row is scaled once; the kernel reads the stripe right after, so it is written through
-        // the cache. For the red/blue step the green rows come from the output's finished green plane
-        // (already in place when the stripe is the output).
+        // the cache.
         for (int r = 0; r < rows; ++r) {
             const uint16_t* src = mosaic.row(first - above + r);
             copyRowScaled(stripe[0].row(r), src, cols, inputShift);
-            if (!redBlueOnly)
-                std::memcpy(stripe[1].row(r), stripe[0].row(r), rowBytes);
-            else if (!whole)
-                std::memcpy(stripe[1].row(r), (*output)[1].row(first - above + r), rowBytes);
+            std::memcpy(stripe[1].row(r), stripe[0].row(r), rowBytes);
             std::memcpy(stripe[2].row(r), stripe[0].row(r), rowBytes);
         }
         ErrorValue err;
-        if (redBlueOnly) {
-            using namespace BayerKernels;
-            interpolateRedBlue(viewOf(stripe[0]), asConst(viewOf(stripe[1])), viewOf(stripe[2]), NearestRelRule());
-        } else {
-            switch (method) {
-            case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
-            case MethodNearestRel: err = kernel->DebayerNearestRel(stripe, threshold); break;
-            case MethodNearestRelFast: err = kernel->DebayerNearestRelFast(stripe, threshold); break;
-            case MethodNearestRel12BitOrig: err = DebayerNearestRel12BitOrig(stripe, threshold); break;
-            default: err = ErrorValue("internal error: invalid value %d of debayer method", method); break;
-            }
+        switch (method) {
+        case MethodK30: err = kernel->DebayerK30(stripe, threshold, borderHandling); break;
+        case MethodNearestRel: err = kernel->DebayerNearestRel(stripe, threshold); break;
+        case MethodNearestRelFast: err = kernel->DebayerNearestRelFast(stripe, threshold); break;
+        case MethodNearestRel12BitOrig: err = DebayerNearestRel12BitOrig(stripe, threshold); break;
+        default: err = ErrorValue("internal error: invalid value %d of debayer method", method); break;
         }
         if (err.isError())
             throw err;
@@ -630,9 +632,6 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
     const Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
     const int cols = stripe.width();
     for (int p = 0; p < 3; ++p) {
-        // The red/blue step leaves the green plane as the output has it; neighbouring stripes read it.
-        if (redBlueOnly && p == 1)
-            continue;
         for (int r = 0; r < count; ++r) {
             const uint16_t* src = stripe[p].row(above + r);
             uint16_t* dst = (*output)[p].row(first + r);
@@ -780,8 +779,28 @@ ErrorValue NodeImgProcDeBayering::GreenWavefrontProcessor::processStripe(int, in
 
 ErrorValue NodeImgProcDeBayering::ScaleProcessor::processStripe(int first, int count) {
     const Orvik::matrix<unsigned short>& from = (*source)[0];
-    Orvik::matrix<unsigned short>& to = (*target)[targetPlane];
-    for (int r = first; r < first + count; ++r)
+    Orvik::matrix<unsigned short>& to = (*target)[targetPlane < 0 ? 0 : targetPlane];
+    const size_t rowBytes = sizeof(uint16_t) * static_cast<size_t>(from.cols());
+    for (int r = first; r < first + count; ++r) {
         copyRowScaled(to.row(r), from.row(r), from.cols(), shift);
+        if (targetPlane < 0) {
+            std::memcpy((*target)[1].row(r), to.row(r), rowBytes);
+            std::memcpy((*target)[2].row(r), to.row(r), rowBytes);
+        }
+    }
+    return ErrorValue();
+}
+
+ErrorValue NodeImgProcDeBayering::RedBlueProcessor::processStripe(int first, int count) {
+    if (count <= 0)
+        return ErrorValue();
+    using namespace BayerKernels;
+    const PlaneView r = viewOf((*output)[0]);
+    const ConstPlaneView g = asConst(viewOf((*output)[1]));
+    const PlaneView b = viewOf((*output)[2]);
+    if (phase == 0)
+        interpolateRedBlueHorizontal(r, g, b, NearestRelRule(), first, first + count);
+    else
+        interpolateRedBlueVertical(r, g, b, NearestRelRule(), first, first + count);
     return ErrorValue();
 }

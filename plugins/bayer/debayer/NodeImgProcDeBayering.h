@@ -62,9 +62,15 @@ public:
         int inputShift = 0;
         // Left shift of the kernel's result into the 16-bit range (method 3).
         int outputShift = 0;
-        // NearestRelFast's red/blue step: the green plane of the output is already complete (read
-        // only), the stripe debayers red and blue and writes back planes 0 and 2.
-        bool redBlueOnly = false;
+    };
+
+    // NearestRelFast's red/blue step in the output itself, stripes of rows without context: phase 0
+    // the horizontal pass, phase 1 (a second run, once every row has had phase 0) the rest.
+    class RedBlueProcessor : public StripedParallelProcessor {
+    public:
+        ErrorValue processStripe(int first, int count) override;
+        Image16* output = nullptr;
+        int phase = 0;
     };
 
     // NearestRelFast's green step on the output's green plane as a wavefront of tiles (row tile i,
@@ -118,8 +124,8 @@ public:
         std::vector<Image16> mScaled;
     };
 
-    // Brings a mosaic to 16 bits into plane targetPlane of another image, saturating at 65535, by
-    // stripes of rows.
+    // Brings a mosaic to 16 bits into plane targetPlane of another image (all three planes when it is
+    // negative), saturating at 65535, by stripes of rows.
     class ScaleProcessor : public StripedParallelProcessor {
     public:
         ErrorValue processStripe(int first, int count) override;
@@ -163,7 +169,8 @@ private:
     void handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward);
     void setUpThreading();
     void runFullSize(const Image16& mosaic);
-    // NearestRelFast: the green step as a wavefront over the whole image, then red/blue in stripes.
+    // NearestRelFast: the green step as a wavefront over the whole image, then red/blue in stripes of
+    // the output.
     void runNearestRelFast(const Image16& source);
     // The stripe processor of methods 0 to 3 over source into the output.
     void runStripes(const Image16& source, int method);
@@ -200,6 +207,7 @@ private:
     BilinearParallelProcessor mBilinearProcessor;
     ScaleProcessor mScaleProcessor;
     GreenWavefrontProcessor mGreenWaveProcessor;
+    RedBlueProcessor mRedBlueProcessor;
     std::string mThreadingModel;
     std::string mThreadingGroupId;
     std::unique_ptr<DeBayer<16>> mKernel;
