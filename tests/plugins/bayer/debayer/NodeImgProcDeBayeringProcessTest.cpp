@@ -196,7 +196,8 @@ TEST(DebayerNodeProcess, NearestRelFastIsExactOnManyThreads) {
     const struct {
         int rows, cols;
         bool border;
-    } cases[] = {{96, 40, false}, {57, 33, false}, {41, 9, false}, {7, 6, false}, {30, 22, true}};
+    } cases[] = {{96, 40, false}, {57, 33, false}, {41, 9, false}, {7, 6, false}, {3, 8, false}, {2, 5, false},
+                 {30, 22, true}};
     DeBayer<16> kernel;
     for (const auto& c : cases) {
         const Image16 input = texturedMosaic(c.rows, c.cols, 4096, 5);
