@@ -180,7 +180,14 @@ ErrorValue DeBayerLUTMatrix::SetMatrix(ErrorValue& result, std::string text) {
             ++pos;
         ++count;
     }
-    if (count != 9 && count != 12) {
+    // The fixed form is value x 4096 in 32 bits: a value it cannot hold (or that atof read as infinite,
+    // e.g. 1e400) makes the text as invalid as a wrong count.
+    bool representable = true;
+    for (int i = 0; i < count; ++i) {
+        const double scaled = values[i] * 4096.0;
+        representable = representable && scaled > -2147483649.0 && scaled < 2147483648.0;
+    }
+    if ((count != 9 && count != 12) || !representable) {
         result.setError("Invalid Matrix definition '%s'.", text.c_str());
         result.prependMsg("SetMatrix failed.");
         return result;

@@ -49,8 +49,14 @@ public:
     ~HighSpeedAParallelProcessor() override;
     ErrorValue processStripe(int first, int count) override;
 
-    // Context rows of a stripe for a tap count: ((taps + 11) / 6) * 6.
-    static int overlapFor(int taps) { return ((taps + 11) / 6) * 6; }
+    // Context rows of a stripe for the node's tap count: ((t + 11) / 6) * 6 with t the count the kernel
+    // runs with (the 16-bit value limited to 4 .. 16), so that a negative count never gives negative
+    // context and a count below 4 never gives less context than the kernel's 4 taps read.
+    static int overlapFor(int taps) {
+        const int t = static_cast<uint16_t>(taps);
+        const int used = t < 4 ? 4 : t > 16 ? 16 : t;
+        return ((used + 11) / 6) * 6;
+    }
 
     NodeImgProcDeBayering* node;
     const Image16* input = nullptr;

@@ -3,7 +3,9 @@
 #include <emmintrin.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -354,15 +356,16 @@ void NodeImgProcDeBayering::setUpThreading() {
         if (err.isError())
             throw err.prependMsg("%s", text);
     };
-    GenericParallelProcessor* named[] = {&mBilinearProcessor, &mScaleProcessor, mHighSpeedAProcessor.get()};
-    for (GenericParallelProcessor* p : named) {
-        check(p->setThreadingModel(mThreadingModel), p == &mBilinearProcessor
-                                                         ? "setThreadingModel for Bilinear stripe processor failed."
-                                                         : "setThreadingModel for HighSpeedA stripe processor failed.");
-        check(p->setThreadGroupId(mThreadingGroupId), p == &mBilinearProcessor
-                                                          ? "setThreadGroupId for Bilinear stripe processor failed."
-                                                          : "setThreadGroupId for HighSpeedA stripe processor failed.");
-    }
+    GenericParallelProcessor* named[] = {mHighSpeedAProcessor.get(), &mBilinearProcessor};
+    auto highSpeed = [&](const GenericParallelProcessor* p) { return p == mHighSpeedAProcessor.get(); };
+    for (GenericParallelProcessor* p : named)
+        check(p->setThreadingModel(mThreadingModel), highSpeed(p)
+                                                         ? "setThreadingModel for HighSpeedA stripe processor failed."
+                                                         : "setThreadingModel for Bilinear stripe processor failed.");
+    for (GenericParallelProcessor* p : named)
+        check(p->setThreadGroupId(mThreadingGroupId), highSpeed(p)
+                                                          ? "setThreadGroupId for HighSpeedA stripe processor failed."
+                                                          : "setThreadGroupId for Bilinear stripe processor failed.");
     int model = 0;
     check(GenericParallelProcessor::parseThreadingModel(&model, mThreadingModel), "Threading model not valid.");
     // The overlapping-stripe processors always run on a worker pool: their own, or the shared one
@@ -371,10 +374,18 @@ void NodeImgProcDeBayering::setUpThreading() {
     const int poolModel = shared ? model : static_cast<int>(GenericParallelProcessor::kModelPthreadPool);
     check(mStripeProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
     check(mAmcProcessor->applyThreadingModel(poolModel), "setThreadingModel failed for AMC stripe processor");
+    // The 16-bit scaling and NearestRelFast's green wavefront (about a hundred short runs a frame) are
+    // the node's own helpers of the stripe processor: they run on a pool the same way.
+    check(mScaleProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
+    check(mGreenWaveProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
+    check(mRedBlueProcessor.applyThreadingModel(poolModel), "setThreadingModel failed for stripe processor");
     if (model == GenericParallelProcessor::kModelPthreadPool || shared) {
         check(mStripeProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
         check(mAmcProcessor->setThreadGroupId(mThreadingGroupId),
               "setThreadGroupId failed for AMC stripe processor");
+        check(mScaleProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
+        check(mGreenWaveProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
+        check(mRedBlueProcessor.setThreadGroupId(mThreadingGroupId), "setThreadGroupId failed for stripe processor");
     }
 }
 
@@ -387,6 +398,7 @@ const NodeImgProcDeBayering::Image16& NodeImgProcDeBayering::scaledTo16Bits(cons
     mScaleProcessor.setHeight(mosaic.height());
     mScaleProcessor.source = &mosaic;
     mScaleProcessor.target = &mWork;
+    mScaleProcessor.targetPlane = 0;
     mScaleProcessor.shift = shift;
     throwIfError(mScaleProcessor.run());
     return mWork;
@@ -423,8 +435,8 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodNearestRelFast:
         case MethodNearestRel12BitOrig: runFullSize(mosaic); break;
         case MethodBilinear:
-        case MethodSeparate: runHalfSize(scaledTo16Bits(mosaic)); break;
-        case MethodVerySimple: runVerySimple(scaledTo16Bits(mosaic)); break;
+        case MethodSeparate: runHalfSize(mosaic); break;
+        case MethodVerySimple: runVerySimple(mosaic); break;
         case MethodAmc1A:
         case MethodAmc1B:
         case MethodAmcSharp:
@@ -447,8 +459,23 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
         source = &mExpanded;
     }
     mOutput->adjust(3, source->height(), source->width(), outputAlignment(), getAllocator());
+    if (method == MethodNearestRelFast) {
+        runNearestRelFast(*source);
+    } else {
+        runStripes(*source, method);
+    }
+    if (mBorderHandling) {
+        Image16 view;
+        view.map(*mOutput, Orvik::AOI(4, mosaic.height(), 4, mosaic.width()));
+        outPort().setImage(view);
+    } else {
+        outPort().setImage(*mOutput);
+    }
+}
+
+void NodeImgProcDeBayering::runStripes(const Image16& source, int method) {
     const int bitShift = shiftForBitDepth(mImageBitDepth);
-    mStripeProcessor.input = source;
+    mStripeProcessor.input = &source;
     mStripeProcessor.output = mOutput;
     mStripeProcessor.kernel = mKernel.get();
     mStripeProcessor.threshold = mThreshold;
@@ -457,19 +484,50 @@ void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
     // The 12-bit reference works on 12-bit samples; its result is brought to 16 bits.
     mStripeProcessor.inputShift = method == MethodNearestRel12BitOrig ? bitShift - 4 : bitShift;
     mStripeProcessor.outputShift = method == MethodNearestRel12BitOrig ? 4 : 0;
-    // NearestRelFast reads greens that it wrote itself a row before, so a stripe seam would change
-    // the result: it runs as one pass.
-    mStripeProcessor.setNumThreads(method == MethodNearestRelFast ? 1 : numThreads());
-    mStripeProcessor.setHeight(source->height());
+    mStripeProcessor.setNumThreads(numThreads());
+    mStripeProcessor.setHeight(source.height());
     mStripeProcessor.setOverlap(kStripeOverlap);
     mStripeProcessor.setStripeAlignment(2);
     throwIfError(mStripeProcessor.run());
-    if (mBorderHandling) {
-        Image16 view;
-        view.map(*mOutput, Orvik::AOI(4, mosaic.height(), 4, mosaic.width()));
-        outPort().setImage(view);
+}
+
+void NodeImgProcDeBayering::runNearestRelFast(const Image16& source) {
+    // NearestRelFast's green step reads greens it wrote itself two rows above and two columns to the
+    // left, so stripes cut that chain and would change the result. The green plane is done first over
+    // the whole image (a wavefront of tiles that keeps the one-pass order), then red and blue, which
+    // read the finished green plane only, in stripes of the output itself. All three planes start as
+    // the mosaic brought to 16 bits.
+    const int rows = source.height(), cols = source.width();
+    mScaleProcessor.setNumThreads(numThreads());
+    mScaleProcessor.setHeight(rows);
+    mScaleProcessor.source = &source;
+    mScaleProcessor.target = mOutput;
+    mScaleProcessor.targetPlane = -1;
+    mScaleProcessor.shift = shiftForBitDepth(mImageBitDepth);
+    throwIfError(mScaleProcessor.run());
+    const BayerKernels::PlaneView green = BayerKernels::viewOf((*mOutput)[1]);
+    BayerKernels::fillGreenBorder(green);
+
+    if (numThreads() > 1 && rows > 4 && cols > 4) {
+        GreenWavefrontProcessor& p = mGreenWaveProcessor;
+        p.output = mOutput;
+        p.threshold = mThreshold;
+        p.plan(rows, cols, numThreads());
+        p.setNumThreads(numThreads());
+        p.setHeight(numThreads());
+        throwIfError(p.run());
     } else {
-        outPort().setImage(*mOutput);
+        BayerKernels::interpolateGreenNearestRelFastSites(green, mThreshold, 2, rows - 2, 2, cols - 2);
+    }
+    // Red and blue from the finished green plane, in place: the vertical pass reads the rows above
+    // and below, so every row has had its horizontal pass (first run) before it starts (second run).
+    mRedBlueProcessor.output = mOutput;
+    mRedBlueProcessor.setNumThreads(numThreads());
+    mRedBlueProcessor.setHeight(rows);
+    mRedBlueProcessor.setStripeAlignment(2);
+    for (int phase = 0; phase < 2; ++phase) {
+        mRedBlueProcessor.phase = phase;
+        throwIfError(mRedBlueProcessor.run());
     }
 }
 
@@ -483,6 +541,9 @@ void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
     mBilinearProcessor.output = mOutput;
     mBilinearProcessor.kernel = mKernel.get();
     mBilinearProcessor.method = mMethod;
+    // Each stripe brings its own input rows to 16 bits.
+    mBilinearProcessor.inputShift = shiftForBitDepth(mImageBitDepth);
+    mBilinearProcessor.prepareBuffers(numThreads());
     mBilinearProcessor.setNumThreads(numThreads());
     mBilinearProcessor.setHeight(mOutput->height());
     mBilinearProcessor.setStripeAlignment(1);
@@ -496,6 +557,9 @@ void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
     mBilinearProcessor.output = mOutput;
     mBilinearProcessor.kernel = mKernel.get();
     mBilinearProcessor.method = MethodVerySimple;
+    // Each stripe brings its own input rows to 16 bits.
+    mBilinearProcessor.inputShift = shiftForBitDepth(mImageBitDepth);
+    mBilinearProcessor.prepareBuffers(numThreads());
     mBilinearProcessor.setNumThreads(numThreads());
     mBilinearProcessor.setHeight(mOutput->height());
     // Stripes of whole quads.
@@ -517,21 +581,22 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
     try {
         const int cols = input->width();
         const int rows = above + count + below;
-        // A stripe that is the whole image has no neighbour to race with: it works in the output
-        // itself and needs no copy back. A first stripe whose overlap below reaches the last row is
-        // not one: the other stripes write their own rows of the output at the same time.
-        const bool whole = above == 0 && count == output->height();
+        // A stripe whose own rows are the whole image has no neighbour to race with: it works in the
+        // output itself and needs no copy back. (A stripe whose context merely reaches the last row
+        // has neighbours that write the rows it would write.)
+        const bool whole = first == 0 && count == output->height();
         Image16& stripe = whole ? *output : mThreadImages[static_cast<size_t>(thread)];
         if (!whole)
             stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
         const Orvik::matrix<unsigned short>& mosaic = (*input)[0];
+        const size_t rowBytes = sizeof(uint16_t) * static_cast<size_t>(cols);
         // Each row is scaled once; the kernel reads the stripe right after, so it is written through
         // the cache.
         for (int r = 0; r < rows; ++r) {
             const uint16_t* src = mosaic.row(first - above + r);
             copyRowScaled(stripe[0].row(r), src, cols, inputShift);
-            std::memcpy(stripe[1].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
-            std::memcpy(stripe[2].row(r), stripe[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+            std::memcpy(stripe[1].row(r), stripe[0].row(r), rowBytes);
+            std::memcpy(stripe[2].row(r), stripe[0].row(r), rowBytes);
         }
         ErrorValue err;
         switch (method) {
@@ -566,7 +631,7 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
         return ErrorValue();
     const Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
     const int cols = stripe.width();
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < 3; ++p) {
         for (int r = 0; r < count; ++r) {
             const uint16_t* src = stripe[p].row(above + r);
             uint16_t* dst = (*output)[p].row(first + r);
@@ -576,6 +641,7 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
                 for (int x = 0; x < cols; ++x)
                     dst[x] = scaleSample(src[x], outputShift);
         }
+    }
     // The streamed stores must be visible to the thread that publishes the output.
     _mm_sfence();
     return ErrorValue();
@@ -584,48 +650,57 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::finishStripeData(int first,
 NodeImgProcDeBayering::BilinearParallelProcessor::BilinearParallelProcessor(NodeImgProcDeBayering* owner)
     : node(owner) {}
 
+ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processThread(int index) {
+    const std::vector<Stripe>& stripes = getPartition().stripes();
+    if (index < 0 || index >= static_cast<int>(stripes.size()) || index >= static_cast<int>(mScaled.size()))
+        return ErrorValue("Internal error: stripe index %d out of range", index);
+    const int first = stripes[static_cast<size_t>(index)].firstRow;
+    const int count = stripes[static_cast<size_t>(index)].numRows;
+    if (count <= 0)
+        return ErrorValue();
+    if (inputShift == 0)
+        return processStripe(first, count);
+    try {
+        // Half size reads two input rows per output row, VerySimple one.
+        const int factor = method == MethodVerySimple ? 1 : 2;
+        const int cols = input->width();
+        Image16& scaled = mScaled[static_cast<size_t>(index)];
+        scaled.adjust(1, factor * count, cols, node->getAlignment(), node->getAllocator());
+        for (int r = 0; r < factor * count; ++r)
+            copyRowScaled(scaled[0].row(r), (*input)[0].row(factor * first + r), cols, inputShift);
+        return work(first, count, BayerKernels::asConst(BayerKernels::viewOf(scaled[0])));
+    } catch (const ErrorValue& e) {
+        return e;
+    }
+}
+
 ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int first, int count) {
     if (count <= 0)
         return ErrorValue();
+    const int factor = method == MethodVerySimple ? 1 : 2;
+    return work(first, count, BayerKernels::viewOf((*input)[0]).sliceRows(factor * first, factor * count));
+}
+
+ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::work(int first, int count,
+                                                                  const BayerKernels::ConstPlaneView& rows) {
     try {
         using namespace BayerKernels;
         const RgbViews out =
             RgbViews{viewOf((*output)[0]), viewOf((*output)[1]), viewOf((*output)[2])}.sliceRows(first, count);
-        const ConstPlaneView mosaic = viewOf((*input)[0]);
         switch (method) {
         case MethodBilinear:
-            debayerBilinear(out, mosaic.sliceRows(2 * first, 2 * count),
-                            BilinearConstants::make(node->mColorBalance, node->mImageDataOffset));
+            debayerBilinear(out, rows, BilinearConstants::make(node->mColorBalance, node->mImageDataOffset));
             break;
         case MethodSeparate: {
             SeparateGreen green;
             throwIfError(SeparateGreen::choose(node->mWeightRedGreen, node->mAlternatingWeightRedGreen, green));
-            debayerSeparate(out, mosaic.sliceRows(2 * first, 2 * count), green, first & 1);
+            debayerSeparate(out, rows, green, first & 1);
             break;
         }
         case MethodVerySimple: {
-            const ConstPlaneView in = mosaic.sliceRows(first, count);
-            debayerVerySimple(out, in);
-            // The kernel paints whole quads only; an odd last row or column repeats its neighbour so
-            // that no output sample is left unwritten.
-            const int cols = out.cols();
-            if (cols % 2 == 1 && cols > 1)
-                for (int r = 0; r < count; ++r) {
-                    out.r.at(r, cols - 1) = out.r.at(r, cols - 2);
-                    out.g.at(r, cols - 1) = out.g.at(r, cols - 2);
-                    out.b.at(r, cols - 1) = out.b.at(r, cols - 2);
-                }
-            const bool lastRowOdd = first + count == output->height() && output->height() % 2 == 1;
-            if (lastRowOdd) {
-                const PlaneView* planes[3] = {&out.r, &out.g, &out.b};
-                for (const PlaneView* p : planes) {
-                    if (count > 1)
-                        std::memcpy(p->row(count - 1), p->row(count - 2), sizeof(uint16_t) * static_cast<size_t>(cols));
-                    else
-                        for (int x = 0; x < cols; ++x)
-                            p->at(count - 1, x) = 0;
-                }
-            }
+            // The kernel repeats the last whole quad into an odd last column and row; the partition
+            // never leaves a one-row stripe unless the image is one row, so stripes match one pass.
+            debayerVerySimple(out, rows);
             break;
         }
         default: return ErrorValue("internal error: debayer method is not bilinear or separate here");
@@ -636,10 +711,96 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int f
     }
 }
 
+void NodeImgProcDeBayering::GreenWavefrontProcessor::plan(int rows, int cols, int threads) {
+    // Column blocks of whole colour-site pairs over the inner columns 2 .. cols - 3, one per worker;
+    // row tiles of 16 rows over the inner rows 2 .. rows - 3 keep the wavefront's ramp short.
+    const int innerRows = rows - 4, innerCols = cols - 4;
+    const int pairs = (innerCols + 1) / 2;
+    mBlocks = std::max(1, std::min(threads, pairs));
+    columnStarts.resize(static_cast<size_t>(mBlocks) + 1);
+    for (int k = 0; k < mBlocks; ++k)
+        columnStarts[static_cast<size_t>(k)] = 2 + 2 * static_cast<int>((static_cast<int64_t>(k) * pairs) / mBlocks);
+    columnStarts[static_cast<size_t>(mBlocks)] = cols - 2;
+    tileRows = 16;
+    rowTiles = innerRows < 1 ? 0 : (innerRows + tileRows - 1) / tileRows;
+    mClaimed.reset(new std::atomic<int>[static_cast<size_t>(mBlocks)]);
+    mDone.reset(new std::atomic<int>[static_cast<size_t>(mBlocks)]);
+    for (int k = 0; k < mBlocks; ++k) {
+        mClaimed[k].store(0, std::memory_order_relaxed);
+        mDone[k].store(0, std::memory_order_relaxed);
+    }
+    mFinished.store(0, std::memory_order_relaxed);
+    mFailed.store(false, std::memory_order_relaxed);
+}
+
+ErrorValue NodeImgProcDeBayering::GreenWavefrontProcessor::processStripe(int, int count) {
+    if (count <= 0)
+        return ErrorValue();
+    const BayerKernels::PlaneView green = BayerKernels::viewOf((*output)[1]);
+    const int total = rowTiles * mBlocks;
+    int idle = 0;
+    while (mFinished.load(std::memory_order_acquire) < total && !mFailed.load(std::memory_order_relaxed)) {
+        bool worked = false;
+        for (int k = 0; k < mBlocks; ++k) {
+            int tile = mClaimed[k].load(std::memory_order_relaxed);
+            // Ready: the tile above is done (no other worker holds this block), and so is the one on
+            // the left. The acquire loads make their green samples visible here.
+            if (tile >= rowTiles || mDone[k].load(std::memory_order_acquire) != tile)
+                continue;
+            if (k > 0 && mDone[k - 1].load(std::memory_order_acquire) <= tile)
+                continue;
+            if (!mClaimed[k].compare_exchange_strong(tile, tile + 1, std::memory_order_relaxed))
+                continue;
+            try {
+                const int y0 = 2 + tile * tileRows;
+                BayerKernels::interpolateGreenNearestRelFastSites(green, threshold, y0, y0 + tileRows,
+                                                                  columnStarts[static_cast<size_t>(k)],
+                                                                  columnStarts[static_cast<size_t>(k) + 1]);
+            } catch (const ErrorValue& e) {
+                mFailed.store(true, std::memory_order_relaxed);
+                return e;
+            }
+            // Release: the tile's samples (and its reads of the samples right and below, which the
+            // tiles there overwrite) come before any worker that sees this count.
+            mDone[k].store(tile + 1, std::memory_order_release);
+            mFinished.fetch_add(1, std::memory_order_acq_rel);
+            worked = true;
+        }
+        if (worked) {
+            idle = 0;
+        } else if (++idle < 64) {
+            _mm_pause();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    return ErrorValue();
+}
+
 ErrorValue NodeImgProcDeBayering::ScaleProcessor::processStripe(int first, int count) {
     const Orvik::matrix<unsigned short>& from = (*source)[0];
-    Orvik::matrix<unsigned short>& to = (*target)[0];
-    for (int r = first; r < first + count; ++r)
+    Orvik::matrix<unsigned short>& to = (*target)[targetPlane < 0 ? 0 : targetPlane];
+    const size_t rowBytes = sizeof(uint16_t) * static_cast<size_t>(from.cols());
+    for (int r = first; r < first + count; ++r) {
         copyRowScaled(to.row(r), from.row(r), from.cols(), shift);
+        if (targetPlane < 0) {
+            std::memcpy((*target)[1].row(r), to.row(r), rowBytes);
+            std::memcpy((*target)[2].row(r), to.row(r), rowBytes);
+        }
+    }
+    return ErrorValue();
+}
+
+ErrorValue NodeImgProcDeBayering::RedBlueProcessor::processStripe(int first, int count) {
+    if (count <= 0)
+        return ErrorValue();
+    using namespace BayerKernels;
+    const PlaneView r = viewOf((*output)[0]);
+    const ConstPlaneView g = asConst(viewOf((*output)[1]));
+    const PlaneView b = viewOf((*output)[2]);
+    if (phase == 0)
+        interpolateRedBlueHorizontal(r, g, b, NearestRelRule(), first, first + count);
+    else
+        interpolateRedBlueVertical(r, g, b, NearestRelRule(), first, first + count);
     return ErrorValue();
 }

@@ -11,6 +11,7 @@
 // Every stripe copies its own input rows (with their context rows) inside its worker and writes only
 // its own output rows, so the result is the same for every thread count and threading model.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,26 +64,74 @@ public:
         int outputShift = 0;
     };
 
+    // NearestRelFast's red/blue step in the output itself, stripes of rows without context: phase 0
+    // the horizontal pass, phase 1 (a second run, once every row has had phase 0) the rest.
+    class RedBlueProcessor : public StripedParallelProcessor {
+    public:
+        ErrorValue processStripe(int first, int count) override;
+        Image16* output = nullptr;
+        int phase = 0;
+    };
+
+    // NearestRelFast's green step on the output's green plane as a wavefront of tiles (row tile i,
+    // column block k). Tile (i, k) may run once (i - 1, k) and (i, k - 1) are done; every stripe of a
+    // run takes whichever tiles are ready until all are done, so one worker alone finishes the frame
+    // and no worker waits for another that has not started.
+    class GreenWavefrontProcessor : public StripedParallelProcessor {
+    public:
+        // Sets the tiles of a rows x cols image for up to `threads` workers.
+        void plan(int rows, int cols, int threads);
+        ErrorValue processStripe(int first, int count) override;
+        Image16* output = nullptr;
+        int threshold = 128;
+        int rowTiles = 0;
+        int tileRows = 0;
+        // Column block boundaries: block k is columns columnStarts[k] .. columnStarts[k + 1] - 1.
+        std::vector<int> columnStarts;
+
+    private:
+        // Per block: tiles claimed and tiles done (the next row tile to claim, the rows finished).
+        std::unique_ptr<std::atomic<int>[]> mClaimed;
+        std::unique_ptr<std::atomic<int>[]> mDone;
+        std::atomic<int> mFinished{0};
+        std::atomic<bool> mFailed{false};
+        int mBlocks = 0;
+    };
+
     // Stripes of output rows for the methods that read the mosaic through views: half size (4, 5:
     // input rows 2 first .. 2 (first + count) - 1) and VerySimple (14: the same rows in and out).
     class BilinearParallelProcessor : public StripedParallelProcessor {
     public:
         explicit BilinearParallelProcessor(NodeImgProcDeBayering* owner);
+        // Brings the stripe's input rows to 16 bits into the stripe's own buffer first (when
+        // inputShift is not 0), then processStripe's work on them.
+        ErrorValue processThread(int index) override;
         ErrorValue processStripe(int first, int count) override;
+        // One buffer per stripe for the scaled input rows; called before a run.
+        void prepareBuffers(int stripes) { mScaled.resize(static_cast<size_t>(stripes < 1 ? 1 : stripes)); }
 
         NodeImgProcDeBayering* node;
         const Image16* input = nullptr;
         Image16* output = nullptr;
         DeBayer<16>* kernel = nullptr;
         int method = 4;
+        // Shift that brings the input to 16 bits (see the ParallelProcessor).
+        int inputShift = 0;
+
+    private:
+        // The kernel on output rows first .. first + count - 1; `rows` holds the matching input rows.
+        ErrorValue work(int first, int count, const BayerKernels::ConstPlaneView& rows);
+        std::vector<Image16> mScaled;
     };
 
-    // Brings a mosaic to 16 bits into a working copy, saturating at 65535, by stripes of rows.
+    // Brings a mosaic to 16 bits into plane targetPlane of another image (all three planes when it is
+    // negative), saturating at 65535, by stripes of rows.
     class ScaleProcessor : public StripedParallelProcessor {
     public:
         ErrorValue processStripe(int first, int count) override;
         const Image16* source = nullptr;
         Image16* target = nullptr;
+        int targetPlane = 0;
         int shift = 0;
     };
 
@@ -120,6 +169,11 @@ private:
     void handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward);
     void setUpThreading();
     void runFullSize(const Image16& mosaic);
+    // NearestRelFast: the green step as a wavefront over the whole image, then red/blue in stripes of
+    // the output.
+    void runNearestRelFast(const Image16& source);
+    // The stripe processor of methods 0 to 3 over source into the output.
+    void runStripes(const Image16& source, int method);
     void runHalfSize(const Image16& mosaic);
     void runVerySimple(const Image16& mosaic);
     // Methods 6 to 13 (the adaptive kernels and HighSpeedA), in DebayerAmc.cpp.
@@ -152,6 +206,8 @@ private:
     ParallelProcessor mStripeProcessor;
     BilinearParallelProcessor mBilinearProcessor;
     ScaleProcessor mScaleProcessor;
+    GreenWavefrontProcessor mGreenWaveProcessor;
+    RedBlueProcessor mRedBlueProcessor;
     std::string mThreadingModel;
     std::string mThreadingGroupId;
     std::unique_ptr<DeBayer<16>> mKernel;

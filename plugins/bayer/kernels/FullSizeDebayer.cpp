@@ -164,30 +164,46 @@ void interpolateGreen12Bit(const ConstPlaneView& c, const PlaneView& g, int thre
 void interpolateGreenNearestRelFast(const PlaneView& g, int threshold) {
     const int H = g.rows, W = g.cols;
     fillGreenBorder(g);
-    if (H - 2 <= 2)
+    interpolateGreenNearestRelFastSites(g, threshold, 2, H - 2, 2, W - 2);
+}
+
+void interpolateGreenNearestRelFastSites(const PlaneView& g, int threshold, int y0, int y1, int x0, int x1) {
+    const int H = g.rows, W = g.cols;
+    if (y0 < 2)
+        y0 = 2;
+    if (y1 > H - 2)
+        y1 = H - 2;
+    if (x0 < 2)
+        x0 = 2;
+    if (x1 > W - 2)
+        x1 = W - 2;
+    if (y0 >= y1 || x0 >= x1)
         return;
-    // Blue rows have the most inner sites.
-    if (innerSiteCount(W, firstNearestRelSite(1)) < 1)
-        return;
-    // |G[r][x] - G[r][x + 2]| of rows y - 1, y and y + 1, in slot r mod 3. The terms used are all at green
-    // sites, which the pass never writes, so a row's differences stay valid while it is in the buffer.
-    Plane16 cache(3, W, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    // |G[r][x] - G[r][x + 2]| at the green sites x of rows y - 1, y and y + 1, in slot r mod 3, for x
+    // from x0 - 2 (stored at x - base). Only green sites are read, which the pass never writes, so a
+    // row's differences stay valid while it is in the buffer and a tile never reads a sample that a
+    // tile running beside it writes.
+    const int base = x0 - 2;
+    const int span = x1 - base;
+    Plane16 cache(3, span, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
     auto fillRow = [&](int rowIndex) {
         const uint16_t* src = g.row(rowIndex);
         uint16_t* dst = cache.row(rowIndex % 3);
-        for (int x = 0; x + 2 < W; ++x)
-            dst[x] = static_cast<uint16_t>(absDiff(src[x], src[x + 2]));
+        for (int x = base + ((rowIndex + base) & 1); x < x1 && x + 2 < W; x += 2)
+            dst[x - base] = static_cast<uint16_t>(absDiff(src[x], src[x + 2]));
     };
-    fillRow(1);
-    fillRow(2);
-    for (int y = 2; y <= H - 3; ++y) {
+    fillRow(y0 - 1);
+    fillRow(y0);
+    for (int y = y0; y < y1; ++y) {
         fillRow(y + 1);
-        const uint16_t* dm1 = cache.row((y - 1) % 3);
-        const uint16_t* dp1 = cache.row((y + 1) % 3);
+        const uint16_t* dm1 = cache.row((y - 1) % 3) - base;
+        const uint16_t* dp1 = cache.row((y + 1) % 3) - base;
         const GreenRows r(g, y);
+        // The first colour site of the row at or after x0.
         int x = firstNearestRelSite(y);
-        const int sites = innerSiteCount(W, x);
-        for (int i = 0; i < sites; ++i, x += 2) {
+        if (x < x0)
+            x += ((x0 - x + 1) / 2) * 2;
+        for (; x < x1 && x <= W - 3; x += 2) {
             const int N = r.m1[x], S = r.p1[x], Wv = r.c[x - 1], E = r.c[x + 1];
             const int hg = 2 * absDiff(Wv, E) + dm1[x - 2] + dm1[x] + dp1[x - 2] + dp1[x];
             const int vg = verticalGradient(r, x);

@@ -47,6 +47,13 @@ void interpolateGreen12Bit(const ConstPlaneView& c, const PlaneView& g, int thre
 // and the horizontal green differences kept in a three-row buffer. Throws ErrorValue when the buffer
 // cannot be allocated.
 void interpolateGreenNearestRelFast(const PlaneView& g, int threshold);
+// The inner sites of that pass (after fillGreenBorder) in rows y0 .. y1 - 1 and columns x0 .. x1 - 1,
+// limited to rows 2 .. H - 3 and columns 2 .. W - 3. A site reads two sites the whole-image order has
+// written before it, (y, x - 2) and (y - 2, x), and two it has not written yet, (y, x + 2) and
+// (y + 2, x). Tiles of rows and columns therefore give the whole-image result when each runs after the
+// tile on its left and the one above it and before the one on its right and the one below it: all
+// tiles of one anti-diagonal may run at once (a wavefront).
+void interpolateGreenNearestRelFastSites(const PlaneView& g, int threshold, int y0, int y1, int x0, int x1);
 
 // The green at a colour site from its four green neighbours, chosen by the horizontal and vertical
 // measures h and v: the rounded mean of all four when both are below threshold, else the rounded mean
@@ -149,13 +156,13 @@ inline void verticalRow(const NearestRel12BitRule&, uint16_t* out, const uint16_
     nearestRelVerticalRow(4095, out, above, below, gA, gB, g, n);
 }
 
-// The red/blue step: horizontal pass (red on red rows, blue on blue rows), blue row 0 copied from row 1,
-// vertical pass (red on blue rows, blue on red rows), the last row's missing colour (red for an even
-// height) copied from row H-2.
+// The red/blue step's horizontal pass on rows y0 .. y1 - 1: red on red rows, blue on blue rows, each
+// row from its own samples and its green row only.
 template <typename Rule>
-void interpolateRedBlue(const PlaneView& r, const ConstPlaneView& g, const PlaneView& b, Rule rule) {
-    const int H = r.rows, W = r.cols;
-    for (int y = 0; y < H; ++y) {
+void interpolateRedBlueHorizontal(const PlaneView& r, const ConstPlaneView& g, const PlaneView& b, Rule rule, int y0,
+                                  int y1) {
+    const int W = r.cols;
+    for (int y = y0; y < y1; ++y) {
         const uint16_t* gy = g.row(y);
         // A last column without a same-colour neighbour on its right (red rows of an odd width, blue
         // rows of an even one) copies its left one.
@@ -172,15 +179,37 @@ void interpolateRedBlue(const PlaneView& r, const ConstPlaneView& g, const Plane
                 by[W - 1] = by[W - 2];
         }
     }
-    std::memmove(b.row(0), b.row(1), sizeof(uint16_t) * static_cast<size_t>(W));
-    for (int y = 1; y <= H - 2; ++y) {
+}
+
+// The rest of the red/blue step on rows y0 .. y1 - 1, once the horizontal pass is done on every row:
+// blue row 0 copied from row 1, the vertical pass (red on blue rows, blue on red rows) from the rows
+// above and below, the last row's missing colour (red for an even height) copied from row H-2. It
+// writes only samples that the horizontal pass left and reads only samples that pass wrote, so row
+// ranges may run at once.
+template <typename Rule>
+void interpolateRedBlueVertical(const PlaneView& r, const ConstPlaneView& g, const PlaneView& b, Rule rule, int y0,
+                                int y1) {
+    const int H = r.rows, W = r.cols;
+    if (y0 == 0)
+        std::memmove(b.row(0), b.row(1), sizeof(uint16_t) * static_cast<size_t>(W));
+    const int last = y1 < H - 1 ? y1 : H - 1;
+    for (int y = y0 > 1 ? y0 : 1; y < last; ++y) {
         const PlaneView& p = (y & 1) ? r : b;
         verticalRow(rule, p.row(y), p.row(y - 1), p.row(y + 1), g.row(y - 1), g.row(y + 1), g.row(y), W);
     }
     // The last row lacks the colour of the row below: red on a blue row (even height), blue on a red
     // row (odd height).
-    const PlaneView& last = (H & 1) ? b : r;
-    std::memmove(last.row(H - 1), last.row(H - 2), sizeof(uint16_t) * static_cast<size_t>(W));
+    if (y1 == H) {
+        const PlaneView& p = (H & 1) ? b : r;
+        std::memmove(p.row(H - 1), p.row(H - 2), sizeof(uint16_t) * static_cast<size_t>(W));
+    }
+}
+
+// The red/blue step over the whole image: the horizontal pass, then the rest.
+template <typename Rule>
+void interpolateRedBlue(const PlaneView& r, const ConstPlaneView& g, const PlaneView& b, Rule rule) {
+    interpolateRedBlueHorizontal(r, g, b, rule, 0, r.rows);
+    interpolateRedBlueVertical(r, g, b, rule, 0, r.rows);
 }
 
 // Whole debayers on views of the three planes (each holding the mosaic on entry). They assume a size

@@ -151,6 +151,14 @@ TEST(DeBayerLUTMatrix, NineOrTwelveNumbersOtherCountsRefused) {
     EXPECT_EQ(8192, m.fixed(0));
     EXPECT_EQ("2,0,0; 0,2,0; 0,0,2; 100 0 0", m.getDefinition());
 
+    // A value whose fixed form does not fit 32 bits (or is infinite) is refused like a wrong count.
+    for (const char* text : {"1e400 0 0 0 1 0 0 0", "600000 0 0 0 1 0 0 0 1", "-600000 0 0 0 1 0 0 0 1"}) {
+        ErrorValue huge;
+        m.SetMatrix(huge, text);
+        EXPECT_EQ(std::string("SetMatrix failed.\n  - Invalid Matrix definition '") + text + "'.", huge.getMsg());
+        EXPECT_EQ(8192, m.fixed(0));
+    }
+
     ErrorValue negative;
     m.SetMatrix(negative, "-1 0 0 0 -0.5 0 0 0 1");
     EXPECT_EQ(-4096, m.fixed(0));

@@ -60,6 +60,27 @@ TEST(DebayerStripeOverlap, HighSpeedAContextRows) {
     EXPECT_EQ(18, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(8));
     EXPECT_EQ(12, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(4));
     EXPECT_EQ(24, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(16));
+    // Counts the kernel limits: the context follows the taps it really runs with.
+    EXPECT_EQ(12, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(0));
+    EXPECT_EQ(24, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(-7));
+    EXPECT_EQ(24, NodeImgProcDeBayering::HighSpeedAParallelProcessor::overlapFor(2147483647));
+}
+
+// Tap counts outside 4 .. 16 (negative ones too) give stripes the context the kernel needs.
+TEST(DebayerHighSpeedA, OutOfRangeTapCountsSameOnEveryThreadCount) {
+    const Image16 input = texturedMosaic(60, 18, 4096, 6);
+    for (const int taps : {-7, 0, 2, 40}) {
+        auto run = [&](int threads) {
+            return samples(runNode(input, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string("HighSpeedA"));
+                send(n, "setDebayerHighSpeedTabs", taps);
+                send(n, "setNumCpuThreads", threads);
+            }));
+        };
+        const std::vector<uint16_t> one = run(1);
+        EXPECT_EQ(one, run(2)) << taps;
+        EXPECT_EQ(one, run(5)) << taps;
+    }
 }
 
 TEST_F(DebayerStripes, MethodZeroStripesCarryFourRowsOfContext) {

@@ -74,6 +74,21 @@ TEST(DebayerNodeProcess, ScalesTwelveBitInputBeforeTheSixteenBitKernels) {
     const Image16 in16 = texturedMosaic(12, 14, 65536);
     const Image16 expected16 = wholeImage(in16, [&](Image16& im) { return kernel.DebayerK30(im, 128, false); });
     EXPECT_EQ(samples(expected16), samples(runNode(in16, [](NodeImgProcDeBayering& n) { send(n, "ImageBitDepth", 16); })));
+
+    // The view methods scale their input rows stripe by stripe: 12 bits on 3 threads give what the
+    // samples brought to 16 bits beforehand give.
+    const Image16 odd = texturedMosaic(13, 11, 4096, 4);
+    for (const char* method : {"Bilinear", "Separate", "VerySimple"}) {
+        SCOPED_TRACE(method);
+        auto run = [&](const Image16& in, int bits) {
+            return samples(runNode(in, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string(method));
+                send(n, "ImageBitDepth", bits);
+                send(n, "setNumCpuThreads", 3);
+            }));
+        };
+        EXPECT_EQ(run(scaled(odd, 16), 16), run(odd, 12));
+    }
 }
 
 TEST(DebayerNodeProcess, ScalingSaturatesInsteadOfWrapping) {
@@ -174,16 +189,55 @@ TEST(DebayerNodeProcess, SameOutputForEveryThreadCount) {
         }
 }
 
+// NearestRelFast's green step depends on greens it wrote before, row after row: through the node it
+// matches the one-pass kernel on every thread count, also on odd sizes, on sizes with fewer inner
+// columns than threads, and with border handling.
 TEST(DebayerNodeProcess, NearestRelFastIsExactOnManyThreads) {
-    const Image16 input = texturedMosaic(96, 40, 4096, 5);
+    const struct {
+        int rows, cols;
+        bool border;
+    } cases[] = {{96, 40, false}, {57, 33, false}, {41, 9, false}, {7, 6, false}, {3, 8, false}, {2, 5, false},
+                 {30, 22, true}};
     DeBayer<16> kernel;
-    const Image16 expected =
-        wholeImage(scaled(input, 16), [&](Image16& im) { return kernel.DebayerNearestRelFast(im, 128); });
-    const Image16 out = runNode(input, [](NodeImgProcDeBayering& n) {
-        send(n, "DebayerMethod", std::string("NearestRelFast"));
-        send(n, "setNumCpuThreads", 15);
-    });
-    EXPECT_EQ(samples(expected), samples(out));
+    for (const auto& c : cases) {
+        const Image16 input = texturedMosaic(c.rows, c.cols, 4096, 5);
+        Image16 source = scaled(input, 16);
+        if (c.border) {
+            ASSERT_FALSE(kernel.ExpandBorder4Pixel(scaled(input, 16), source, *heap()).isError());
+        }
+        const Image16 whole = wholeImage(source, [&](Image16& im) { return kernel.DebayerNearestRelFast(im, 100); });
+        std::vector<uint16_t> expected;
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < c.rows; ++y)
+                for (int x = 0; x < c.cols; ++x)
+                    expected.push_back(whole[p](y + (c.border ? 4 : 0), x + (c.border ? 4 : 0)));
+        for (const int threads : {1, 2, 3, 8, 33}) {
+            SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols) + " on " + std::to_string(threads));
+            const Image16 out = runNode(input, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string("NearestRelFast"));
+                send(n, "threshold", 100);
+                send(n, "borderhandling", c.border);
+                send(n, "setNumCpuThreads", threads);
+            });
+            EXPECT_EQ(expected, samples(out));
+        }
+    }
+}
+
+// The kernel paints an odd last row and column from the quad beside them; stripes give its one-pass
+// result.
+TEST(DebayerNodeProcess, VerySimpleOddSizeMatchesTheKernel) {
+    const Image16 input = texturedMosaic(13, 11, 4096, 2);
+    const Image16 in16 = scaled(input, 16);
+    Image16 expected(3, 13, 11, alignment(), *heap());
+    ASSERT_FALSE(DeBayer<16>().DebayerVerySimple(expected, in16).isError());
+    for (const int threads : {1, 3, 8}) {
+        const Image16 out = runNode(input, [&](NodeImgProcDeBayering& n) {
+            send(n, "DebayerMethod", std::string("VerySimple"));
+            send(n, "setNumCpuThreads", threads);
+        });
+        EXPECT_EQ(samples(expected), samples(out)) << threads << " threads";
+    }
 }
 
 } // namespace
