@@ -224,10 +224,16 @@ inline uint16_t nearestRelDouble(int limit, double cap, int cA, int cB, int ga, 
     const int dA = ga > gc ? ga - gc : gc - ga;
     const int dB = gb > gc ? gb - gc : gc - gb;
     const bool first = dA < dB;
-    const int c = first ? cA : cB;
     const int gn = first ? ga : gb;
-    double q = (static_cast<double>(gc + 1) * static_cast<double>(c)) / static_cast<double>(gn + 1);
-    q = gn == 0 ? static_cast<double>((cA + cB) >> 1) : q;
+    // A neighbour green of 0 takes the mean instead of the ratio: 1 * mean / (0 + 1), exact. The choice
+    // is a bit mask on the integer operands: gcc leaves a loop with a select on the quotient, or a
+    // conditional select on these ints, unvectorised (about 3x slower).
+    const int mean = (cA + cB) >> 1;
+    const int sel = first ? cA : cB;
+    const int zeroMask = -static_cast<int>(gn == 0);
+    const int c = (mean & zeroMask) | (sel & ~zeroMask);
+    const int scale = ((gc + 1) & ~zeroMask) | (1 & zeroMask);
+    double q = (static_cast<double>(scale) * static_cast<double>(c)) / static_cast<double>(gn + 1);
     q = q < cap ? q : cap;
     const int v = (((cA + cB) >> 1) + static_cast<int>(q)) >> 1;
     return static_cast<uint16_t>(v > limit ? limit : v);
