@@ -321,6 +321,8 @@ TEST_F(GraphBuildersTest, Failures) {
                  "Malformed XML: No root element found");
     const Korvane::ErrorValue bad = KorvanePrivate::prepareXmlRoot("<ipgraph>\n<node></ipgraph>", doc, root, "ipgraph");
     EXPECT_EQ(std::string(bad.getMsg()).rfind("Malformed XML in prepareXmlRoot: ", 0), 0u) << bad.getMsg();
+    // Lines and columns count from 1: the wrong end tag stands on line 2 after "<node>".
+    EXPECT_NE(std::string(bad.getMsg()).find("At line 2, col 7"), std::string::npos) << bad.getMsg();
     EXPECT_FALSE(KorvanePrivate::prepareXmlRoot("<doc><ipgraph/></doc>", doc, root, "ipgraph").isError());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->ValueStr(), "ipgraph");
