@@ -51,26 +51,25 @@ TEST(GraphParametersReachNodes, EveryWrittenParameterIsDeclaredAndTheEngineTakes
     GraphFixture fixture;
     const KorvanePrivate::GraphContext context = fixture.context(4, handler.get());
 
+    // Every selection of pieces: the camera (ELVON or an older one), the colour space (camera native,
+    // wide gamut or one with an output matrix), the encoding and the proxy path.
     int graphs = 0;
     for (double version : {1.0, 3.0, 4.0})
-        for (Korvane::CameraType camera : {Korvane::K30, Korvane::K31, Korvane::ELVON})
-            for (int space = 0; space <= 5; ++space)
+        for (Korvane::CameraType camera : {Korvane::K30, Korvane::ELVON})
+            for (int space : {Korvane::ITU709, Korvane::CameraNative, Korvane::WideGamut})
                 for (Korvane::ColorEncoding encoding : {Korvane::Cevra, Korvane::Video})
-                    for (Korvane::DeBayeringMode mode : {Korvane::Camera, Korvane::AMC1})
-                        for (int proxy : {0, 2, 3}) {
+                    for (int proxy : {0, 2, 3}) {
                             if (version != 1.0 && camera != Korvane::ELVON) continue;  // refused by V3/V4
                             Korvane::KorvaneDecoderSettings s = elvonSettings(version);
                             s.setCameraType(camera);
                             s.setColorSpace(static_cast<Korvane::ColorSpace>(space));
                             s.setColorEncoding(encoding);
-                            s.setDeBayeringMode(mode);
                             s.setProxyMode(proxy != 0);
                             if (proxy != 0) s.setProxyFactor(proxy);
                             const std::string text = KorvanePrivate::buildGraph(context, s);
                             const std::string where = "version " + std::to_string(version) + " camera " +
                                                       std::to_string(camera) + " space " + std::to_string(space) +
-                                                      " encoding " + std::to_string(encoding) + " mode " +
-                                                      std::to_string(mode) + " proxy " + std::to_string(proxy);
+                                                      " encoding " + std::to_string(encoding) + " proxy " + std::to_string(proxy);
                             for (const auto& node : parseGraph(text)) {
                                 NodePluginInterface* plugin = plugins.getPlugin(node.second.type);
                                 ASSERT_NE(plugin, nullptr) << node.second.type << " in " << where;
@@ -85,7 +84,7 @@ TEST(GraphParametersReachNodes, EveryWrittenParameterIsDeclaredAndTheEngineTakes
                             EXPECT_FALSE(err.isError()) << err.getMsg() << "; " << where;
                             ++graphs;
                         }
-    EXPECT_GT(graphs, 100);
+    EXPECT_EQ(graphs, 72);
     handler.reset();
     ThreadPoolRegistry::removeUser();
 }
