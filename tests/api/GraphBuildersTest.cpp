@@ -206,6 +206,28 @@ TEST_F(GraphBuildersTest, DownscaleSharpnessAndFilter) {
     EXPECT_EQ(nodes["DownScale"].params["downscale"], "off");
 }
 
+// The filter-size and limit variables override the debayering mode's values; the version-1 graph
+// takes the Camera sharpness formula whatever the mode, but the mode's filter size and limit.
+TEST_F(GraphBuildersTest, DownscaleVariablesAndVersion1Sharpness) {
+    Korvane::KorvaneDecoderSettings s = elvonSettings(4.0);
+    s.setColorEncoding(Korvane::Cevra);
+    s.setDeBayeringMode(Korvane::Camera);
+    {
+        ScopedEnv filter("KORVANE_DOWNSCALE_FILTERSIZE", "9");
+        ScopedEnv limit("KORVANE_DOWNSCALE_SHARPNESS_LIMIT", "50");
+        auto nodes = parseGraph(buildGraphV4(context(), s));
+        EXPECT_EQ(nodes["DownScale"].params["filterSize"], "9");
+        EXPECT_EQ(nodes["DownScale"].params["sharpnessLimit"], "50");
+    }
+    s = elvonSettings(1.0);
+    s.setDeBayeringMode(Korvane::AMC1);
+    s.setDownsamplingSetting(1.5, 1.0, 100);
+    auto nodes = parseGraph(buildGraphV1(context(), s));
+    EXPECT_EQ(nodes["DownScale"].params["sharpness"], "130");
+    EXPECT_EQ(nodes["DownScale"].params["filterSize"], "9");
+    EXPECT_EQ(nodes["DownScale"].params["sharpnessLimit"], "0");
+}
+
 TEST_F(GraphBuildersTest, OutputMatricesAndRenderedChainEnds) {
     // Cevra into Film: the output matrix takes the downscaled image.
     Korvane::KorvaneDecoderSettings s = elvonSettings(4.0);
