@@ -6,6 +6,7 @@
 
 #include "api/frontend/GraphBuilders.h"
 #include "api/frontend/VexaInternalImageHandler.h"
+#include "rawformat/ColorScience.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/api/GraphTestSupport.h"
 
@@ -300,6 +301,39 @@ TEST_F(GraphBuildersTest, Version1OlderCameras) {
     s.setProxyFactor(2);
     nodes = parseGraph(buildGraphV1(context(), s));
     EXPECT_EQ(nodes["debayering"].parent, "ImageInput");
+}
+
+// The camera matrix of the version-1 graph comes from the camera's colour table: the newer camera's
+// own, the older cameras' table, or their alternative one when its variable is set and the version
+// is above 1.0.
+TEST_F(GraphBuildersTest, Version1ColourTables) {
+    const char* names[9] = {"set00", "set01", "set02", "set10", "set11", "set12", "set20", "set21", "set22"};
+    struct Case {
+        Korvane::CameraType camera;
+        double version;
+        bool alternative;
+        const Korvane::ColorDataSet* table;
+    } cases[] = {
+        {Korvane::ELVON, 1.0, true, &Korvane::kColorDataElvonV1},
+        {Korvane::K31, 1.0, true, &Korvane::kColorDataOlder},
+        {Korvane::K30, 2.0, false, &Korvane::kColorDataOlder},
+        {Korvane::K30, 2.0, true, &Korvane::kColorDataOlderWide},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv alternative("KORVANE_TEST_ALTERNATIVE_TABLES", c.alternative ? "1" : nullptr);
+        Korvane::KorvaneDecoderSettings s;
+        s.setCameraType(c.camera);
+        s.setProcessingSettingsVersion(c.version);
+        s.setColorSpace(Korvane::ITU709);
+        auto node = parseGraph(buildGraphV1(context(), s))["ColorMatrixAdaptive"];
+        Korvane::ColorDataTable table;
+        ASSERT_FALSE(table.setData(c.table).isError());
+        double m[9];
+        ASSERT_FALSE(table.calcMatrix(m, s.getCorrelatedColorTemperature()).isError());
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(std::atof(node.params[names[i]].c_str()), m[i], 1e-13)
+                << names[i] << " camera " << c.camera << " version " << c.version << " alternative " << c.alternative;
+    }
 }
 
 TEST_F(GraphBuildersTest, Version1P3MatrixIsRightMultiplied) {
