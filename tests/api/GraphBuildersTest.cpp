@@ -303,7 +303,7 @@ TEST_F(GraphBuildersTest, Version1OlderCameras) {
     EXPECT_EQ(nodes["debayering"].parent, "ImageInput");
 }
 
-// The camera matrix of the version-1 graph comes from the camera's colour table: the newer camera's
+// The camera matrix and the gains of the version-1 graph come from the camera's colour table: the newer camera's
 // own, the older cameras' table, or their alternative one when its variable is set and the version
 // is above 1.0.
 TEST_F(GraphBuildersTest, Version1ColourTables) {
@@ -325,14 +325,26 @@ TEST_F(GraphBuildersTest, Version1ColourTables) {
         s.setCameraType(c.camera);
         s.setProcessingSettingsVersion(c.version);
         s.setColorSpace(Korvane::ITU709);
-        auto node = parseGraph(buildGraphV1(context(), s))["ColorMatrixAdaptive"];
+        s.setWhiteBalance(0.0, 0.0, 0.0, false);  // gains from the temperature and tint
+        auto nodes = parseGraph(buildGraphV1(context(), s));
         Korvane::ColorDataTable table;
         ASSERT_FALSE(table.setData(c.table).isError());
         double m[9];
         ASSERT_FALSE(table.calcMatrix(m, s.getCorrelatedColorTemperature()).isError());
+        const std::string where = "camera " + std::to_string(c.camera) + " version " + std::to_string(c.version) +
+                                  " alternative " + std::to_string(c.alternative);
         for (int i = 0; i < 9; ++i)
-            EXPECT_NEAR(std::atof(node.params[names[i]].c_str()), m[i], 1e-13)
-                << names[i] << " camera " << c.camera << " version " << c.version << " alternative " << c.alternative;
+            EXPECT_NEAR(std::atof(nodes["ColorMatrixAdaptive"].params[names[i]].c_str()), m[i], 1e-13)
+                << names[i] << " " << where;
+        double gains[3], burnt[3];
+        ASSERT_FALSE(table.calcGainFactors2(gains[0], gains[1], gains[2], s.getCorrelatedColorTemperature(),
+                                            s.getGreenMagentaTint())
+                         .isError());
+        s.getBurntInWhiteBalance(burnt[0], burnt[1], burnt[2]);
+        const char* channels[3] = {"red", "green", "blue"};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::atof(nodes["BayerColorBalance"].params[channels[k]].c_str()), gains[k] / burnt[k], 1e-13)
+                << channels[k] << " " << where;
     }
 }
 
