@@ -455,8 +455,9 @@ ErrorValue prepareXmlRoot(const std::string& text, TiXmlDocument& doc, TiXmlElem
     doc.ClearError();
     doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (doc.Error())
-        return ErrorValue("Malformed XML in prepareXmlRoot: %s At line %d, col %d", doc.ErrorDesc(), doc.ErrorRow() + 1,
-                          doc.ErrorCol() + 1);
+        // TinyXML's ErrorRow and ErrorCol already count from 1.
+        return ErrorValue("Malformed XML in prepareXmlRoot: %s At line %d, col %d", doc.ErrorDesc(), doc.ErrorRow(),
+                          doc.ErrorCol());
     TiXmlElement* element = doc.RootElement();
     if (element == nullptr) return ErrorValue("Malformed XML: No root element found");
     if (element->ValueStr() != rootName) {

@@ -56,7 +56,7 @@ double residentMegabytes() {
 double peakMegabytes() {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1e3;  // kilobytes on Linux
+    return usage.ru_maxrss * 1024.0 / 1e6;  // KiB on Linux
 }
 
 // args: width, height, threads (0: all cores)

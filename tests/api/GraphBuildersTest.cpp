@@ -6,6 +6,7 @@
 
 #include "api/frontend/GraphBuilders.h"
 #include "api/frontend/VexaInternalImageHandler.h"
+#include "rawformat/ColorScience.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/api/GraphTestSupport.h"
 
@@ -206,6 +207,28 @@ TEST_F(GraphBuildersTest, DownscaleSharpnessAndFilter) {
     EXPECT_EQ(nodes["DownScale"].params["downscale"], "off");
 }
 
+// The filter-size and limit variables override the debayering mode's values; the version-1 graph
+// takes the Camera sharpness formula whatever the mode, but the mode's filter size and limit.
+TEST_F(GraphBuildersTest, DownscaleVariablesAndVersion1Sharpness) {
+    Korvane::KorvaneDecoderSettings s = elvonSettings(4.0);
+    s.setColorEncoding(Korvane::Cevra);
+    s.setDeBayeringMode(Korvane::Camera);
+    {
+        ScopedEnv filter("KORVANE_DOWNSCALE_FILTERSIZE", "9");
+        ScopedEnv limit("KORVANE_DOWNSCALE_SHARPNESS_LIMIT", "50");
+        auto nodes = parseGraph(buildGraphV4(context(), s));
+        EXPECT_EQ(nodes["DownScale"].params["filterSize"], "9");
+        EXPECT_EQ(nodes["DownScale"].params["sharpnessLimit"], "50");
+    }
+    s = elvonSettings(1.0);
+    s.setDeBayeringMode(Korvane::AMC1);
+    s.setDownsamplingSetting(1.5, 1.0, 100);
+    auto nodes = parseGraph(buildGraphV1(context(), s));
+    EXPECT_EQ(nodes["DownScale"].params["sharpness"], "130");
+    EXPECT_EQ(nodes["DownScale"].params["filterSize"], "9");
+    EXPECT_EQ(nodes["DownScale"].params["sharpnessLimit"], "0");
+}
+
 TEST_F(GraphBuildersTest, OutputMatricesAndRenderedChainEnds) {
     // Cevra into Film: the output matrix takes the downscaled image.
     Korvane::KorvaneDecoderSettings s = elvonSettings(4.0);
@@ -280,6 +303,51 @@ TEST_F(GraphBuildersTest, Version1OlderCameras) {
     EXPECT_EQ(nodes["debayering"].parent, "ImageInput");
 }
 
+// The camera matrix and the gains of the version-1 graph come from the camera's colour table: the newer camera's
+// own, the older cameras' table, or their alternative one when its variable is set and the version
+// is above 1.0.
+TEST_F(GraphBuildersTest, Version1ColourTables) {
+    const char* names[9] = {"set00", "set01", "set02", "set10", "set11", "set12", "set20", "set21", "set22"};
+    struct Case {
+        Korvane::CameraType camera;
+        double version;
+        bool alternative;
+        const Korvane::ColorDataSet* table;
+    } cases[] = {
+        {Korvane::ELVON, 1.0, true, &Korvane::kColorDataElvonV1},
+        {Korvane::K31, 1.0, true, &Korvane::kColorDataOlder},
+        {Korvane::K30, 2.0, false, &Korvane::kColorDataOlder},
+        {Korvane::K30, 2.0, true, &Korvane::kColorDataOlderWide},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv alternative("KORVANE_TEST_ALTERNATIVE_TABLES", c.alternative ? "1" : nullptr);
+        Korvane::KorvaneDecoderSettings s;
+        s.setCameraType(c.camera);
+        s.setProcessingSettingsVersion(c.version);
+        s.setColorSpace(Korvane::ITU709);
+        s.setWhiteBalance(0.0, 0.0, 0.0, false);  // gains from the temperature and tint
+        auto nodes = parseGraph(buildGraphV1(context(), s));
+        Korvane::ColorDataTable table;
+        ASSERT_FALSE(table.setData(c.table).isError());
+        double m[9];
+        ASSERT_FALSE(table.calcMatrix(m, s.getCorrelatedColorTemperature()).isError());
+        const std::string where = "camera " + std::to_string(c.camera) + " version " + std::to_string(c.version) +
+                                  " alternative " + std::to_string(c.alternative);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(std::atof(nodes["ColorMatrixAdaptive"].params[names[i]].c_str()), m[i], 1e-13)
+                << names[i] << " " << where;
+        double gains[3], burnt[3];
+        ASSERT_FALSE(table.calcGainFactors2(gains[0], gains[1], gains[2], s.getCorrelatedColorTemperature(),
+                                            s.getGreenMagentaTint())
+                         .isError());
+        s.getBurntInWhiteBalance(burnt[0], burnt[1], burnt[2]);
+        const char* channels[3] = {"red", "green", "blue"};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::atof(nodes["BayerColorBalance"].params[channels[k]].c_str()), gains[k] / burnt[k], 1e-13)
+                << channels[k] << " " << where;
+    }
+}
+
 TEST_F(GraphBuildersTest, Version1P3MatrixIsRightMultiplied) {
     Korvane::KorvaneDecoderSettings s = elvonSettings(1.0);
     s.setColorSpace(Korvane::ITU709);
@@ -321,6 +389,8 @@ TEST_F(GraphBuildersTest, Failures) {
                  "Malformed XML: No root element found");
     const Korvane::ErrorValue bad = KorvanePrivate::prepareXmlRoot("<ipgraph>\n<node></ipgraph>", doc, root, "ipgraph");
     EXPECT_EQ(std::string(bad.getMsg()).rfind("Malformed XML in prepareXmlRoot: ", 0), 0u) << bad.getMsg();
+    // Lines and columns count from 1: the wrong end tag stands on line 2 after "<node>".
+    EXPECT_NE(std::string(bad.getMsg()).find("At line 2, col 7"), std::string::npos) << bad.getMsg();
     EXPECT_FALSE(KorvanePrivate::prepareXmlRoot("<doc><ipgraph/></doc>", doc, root, "ipgraph").isError());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->ValueStr(), "ipgraph");
