@@ -100,8 +100,9 @@ VexaInternalImageHandler::VexaInternalImageHandler()
 }
 
 VexaInternalImageHandler::~VexaInternalImageHandler() {
-    // Frame-sized blocks that the graph gave back would otherwise stay pooled after the decoder.
-    Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(true);
+    // Frame-sized blocks that the graph gave back would otherwise stay pooled after the decoder. The
+    // manager is process-wide: blocks still in use (another decoder's frames) stay.
+    Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(false);
 }
 
 std::string VexaInternalImageHandler::decipherText(const unsigned char* stored, size_t length) const {

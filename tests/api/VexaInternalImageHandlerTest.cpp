@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/frontend/VexaInternalImageHandler.h"
+#include "foundation/MemoryManager.h"
 #include "foundation/parallel/ThreadPoolRegistry.h"
 #include "tests/api/ApiTestSupport.h"
 
@@ -145,4 +146,16 @@ TEST(VexaInternalImageHandler, MultiplyMatrix) {
     KorvanePrivate::multiplyMatrix3x3(a, b);
     const double expected[9] = {3, 1, 2, 6, 4, 5, 9, 7, 8};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(a[i], expected[i]) << i;
+}
+
+TEST(VexaInternalImageHandler, DestructionKeepsBlocksOthersStillUse) {
+    Vexa::Memory::MemoryManager& manager = Vexa::Memory::MemoryManager::getInstance();
+    void* block = nullptr;
+    ASSERT_FALSE(manager.request(&block, 4096, 0).isError());
+    static_cast<char*>(block)[0] = 1;
+    { StartedHandler h; }
+    // Still owned by the pool and still ours: writing and releasing it must be safe.
+    EXPECT_GE(manager.getNumBlocks(), 1u);
+    static_cast<char*>(block)[4095] = 2;
+    EXPECT_FALSE(manager.release(&block, 4096, 0).isError());
 }
