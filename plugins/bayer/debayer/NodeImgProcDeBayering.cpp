@@ -518,9 +518,8 @@ ErrorValue NodeImgProcDeBayering::ParallelProcessor::processStripe(int first, in
         const int cols = input->width();
         const int rows = above + count + below;
         // A stripe that is the whole image has no neighbour to race with: it works in the output
-        // itself and needs no copy back. Its own rows must be all of them: a first stripe whose
-        // context rows reach the last row would otherwise work on rows another stripe writes.
-        const bool whole = count == output->height();
+        // itself and needs no copy back.
+        const bool whole = rows == output->height() && above == 0;
         Image16& stripe = whole ? *output : mThreadImages[static_cast<size_t>(thread)];
         if (!whole)
             stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
