@@ -9,15 +9,21 @@ namespace {
 
 // Destroys a plug-in the way its record says: through the library's destroy function when there is
 // one (the object was made by the library's allocator), else with delete.
-void destroyPlugin(NodePluginInterface* plugin, NodePluginDestroyFunction destroyFunction) {
+// A destroy function that throws has still been called once: the plug-in counts as gone.
+ErrorValue destroyPlugin(NodePluginInterface* plugin, NodePluginDestroyFunction destroyFunction) {
     if (plugin == nullptr) {
-        return;
+        return ErrorValue();
     }
-    if (destroyFunction != nullptr) {
-        destroyFunction(plugin);
-    } else {
-        delete plugin;
+    try {
+        if (destroyFunction != nullptr) {
+            destroyFunction(plugin);
+        } else {
+            delete plugin;
+        }
+    } catch (...) {
+        return currentExceptionAsError("the destroy function of a plugin");
     }
+    return ErrorValue();
 }
 
 ErrorValue featureLevelError(int level) {
@@ -193,7 +199,10 @@ void PluginManager::freePlugin(PluginRecord& record) {
     if (record.referenceCount >= 1) {
         return;
     }
-    destroyPlugin(record.plugin, record.destroyFunction);
+    const ErrorValue destroyed = destroyPlugin(record.plugin, record.destroyFunction);
+    if (destroyed.isError()) {
+        logError("freePlugin: %s", destroyed.getMsg().c_str());
+    }
     if (record.libraryHandle != nullptr && Vexa::Platform::freeLibrary(record.libraryHandle) == 0) {
         logWarning("freePlugin: FreeLibrary returned %d: %s", 0, Vexa::Platform::libraryErrorText().c_str());
     }

@@ -217,6 +217,31 @@ TEST_F(PluginLibraryTest, LibraryPluginIsRegisteredAndDestroyedThroughTheLibrary
     EXPECT_EQ(mDestroyCalls(), destroyCallsBefore + 1);
 }
 
+// A destroy function that throws is plug-in code like any other: the failure is logged, the plug-in
+// counts as destroyed (once) and its library is still released.
+TEST_F(PluginLibraryTest, DestroyFunctionThatThrowsIsLoggedAndCalledOnce) {
+    auto throwOnDestroy =
+        reinterpret_cast<void (*)(int)>(Vexa::Platform::getLibraryFunction(mLibrary, "testPluginThrowOnDestroy"));
+    ASSERT_NE(throwOnDestroy, nullptr);
+    testutil::CaptureOutput& capture = testutil::globalCapture();
+    const int destroyCallsBefore = mDestroyCalls();
+    throwOnDestroy(1);
+    {
+        PluginManager manager;
+        ASSERT_FALSE(manager.loadPluginLibrary(KORVANE_TEST_PLUGIN_ACCEPTED).isError());
+        EXPECT_NO_THROW(manager.unloadPlugins());
+    }
+    throwOnDestroy(0);
+    EXPECT_EQ(mLive(), 0);
+    EXPECT_EQ(mDestroyCalls(), destroyCallsBefore + 1);
+    bool logged = false;
+    for (const std::string& line : managerLines(capture)) {
+        logged = logged || line.find("Exception in the destroy function of a plugin: destroyed, but complains") !=
+                               std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(PluginLibraryTest, LibraryWhoseTypesAreTakenIsStillReleasedOnce) {
     testutil::CaptureOutput& capture = testutil::globalCapture();
     const int destroyCallsBefore = mDestroyCalls();

@@ -1,6 +1,7 @@
 // A plug-in library for the plug-in manager's tests: one plug-in of the feature level
 // KORVANE_TEST_PLUGIN_LEVEL with the types "LibBlur" and "LibGamma", and counters the tests read
 // through the library's own functions.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace {
 
 int gLiveObjects = 0;
 int gDestroyCalls = 0;
+bool gThrowOnDestroy = false;
 
 class LibraryPlugin : public NodePluginInterface {
 public:
@@ -44,7 +46,11 @@ TEST_PLUGIN_EXPORT NodePluginInterface* createNodePlugin() { return new LibraryP
 TEST_PLUGIN_EXPORT void destroyNodePlugin(NodePluginInterface* plugin) {
     ++gDestroyCalls;
     delete plugin;
+    if (gThrowOnDestroy) throw std::runtime_error("destroyed, but complains");
 }
+
+// Makes destroyNodePlugin throw after it has deleted the plug-in.
+TEST_PLUGIN_EXPORT void testPluginThrowOnDestroy(int on) { gThrowOnDestroy = on != 0; }
 
 TEST_PLUGIN_EXPORT int testPluginLiveObjects() { return gLiveObjects; }
 
