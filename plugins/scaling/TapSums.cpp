@@ -120,10 +120,6 @@ __attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const ui
 __attribute__((target("avx2"))) void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
                                                       int shift, int count)
 {
-    if (n < 1 || n >= kMaxTaps) {
-        limitedRowsScalar(out, rows, w, n, shift, count);
-        return;
-    }
     int32_t wsum = 0;
     for (int t = 0; t < n; ++t) wsum += w[t];
     const __m256i bias = _mm256_set1_epi32(wsum * 32768);
