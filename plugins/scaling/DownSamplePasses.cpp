@@ -133,18 +133,19 @@ void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, 
         } else {
             TapSums::windowStats(mnS, mxS, gS, x + (sa - h), n, count, isa);
             // Output j sits at s(j) - sa of the chunk; s advances by X / Y with a carried remainder.
-            long long s = sa;
+            const int whole = X / Y;
+            const int part = X % Y;
+            int k = 0;
             int rem = static_cast<int>((static_cast<long long>(ja) * X) % Y);
-            for (int j = ja; j < jb; ++j) {
-                const int k = static_cast<int>(s - sa);
-                mnO[j - ja] = mnS[k];
-                mxO[j - ja] = mxS[k];
-                gO[j - ja] = gS[k];
-                s += X / Y;
-                rem += X % Y;
+            for (int i = 0; i < jb - ja; ++i) {
+                mnO[i] = mnS[k];
+                mxO[i] = mxS[k];
+                gO[i] = gS[k];
+                k += whole;
+                rem += part;
                 if (rem >= Y) {
                     rem -= Y;
-                    ++s;
+                    ++k;
                 }
             }
         }
