@@ -115,8 +115,9 @@ inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
 
 // The limiter over the interior outputs j1 .. j2 - 1 of a line of filtered values o, whose windows
 // x[s - h] .. x[s + h] (s = floor(j X / Y)) lie in the line. The window statistics are taken at
-// every source position of a chunk, then picked at the outputs' positions.
-void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, int j2, TapSums::Isa isa)
+// every source position of a chunk, then picked at the outputs' positions by picker (of X:Y).
+void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, int j2,
+                   const TapSums::PositionPicker& picker, TapSums::Isa isa)
 {
     constexpr int kChunk = 1024;
     const int h = n / 2;
@@ -132,22 +133,9 @@ void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, 
             TapSums::windowStats(mnO, mxO, gO, x + (sa - h), n, count, isa);
         } else {
             TapSums::windowStats(mnS, mxS, gS, x + (sa - h), n, count, isa);
-            // Output j sits at s(j) - sa of the chunk; s advances by X / Y with a carried remainder.
-            const int whole = X / Y;
-            const int part = X % Y;
-            int k = 0;
-            int rem = static_cast<int>((static_cast<long long>(ja) * X) % Y);
-            for (int i = 0; i < jb - ja; ++i) {
-                mnO[i] = mnS[k];
-                mxO[i] = mxS[k];
-                gO[i] = gS[k];
-                k += whole;
-                rem += part;
-                if (rem >= Y) {
-                    rem -= Y;
-                    ++k;
-                }
-            }
+            const uint16_t* from[3] = {mnS, mxS, gS};
+            uint16_t* to[3] = {mnO, mxO, gO};
+            picker.pick(to, from, count, ja, jb - ja);
         }
         TapSums::limitSamples(o + ja, o + ja, mnO, mxO, gO, jb - ja, isa);
     }
@@ -182,6 +170,7 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
         int jB = jA;
         while (jB < outCols && source(jB) - H + TapSums::windowLoad(N) <= L) ++jB;
         if (pairs || fits) {
+            const TapSums::PositionPicker picker(X, Y, Limit ? isa : TapSums::Isa::Scalar);
             if (!pairs)
                 for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
             for (int r = r0; r < r1; ++r) {
@@ -200,7 +189,7 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                     kernel.getRow(j % Y));
                 }
-                if (Limit) limitInterior(o, x, N, X, Y, j1, j2, isa);
+                if (Limit) limitInterior(o, x, N, X, Y, j1, j2, picker, isa);
             }
             return;
         }

@@ -775,4 +775,74 @@ void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const ui
         limitSamplesScalar(out, r, mn, mx, g, count);
 }
 
+PositionPicker::PositionPicker(int X, int Y, Isa isa)
+    : mX(X), mY(Y), mShuffle(usableIsa(isa) != Isa::Scalar && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases)
+{
+    if (!mShuffle) return;
+    for (int r = 0; r < Y; ++r) {
+        const long long base = static_cast<long long>(r) * X / Y;
+        for (int i = 0; i < 8; ++i) {
+            // Eight outputs span at most 2 * 7 + 1 source positions: the low or the high vector.
+            const int o = static_cast<int>(static_cast<long long>(r + i) * X / Y - base);
+            for (int b = 0; b < 2; ++b) {
+                mMasks[r][0][2 * i + b] = static_cast<int8_t>(o < 8 ? 2 * o + b : -1);
+                mMasks[r][1][2 * i + b] = static_cast<int8_t>(o < 8 ? -1 : 2 * (o - 8) + b);
+            }
+        }
+        mAdvance[r] = static_cast<uint8_t>(static_cast<long long>(r + 8) * X / Y - base);
+        mNext[r] = static_cast<uint8_t>((r + 8) % Y);
+    }
+}
+
+#ifdef TAPSUMS_X86
+namespace {
+
+__attribute__((target("ssse3"))) void pickShuffled(uint16_t* const* out, const uint16_t* const* in, int inCount,
+                                                   const int8_t (*masks)[2][16], const uint8_t* advance,
+                                                   const uint8_t* next, int& r, int& k, int& i, int count)
+{
+    for (; i + 8 <= count && k + 16 <= inCount; i += 8) {
+        const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0]));
+        const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1]));
+        for (int a = 0; a < 3; ++a) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[a] + i),
+                             _mm_or_si128(_mm_shuffle_epi8(v0, lo), _mm_shuffle_epi8(v1, hi)));
+        }
+        k += advance[r];
+        r = next[r];
+    }
+}
+
+}  // namespace
+#endif
+
+void PositionPicker::pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0,
+                          int count) const
+{
+    int i = 0;
+#ifdef TAPSUMS_X86
+    if (mShuffle) {
+        int r = static_cast<int>(j0 % mY);
+        int k = 0;
+        pickShuffled(out, in, inCount, mMasks, mAdvance, mNext, r, k, i, count);
+    }
+#endif
+    // The rest with the position advanced by X / Y and a carried remainder.
+    const int whole = mX / mY;
+    const int part = mX % mY;
+    int k = static_cast<int>((j0 + i) * mX / mY - j0 * mX / mY);
+    int rem = static_cast<int>((j0 + i) * mX % mY);
+    for (; i < count; ++i) {
+        for (int a = 0; a < 3; ++a) out[a][i] = in[a][k];
+        k += whole;
+        rem += part;
+        if (rem >= mY) {
+            rem -= mY;
+            ++k;
+        }
+    }
+}
+
 }  // namespace TapSums

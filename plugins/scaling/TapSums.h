@@ -107,4 +107,24 @@ void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn, cons
 void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                   int count, Isa isa);
 
+// Picks, for the outputs j0 .. j0 + count - 1 of a ratio X:Y, the values at their source positions
+// from arrays indexed by source position relative to s(j0): out[a][i] = in[a][s(j0 + i) - s(j0)]
+// for a < 3, s(j) = floor(j X / Y); in[a] holds inCount values. The SIMD form (X <= 2 Y, Y <= 64)
+// picks eight outputs with two byte shuffles whose masks depend only on the phase j mod Y, built
+// once per picker.
+class PositionPicker {
+public:
+    PositionPicker(int X, int Y, Isa isa);
+    void pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0, int count) const;
+
+private:
+    static constexpr int kMaxPhases = 64;
+    int mX;
+    int mY;
+    bool mShuffle;
+    alignas(16) int8_t mMasks[kMaxPhases][2][16];
+    uint8_t mAdvance[kMaxPhases];
+    uint8_t mNext[kMaxPhases];
+};
+
 }  // namespace TapSums
