@@ -178,8 +178,10 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 uint16_t* o = out.row(r);
                 if (pairs) {
                     // Output 2m reads from 3m - H with row 0, output 2m + 1 from 3m + 1 - H with row 1.
+                    // The limiter fused with the sums of the interior outputs.
                     TapSums::pairs3to2(o, outCols, x, static_cast<int>(L), kernel.getRow(0), -H, kernel.getRow(1),
-                                       1 - H, N, 12, isa);
+                                       1 - H, N, 12, isa, Limit ? j1 : 0, Limit ? j2 : 0);
+                    continue;
                 } else {
                     for (int j = 0; j < jA; ++j)
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),

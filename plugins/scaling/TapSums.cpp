@@ -298,13 +298,25 @@ void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, cons
 }
 
 void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
-               int n, int shift, Isa isa)
+               int n, int shift, Isa isa, int limitFrom, int limitTo)
 {
-    if (usableIsa(isa) == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps || a0 < -8 || a0 > 8 ||
-        a1 < -8 || a1 > 8) {
+    limitFrom = std::max(limitFrom, 0);
+    limitTo = std::min(limitTo, outCount);
+    if (usableIsa(isa) == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps ||
+        (limitFrom < limitTo && n >= kMaxTaps) || a0 < -8 || a0 > 8 || a1 < -8 || a1 > 8) {
         pairs3to2Scalar(out, outCount, x, L, w0, a0, w1, a1, n, shift);
+        for (int j = limitFrom; j < limitTo; ++j) {
+            uint16_t mn, mx, g;
+            windowStatsScalar(&mn, &mx, &g, x + (3 * (j / 2) + ((j & 1) ? a1 : a0)), n, 1);
+            out[j] = static_cast<uint16_t>(limitedSample(out[j], mn, mx, g));
+        }
         return;
     }
+    // Pairs whose even (odd) output is limited.
+    const int evenFrom = (limitFrom + 1) / 2;
+    const int evenTo = (limitTo + 1) / 2;
+    const int oddFrom = limitFrom / 2;
+    const int oddTo = limitTo / 2;
     const int pairsTotal = (outCount + 1) / 2;
     // Phase r holds x[3i + r], i from m0 - kGuard on (clamped to the line).
     uint16_t phase[3][kPhaseLen];
@@ -334,10 +346,22 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
                 rows[t] = phase[d - 3 * q] + (m0 + q - first);
             }
         };
+        // Pairs m0 .. m0 + pairs - 1: plain sums before from and from to, limited ones between.
+        const auto sums = [&](uint16_t* dst, const int* w, int from, int to) {
+            const int end = m0 + pairs;
+            const int a = std::min(std::max(from, m0), end);
+            const int b = std::min(std::max(to, a), end);
+            weightedRows(dst, rows, w, n, shift, a - m0, isa);
+            const uint16_t* shifted[kMaxTaps];
+            for (int t = 0; t < n; ++t) shifted[t] = rows[t] + (a - m0);
+            limitedRows(dst + (a - m0), shifted, w, n, shift, b - a, isa);
+            for (int t = 0; t < n; ++t) shifted[t] = rows[t] + (b - m0);
+            weightedRows(dst + (b - m0), shifted, w, n, shift, end - b, isa);
+        };
         setRows(a0);
-        weightedRows(even, rows, w0, n, shift, pairs, isa);
+        sums(even, w0, evenFrom, evenTo);
         setRows(a1);
-        weightedRows(odd, rows, w1, n, shift, pairs, isa);
+        sums(odd, w1, oddFrom, oddTo);
         uint16_t* o = out + 2 * m0;
         const int outHere = std::min(2 * pairs, outCount - 2 * m0);
         interleave2(even, odd, o, outHere / 2, isa);
@@ -702,8 +726,14 @@ __attribute__((target("avx2"))) void windowStatsAvx2(uint16_t* mn, uint16_t* mx,
         windowStatsScalar(mn, mx, g, x, n, count);
         return;
     }
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
+    // A last block that overlaps the one before it instead of a scalar tail: the statistics of a
+    // window do not depend on its neighbours.
+    for (int i = 0; i < count; i += 16) {
+        if (count < 16) {
+            windowStatsScalar(mn, mx, g, x, n, count);
+            return;
+        }
+        i = std::min(i, count - 16);
         __m256i v[kMaxTaps];
         v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
         for (int t = 1; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i + t));
@@ -713,7 +743,6 @@ __attribute__((target("avx2"))) void windowStatsAvx2(uint16_t* mn, uint16_t* mx,
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(mx + i), b);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + i), e);
     }
-    windowStatsScalar(mn + i, mx + i, g + i, x + i, n, count - i);
 }
 
 __attribute__((target("avx2"))) void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn,

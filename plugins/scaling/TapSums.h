@@ -42,8 +42,11 @@ void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int 
 // with clampL(i) = min(max(i, 0), L - 1) (the edge sample repeats). L >= 1; a0, a1 in -8 .. 8.
 // The line is split into its three sample phases (x[3i], x[3i + 1], x[3i + 2]) so that the taps of
 // consecutive outputs of one phase read consecutive samples; the sums then run through weightedRows.
+// With limitFrom < limitTo the outputs limitFrom .. limitTo - 1, whose windows must lie in the line
+// and be centred (a = -(n / 2) for their phase), also go through the overshoot limiter (limitedRows,
+// fused with their sums).
 void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
-               int n, int shift, Isa isa);
+               int n, int shift, Isa isa, int limitFrom = 0, int limitTo = 0);
 // The definition of pairs3to2, tap by tap.
 void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1,
                      int a1, int n, int shift);
