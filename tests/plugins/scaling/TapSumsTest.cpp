@@ -180,6 +180,32 @@ TEST(TapSums, LimiterFormsAgreeBitForBit)
     }
 }
 
+TEST(TapSums, LimiterFormsAgreeOnEveryOvershootOfAFewRanges)
+{
+    // Every overshoot distance below a low and above a high limit (9 mx / 8 above 65535, 7 mn / 8
+    // not a multiple of eight), with edge strengths across 0 .. 1023: the rounding of both sides.
+    if (TapSums::bestIsa() < TapSums::Isa::Avx2) GTEST_SKIP() << "no AVX2 form on this processor";
+    std::vector<uint16_t> r, mn, mx, g;
+    for (int strength = 0; strength <= 1023; strength += strength < 8 || strength > 1015 ? 1 : 31) {
+        // From 7 mn / 8 = 50750 on below, everything above.
+        for (int v = 50740; v < 65536; ++v) {
+            const bool below = v < 58001;
+            if (!below && v <= 60000) continue;
+            r.push_back(static_cast<uint16_t>(v));
+            mn.push_back(static_cast<uint16_t>(below ? 58001 : 100));
+            mx.push_back(static_cast<uint16_t>(below ? 65535 : 60000));
+            g.push_back(static_cast<uint16_t>(strength));
+        }
+    }
+    const int count = static_cast<int>(r.size());
+    std::vector<uint16_t> want(r.size()), got(r.size());
+    TapSums::limitSamplesScalar(want.data(), r.data(), mn.data(), mx.data(), g.data(), count);
+    TapSums::limitSamplesAvx2(got.data(), r.data(), mn.data(), mx.data(), g.data(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(want[static_cast<size_t>(i)], got[static_cast<size_t>(i)])
+            << "r " << r[static_cast<size_t>(i)] << " g " << g[static_cast<size_t>(i)];
+}
+
 TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
 {
     const int counts[] = {0, 1, 15, 16, 17, 33, 100};
