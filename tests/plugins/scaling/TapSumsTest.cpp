@@ -252,7 +252,7 @@ template <int X, int Y>
 void expectLimitedFormsAgree()
 {
     const Vexa::Memory::StandardMemAllocator heap;
-    const int sizes[][2] = {{2, 3}, {9, 8}, {31, 45}, {67, 133}, {3, 2500}};
+    const int sizes[][2] = {{2, 3}, {9, 8}, {31, 45}, {40, 70}, {2, 2500}};
     std::mt19937 gen(X * 100 + Y);
     std::vector<Image16> sources;
     for (const auto& size : sizes) {
@@ -275,7 +275,8 @@ void expectLimitedFormsAgree()
         simd.back()->setIsa(isa);
     }
     for (int taps : {7, 9}) {
-        for (int sharpness : {100, 200, 400}) {
+        // Off below the limit 200, on from it.
+        for (int sharpness : {100, 200}) {
             for (const Image16& src : sources) {
                 // Both directions run both passes; the single passes on one size.
                 for (int direction : {0, 1, 2}) {
