@@ -20,6 +20,23 @@ inline uint16_t clampShift(int32_t acc, int shift)
     return static_cast<uint16_t>(r < 0 ? 0 : (r > 65535 ? 65535 : r));
 }
 
+// Taps 2p and 2p + 1 (0 past the last) as the low and high halves of one 32-bit lane: the
+// multiplier of a 16-bit multiply-add against samples interleaved tap pair by tap pair.
+inline int32_t tapPair(const int* w, int n, int p)
+{
+    const int a = w[2 * p];
+    const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
+    return static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff));
+}
+
+// 32768 times the sum of the taps: what the sums of samples taken as x - 32768 lack.
+inline int32_t offsetBias(const int* w, int n)
+{
+    int32_t sum = 0;
+    for (int t = 0; t < n; ++t) sum += w[t];
+    return sum * 32768;
+}
+
 Isa detectIsa()
 {
 #ifdef TAPSUMS_X86
@@ -82,19 +99,12 @@ void weightedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w
 __attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const uint16_t* const* rows, const int* w,
                                                          int n, int shift, int count)
 {
-    int32_t wsum = 0;
-    for (int t = 0; t < n; ++t) wsum += w[t];
-    const __m128i bias = _mm_set1_epi32(wsum * 32768);
+    const __m128i bias = _mm_set1_epi32(offsetBias(w, n));
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     const int pairs = (n + 1) / 2;
     __m128i wp[kMaxTaps / 2];
-    for (int p = 0; p < pairs; ++p) {
-        const int a = w[2 * p];
-        const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
-        wp[p] = _mm_set1_epi32(
-            static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
-    }
+    for (int p = 0; p < pairs; ++p) wp[p] = _mm_set1_epi32(tapPair(w, n, p));
     int c = 0;
     for (; c + 8 <= count; c += 8) {
         __m128i lo = bias;
@@ -120,19 +130,12 @@ __attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const ui
 __attribute__((target("avx2"))) void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
                                                       int shift, int count)
 {
-    int32_t wsum = 0;
-    for (int t = 0; t < n; ++t) wsum += w[t];
-    const __m256i bias = _mm256_set1_epi32(wsum * 32768);
+    const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     const int pairs = (n + 1) / 2;
     __m256i wp[kMaxTaps / 2];
-    for (int p = 0; p < pairs; ++p) {
-        const int a = w[2 * p];
-        const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
-        wp[p] = _mm256_set1_epi32(
-            static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
-    }
+    for (int p = 0; p < pairs; ++p) wp[p] = _mm256_set1_epi32(tapPair(w, n, p));
     int c = 0;
     // unpacklo / unpackhi and packus all work within 128-bit lanes, so the packed result is back in
     // column order.
@@ -682,19 +685,12 @@ __attribute__((target("avx2"))) void limitedRowsAvx2(uint16_t* out, const uint16
         limitedRowsScalar(out, rows, w, n, shift, count);
         return;
     }
-    int32_t wsum = 0;
-    for (int t = 0; t < n; ++t) wsum += w[t];
-    const __m256i bias = _mm256_set1_epi32(wsum * 32768);
+    const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     const int pairs = (n + 1) / 2;
     __m256i wp[kMaxTaps / 2];
-    for (int p = 0; p < pairs; ++p) {
-        const int a = w[2 * p];
-        const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
-        wp[p] = _mm256_set1_epi32(
-            static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
-    }
+    for (int p = 0; p < pairs; ++p) wp[p] = _mm256_set1_epi32(tapPair(w, n, p));
     int c = 0;
     for (; c + 16 <= count; c += 16) {
         __m256i v[kMaxTaps];
