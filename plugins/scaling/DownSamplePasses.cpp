@@ -129,14 +129,10 @@ void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, 
         const long long sa = (static_cast<long long>(ja) * X) / Y;
         const long long sb = (static_cast<long long>(jb - 1) * X) / Y;
         const int count = static_cast<int>(sb - sa + 1);
-        if (X == Y) {
-            TapSums::windowStats(mnO, mxO, gO, x + (sa - h), n, count, isa);
-        } else {
-            TapSums::windowStats(mnS, mxS, gS, x + (sa - h), n, count, isa);
-            const uint16_t* from[3] = {mnS, mxS, gS};
-            uint16_t* to[3] = {mnO, mxO, gO};
-            picker.pick(to, from, count, ja, jb - ja);
-        }
+        TapSums::windowStats(mnS, mxS, gS, x + (sa - h), n, count, isa);
+        const uint16_t* from[3] = {mnS, mxS, gS};
+        uint16_t* to[3] = {mnO, mxO, gO};
+        picker.pick(to, from, count, ja, jb - ja);
         TapSums::limitSamples(o + ja, o + ja, mnO, mxO, gO, jb - ja, isa);
     }
 }
@@ -182,15 +178,26 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                     TapSums::pairs3to2(o, outCols, x, static_cast<int>(L), kernel.getRow(0), -H, kernel.getRow(1),
                                        1 - H, N, 12, isa, Limit ? j1 : 0, Limit ? j2 : 0);
                     continue;
-                } else {
-                    for (int j = 0; j < jA; ++j)
-                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
-                                                    kernel.getRow(j % Y));
-                    TapSums::polyphaseWindows(o + jA, x, jA, jB, X, Y, rows, N, H, 12, isa);
-                    for (int j = jB; j < outCols; ++j)
-                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
-                                                    kernel.getRow(j % Y));
                 }
+                if (Limit && X == 1 && Y == 1) {
+                    // One phase, windows one sample apart: the limiter fused with the interior sums.
+                    for (int j = 0; j < j1; ++j) o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
+                    if (j1 < j2) {
+                        const uint16_t* taps[N];
+                        for (int t = 0; t < N; ++t) taps[t] = x + (j1 - H + t);
+                        TapSums::limitedRows(o + j1, taps, kernel.getRow(0), N, 12, j2 - j1, isa);
+                    }
+                    for (int j = j2; j < outCols; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
+                    continue;
+                }
+                for (int j = 0; j < jA; ++j)
+                    o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                kernel.getRow(j % Y));
+                TapSums::polyphaseWindows(o + jA, x, jA, jB, X, Y, rows, N, H, 12, isa);
+                for (int j = jB; j < outCols; ++j)
+                    o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                kernel.getRow(j % Y));
                 if (Limit) limitInterior(o, x, N, X, Y, j1, j2, picker, isa);
             }
             return;
