@@ -181,7 +181,8 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 }
                 if (Limit && X == 1 && Y == 1) {
                     // One phase, windows one sample apart: the limiter fused with the interior sums.
-                    for (int j = 0; j < j1; ++j) o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
+                    for (int j = 0; j < j1; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
                     if (j1 < j2) {
                         const uint16_t* taps[N];
                         for (int t = 0; t < N; ++t) taps[t] = x + (j1 - H + t);

@@ -219,7 +219,8 @@ TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
             std::vector<std::vector<uint16_t>> lines;
             std::vector<const uint16_t*> rows;
             for (int t = 0; t < n; ++t) lines.push_back(samples(static_cast<size_t>(count) + 1, 90u + t + count));
-            for (int t = 0; t < n; ++t) rows.push_back(t % 3 == 0 ? line.data() + t : lines[static_cast<size_t>(t)].data());
+            for (int t = 0; t < n; ++t)
+                rows.push_back(t % 3 == 0 ? line.data() + t : lines[static_cast<size_t>(t)].data());
             std::vector<uint16_t> want(static_cast<size_t>(count) + 1, 7), got(want);
             TapSums::limitedRowsScalar(want.data(), rows.data(), w.data(), n, 12, count);
             std::vector<uint16_t> mn(want), mx(want), g(want), mn2(want), mx2(want), g2(want);
