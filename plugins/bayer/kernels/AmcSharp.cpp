@@ -4,6 +4,7 @@
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/AmcEstimators.h"
+#include "plugins/bayer/kernels/AmcSharpPass.h"
 
 namespace BayerKernels {
 
@@ -101,100 +102,210 @@ void amc_vexa::run(bool toPlanes, bool toLinear) {
         }
     }
     if (mSharpEstimators) {
-        interpolateGreen<SharpKind>();
-        interpolateChroma<SharpKind>();
+        interpolate<SharpKind>();
     } else {
-        interpolateGreen<VexaKind>();
-        interpolateChroma<VexaKind>();
+        interpolate<VexaKind>();
     }
     std::vector<uint16_t>().swap(mMosaic);
     if (toLinear) planesToLinear();
 }
 
+namespace {
+
+using amcvexa::PairRows;
+
+uint16_t pickDirection(uint8_t d, int h, int v) { return uint16_t(d == 0 ? h : (d == 1 ? v : (h + v + 1) >> 1)); }
+
+// The scalar stages over column pairs [j, end) of one row pair (see AmcSharpPass.h); the columns are
+// mirrored by the class's rule, the direction sums by the amc_vexa rule.
 template <typename Kind>
-void amc_vexa::interpolateGreen() {
-    const int W = mWidth, H = mHeight;
-    const Estimators<Kind> est{mMosaic.data(), W, H, int(mInternalMax)};
-    const size_t n = size_t(W) * size_t(H);
-    std::vector<int32_t> hg(n, 0), vg(n, 0), gh(n, 0), gv(n, 0);
-    auto at = [&](int y, int x) { return size_t(y) * size_t(W) + size_t(x); };
-    // 1. Estimates and colour differences of every site.
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2)
-            for (const auto& s : {std::pair<int, int>{r, x + 1}, {r + 1, x}}) {
-                const size_t i = at(s.first, s.second);
-                hg[i] = est.greenH(s.first, s.second);
-                vg[i] = est.greenV(s.first, s.second);
-                gh[i] = int32_t(mMosaic[i]) - hg[i];
-                gv[i] = int32_t(mMosaic[i]) - vg[i];
+struct ScalarStages {
+    using Est = typename Kind::Est;
+    using C = typename Kind::Coords;
+    using V = VexaCoords;
+
+    // Estimates; the gradients are the absolute changes of the colour differences from the previous
+    // site of the colour along the row (prev*, 0 before the first) and down the column (prevDV).
+    static void estimates(const PairRows& p, int j, int end, int32_t& prevRed, int32_t& prevBlue) {
+        const int W = p.W, half = W / 2;
+        for (; j < end; ++j) {
+            const int x = 2 * j;
+            for (int k = 0; k < 2; ++k) {
+                const int c = x + 1 - k; // red site (y, x + 1), blue site (y + 1, x)
+                const uint16_t* const* m = p.m[k];
+                const uint16_t* row = m[2];
+                const int c0 = row[c];
+                const int32_t hg = Est::green(row[C::m2(c, W)], row[C::m1(c, W)], c0, row[C::p1(c, W)], row[C::p2(c, W)], p.maxV);
+                const int32_t vg = Est::green(m[0][c], m[1][c], c0, m[3][c], m[4][c], p.maxV);
+                const int32_t dh = c0 - hg, dv = c0 - vg;
+                int32_t& prev = k == 0 ? prevRed : prevBlue;
+                int32_t& prevDV = p.prevDV[k * half + j];
+                p.hg[k][c] = hg;
+                p.vg[k][c] = vg;
+                p.gh[k][2][c] = std::abs(dh - prev);
+                p.gv[k][2][c] = std::abs(dv - prevDV);
+                prev = dh;
+                prevDV = dv;
             }
-    // 2. Horizontal gradients along each row, the last site of every row cleared.
-    for (int r = 0; r < H; r += 2) {
-        int32_t prevRed = 0, prevBlue = 0;
-        for (int x = 0; x < W; x += 2) {
-            int32_t& red = gh[at(r, x + 1)];
-            int32_t& blue = gh[at(r + 1, x)];
-            const int32_t dRed = red, dBlue = blue;
-            red = std::abs(dRed - prevRed);
-            blue = std::abs(dBlue - prevBlue);
-            prevRed = dRed;
-            prevBlue = dBlue;
-        }
-        gh[at(r, W - 1)] = 0;
-        gh[at(r + 1, W - 2)] = 0;
-    }
-    // 3. Vertical gradients along each column.
-    for (int x = 0; x < W; x += 2) {
-        int32_t prevBlue = 0, prevRed = 0;
-        for (int r = 0; r < H; r += 2) {
-            int32_t& blue = gv[at(r + 1, x)];
-            int32_t& red = gv[at(r, x + 1)];
-            const int32_t dBlue = blue, dRed = red;
-            blue = std::abs(dBlue - prevBlue);
-            red = std::abs(dRed - prevRed);
-            prevBlue = dBlue;
-            prevRed = dRed;
         }
     }
-    // 4. Direction and green of every red site, then its blue partner.
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2)
-            for (const auto& s : {std::pair<int, int>{r, x + 1}, {r + 1, x}}) {
-                const size_t i = at(s.first, s.second);
-                const uint8_t d = directionAt(s.first, s.second, gh.data(), gv.data());
-                mDirections[i] = d;
-                mGreen.at(s.first, s.second) = uint16_t(d == 0 ? hg[i] : (d == 1 ? vg[i] : (hg[i] + vg[i] + 1) >> 1));
+
+    static int32_t sum13(int32_t* const* g, int c, int W) {
+        int32_t s = g[1][V::m1(c, W)] + g[1][V::p1(c, W)] + g[3][V::m1(c, W)] + g[3][V::p1(c, W)];
+        for (int r : {0, 2, 4}) s += g[r][V::m2(c, W)] + g[r][c] + g[r][V::p2(c, W)];
+        return s;
+    }
+
+    static void directions(const PairRows& p, int j, int end) {
+        for (; j < end; ++j)
+            for (int k = 0; k < 2; ++k) {
+                const int c = 2 * j + 1 - k;
+                const uint8_t d = amc::decide(sum13(p.gh[k], c, p.W), sum13(p.gv[k], c, p.W), p.threshold);
+                p.dir[k][c] = d;
+                p.G[k][c] = pickDirection(d, p.hg[k][c], p.vg[k][c]);
             }
+    }
+
+    // colour / guide rows at the centre (cc, gc), along the row at columns a, b.
+    static uint16_t along(const uint16_t* cc, const uint16_t* gc, int a, int c, int b, int maxV) {
+        return Est::chroma(cc[a], gc[a], gc[c], gc[b], cc[b], maxV);
+    }
+    // Down the column c through the rows above (ca, ga) and below (cb, gb).
+    static uint16_t down(const uint16_t* ca, const uint16_t* ga, const uint16_t* gc, const uint16_t* gb,
+                         const uint16_t* cb, int c, int maxV) {
+        return Est::chroma(ca[c], ga[c], gc[c], gb[c], cb[c], maxV);
+    }
+
+    static void chromaAtGreen(const PairRows& p, int j, int end) {
+        const int W = p.W, maxV = p.maxV;
+        uint16_t *const *R = p.R, *const *G = p.G, *const *B = p.B;
+        for (; j < end; ++j) {
+            const int x = 2 * j, x1 = x + 1;
+            R[0][x] = along(R[0], G[0], C::m1(x, W), x, C::p1(x, W), maxV);
+            B[0][x] = down(B[2], G[2], G[0], G[3], B[3], x, maxV);
+            R[1][x1] = down(R[4], G[4], G[1], G[5], R[5], x1, maxV);
+            B[1][x1] = along(B[1], G[1], C::m1(x1, W), x1, C::p1(x1, W), maxV);
+        }
+    }
+
+    // Only the direction's estimates are made; the other one does not count.
+    static void chromaMissing(const PairRows& p, int j, int end) {
+        const int W = p.W, maxV = p.maxV;
+        uint16_t *const *R = p.R, *const *B = p.B;
+        for (; j < end; ++j) {
+            const int x = 2 * j, x1 = x + 1;
+            {
+                const uint8_t d = p.dir[1][x];
+                const int h = d != 1 ? along(R[1], B[1], C::m1(x, W), x, C::p1(x, W), maxV) : 0;
+                const int v = d != 0 ? down(R[4], B[4], B[1], B[5], R[5], x, maxV) : 0;
+                R[1][x] = pickDirection(d, h, v);
+            }
+            {
+                const uint8_t d = p.dir[0][x1];
+                const int h = d != 1 ? along(B[0], R[0], C::m1(x1, W), x1, C::p1(x1, W), maxV) : 0;
+                const int v = d != 0 ? down(B[2], R[2], R[0], R[3], B[3], x1, maxV) : 0;
+                B[0][x1] = pickDirection(d, h, v);
+            }
+        }
+    }
+};
+
+// Scalar pairs [0, j0), `blocks` AVX2 blocks of `perBlock` pairs, scalar pairs to the end of the row;
+// all scalar without an AVX2 stage.
+template <typename Scalar, typename Simd>
+void splitRow(int half, int perBlock, int blocks, Scalar scalar, Simd simd, bool useSimd) {
+    if (!useSimd || blocks <= 0) {
+        scalar(0, half);
+        return;
+    }
+    const int j0 = 1;
+    scalar(0, j0);
+    simd(j0, blocks);
+    scalar(j0 + blocks * perBlock, half);
 }
 
+} // namespace
+
 template <typename Kind>
-void amc_vexa::interpolateChroma() {
-    const int W = mWidth, H = mHeight;
-    const Estimators<Kind> est{mMosaic.data(), W, H, int(mInternalMax)};
-    const PlaneView R = mRed, G = mGreen, B = mBlue;
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2) {
-            R.at(r, x) = est.chromaH(r, x, R, G);
-            B.at(r, x) = est.chromaV(r, x, B, G);
-            R.at(r + 1, x + 1) = est.chromaV(r + 1, x + 1, R, G);
-            B.at(r + 1, x + 1) = est.chromaH(r + 1, x + 1, B, G);
-        }
-    auto pick = [](uint8_t d, int h, int v) { return uint16_t(d == 0 ? h : (d == 1 ? v : (v + h + 1) >> 1)); };
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2) {
-            {
-                const uint8_t d = mDirections[size_t(r + 1) * size_t(W) + size_t(x)];
-                const int h = d != 1 ? est.chromaH(r + 1, x, R, B) : 0;
-                const int v = d != 0 ? est.chromaV(r + 1, x, R, B) : 0;
-                R.at(r + 1, x) = pick(d, h, v);
+void amc_vexa::interpolate() {
+    using C = typename Kind::Coords;
+    using V = VexaCoords;
+    using S = ScalarStages<Kind>;
+    const int W = mWidth, H = mHeight, half = W / 2;
+    const size_t n = size_t(W) * size_t(H);
+    // Estimates and gradients of every site, by pixel position (defined at the red and blue sites).
+    std::vector<int32_t> hg(n, 0), vg(n, 0), gh(n, 0), gv(n, 0), prevDV(size_t(W), 0);
+    const amcvexa::Avx2Stages simd = mSimdAllowed ? amcvexa::avx2Stages(mSharpEstimators) : amcvexa::Avx2Stages{};
+    const bool useSimd = simd.estimates != nullptr;
+    const PlaneView Rp = mRed, Gp = mGreen, Bp = mBlue;
+    auto pairRows = [&](int y) {
+        PairRows p;
+        p.W = W;
+        p.maxV = int(mInternalMax);
+        p.threshold = mThreshold;
+        for (int k = 0; k < 2; ++k) {
+            const int yy = y + k;
+            const int rows[5] = {C::m2(yy, H), C::m1(yy, H), yy, C::p1(yy, H), C::p2(yy, H)};
+            const int grad[5] = {V::m2(yy, H), V::m1(yy, H), yy, V::p1(yy, H), V::p2(yy, H)};
+            for (int i = 0; i < 5; ++i) {
+                p.m[k][i] = &mMosaic[size_t(rows[i]) * size_t(W)];
+                p.gh[k][i] = &gh[size_t(grad[i]) * size_t(W)];
+                p.gv[k][i] = &gv[size_t(grad[i]) * size_t(W)];
             }
-            {
-                const uint8_t d = mDirections[size_t(r) * size_t(W) + size_t(x + 1)];
-                const int h = d != 1 ? est.chromaH(r, x + 1, B, R) : 0;
-                const int v = d != 0 ? est.chromaV(r, x + 1, B, R) : 0;
-                B.at(r, x + 1) = pick(d, h, v);
-            }
+            p.hg[k] = &hg[size_t(yy) * size_t(W)];
+            p.vg[k] = &vg[size_t(yy) * size_t(W)];
+            p.dir[k] = &mDirections[size_t(yy) * size_t(W)];
         }
+        const int planeRows[6] = {y, y + 1, C::m1(y, H), C::p1(y, H), C::m1(y + 1, H), C::p1(y + 1, H)};
+        for (int i = 0; i < 6; ++i) {
+            p.R[i] = Rp.row(planeRows[i]);
+            p.G[i] = Gp.row(planeRows[i]);
+            p.B[i] = Bp.row(planeRows[i]);
+        }
+        p.prevDV = prevDV.data();
+        return p;
+    };
+    const int estimateBlocks = amcvexa::blocksFrom1(W, amcvexa::kEstimateBlock);
+    const int directionBlocks = amcvexa::blocksFrom1(W, amcvexa::kDirectionBlock);
+    const int chromaBlocks = amcvexa::blocksFrom1(W, amcvexa::kChromaBlock);
+    // 1. Estimates and gradients, row pair by row pair (the vertical gradients need the pair above);
+    // the horizontal gradient of the last site of every row is cleared.
+    for (int y = 0; y < H; y += 2) {
+        const PairRows p = pairRows(y);
+        int32_t prevRed = 0, prevBlue = 0;
+        splitRow(
+            half, amcvexa::kEstimateBlock, estimateBlocks,
+            [&](int j, int end) { S::estimates(p, j, end, prevRed, prevBlue); },
+            [&](int j, int blocks) { simd.estimates(p, j, blocks, prevRed, prevBlue); }, useSimd);
+        p.gh[0][2][W - 1] = 0;
+        p.gh[1][2][W - 2] = 0;
+    }
+    // 2. Direction and green of every red and blue site (the gradient rows of the pairs around are final).
+    for (int y = 0; y < H; y += 2) {
+        const PairRows p = pairRows(y);
+        splitRow(
+            half, amcvexa::kDirectionBlock, directionBlocks, [&](int j, int end) { S::directions(p, j, end); },
+            [&](int j, int blocks) { simd.directions(p, j, blocks); }, useSimd);
+    }
+    std::vector<int32_t>().swap(hg);
+    std::vector<int32_t>().swap(vg);
+    std::vector<int32_t>().swap(gh);
+    std::vector<int32_t>().swap(gv);
+    // 3. Red and blue at the green sites; they read only mosaic samples and greens.
+    for (int y = 0; y < H; y += 2) {
+        const PairRows p = pairRows(y);
+        splitRow(
+            half, amcvexa::kChromaBlock, chromaBlocks, [&](int j, int end) { S::chromaAtGreen(p, j, end); },
+            [&](int j, int blocks) { simd.chromaAtGreen(p, j, blocks); }, useSimd);
+    }
+    // 4. The missing colour at the red and blue sites along the stored direction; it reads only the
+    // values of steps 2 and 3.
+    for (int y = 0; y < H; y += 2) {
+        const PairRows p = pairRows(y);
+        splitRow(
+            half, amcvexa::kChromaBlock, chromaBlocks, [&](int j, int end) { S::chromaMissing(p, j, end); },
+            [&](int j, int blocks) { simd.chromaMissing(p, j, blocks); }, useSimd);
+    }
 }
 
 uint8_t amc_vexa::directionAt(int r, int c, const int32_t* gradH, const int32_t* gradV) const {

@@ -49,18 +49,22 @@ public:
     // The direction map of the last run (width x height, row-major; defined at red and blue sites).
     const std::vector<uint8_t>& directionMap() const { return mDirections; }
 
+    // Whether run may take the AVX2 path where the processor has it (default true). The scalar and
+    // the AVX2 path give the same output bit for bit; this switch lets tests compare them.
+    void setSimdAllowed(bool allowed) { mSimdAllowed = allowed; }
+
 protected:
     bool mSharpEstimators = false;
     // The internal-domain mosaic of the current run.
     std::vector<uint16_t> mMosaic;
 
 private:
-    template <typename Est>
-    void interpolateGreen();
-    template <typename Est>
-    void interpolateChroma();
+    // Green, direction map and the missing colours from the internal mosaic.
+    template <typename Kind>
+    void interpolate();
 
     std::vector<uint8_t> mDirections;
+    bool mSimdAllowed = true;
 };
 
 class amc_sharp : public amc_vexa {
