@@ -232,9 +232,10 @@ void amc_vexa::interpolate() {
     using V = VexaCoords;
     using S = ScalarStages<Kind>;
     const int W = mWidth, H = mHeight, half = W / 2;
-    const size_t n = size_t(W) * size_t(H);
-    // Estimates and gradients of every site, by pixel position (defined at the red and blue sites).
-    std::vector<int32_t> hg(n, 0), vg(n, 0), gh(n, 0), gv(n, 0), prevDV(size_t(W), 0);
+    const size_t w = size_t(W);
+    // Working rows by image row: estimates in a ring of 4 rows (row & 3), gradients in a ring of 8
+    // (row & 7), by pixel position and defined at the red and blue sites.
+    std::vector<int32_t> hg(4 * w, 0), vg(4 * w, 0), gh(8 * w, 0), gv(8 * w, 0), prevDV(w, 0);
     const amcvexa::Avx2Stages simd = mSimdAllowed ? amcvexa::avx2Stages(mSharpEstimators) : amcvexa::Avx2Stages{};
     const bool useSimd = simd.estimates != nullptr;
     const PlaneView Rp = mRed, Gp = mGreen, Bp = mBlue;
@@ -248,13 +249,13 @@ void amc_vexa::interpolate() {
             const int rows[5] = {C::m2(yy, H), C::m1(yy, H), yy, C::p1(yy, H), C::p2(yy, H)};
             const int grad[5] = {V::m2(yy, H), V::m1(yy, H), yy, V::p1(yy, H), V::p2(yy, H)};
             for (int i = 0; i < 5; ++i) {
-                p.m[k][i] = &mMosaic[size_t(rows[i]) * size_t(W)];
-                p.gh[k][i] = &gh[size_t(grad[i]) * size_t(W)];
-                p.gv[k][i] = &gv[size_t(grad[i]) * size_t(W)];
+                p.m[k][i] = &mMosaic[size_t(rows[i]) * w];
+                p.gh[k][i] = &gh[size_t(grad[i] & 7) * w];
+                p.gv[k][i] = &gv[size_t(grad[i] & 7) * w];
             }
-            p.hg[k] = &hg[size_t(yy) * size_t(W)];
-            p.vg[k] = &vg[size_t(yy) * size_t(W)];
-            p.dir[k] = &mDirections[size_t(yy) * size_t(W)];
+            p.hg[k] = &hg[size_t(yy & 3) * w];
+            p.vg[k] = &vg[size_t(yy & 3) * w];
+            p.dir[k] = &mDirections[size_t(yy) * w];
         }
         const int planeRows[6] = {y, y + 1, C::m1(y, H), C::p1(y, H), C::m1(y + 1, H), C::p1(y + 1, H)};
         for (int i = 0; i < 6; ++i) {
@@ -268,10 +269,10 @@ void amc_vexa::interpolate() {
     const int estimateBlocks = amcvexa::blocksFrom1(W, amcvexa::kEstimateBlock);
     const int directionBlocks = amcvexa::blocksFrom1(W, amcvexa::kDirectionBlock);
     const int chromaBlocks = amcvexa::blocksFrom1(W, amcvexa::kChromaBlock);
-    // 1. Estimates and gradients, row pair by row pair (the vertical gradients need the pair above);
-    // the horizontal gradient of the last site of every row is cleared.
-    for (int y = 0; y < H; y += 2) {
-        const PairRows p = pairRows(y);
+    // 1. Estimates and gradients of a pair (the vertical gradients need the pair above); the
+    // horizontal gradient of the last site of every row is cleared.
+    auto estimates = [&](int k) {
+        const PairRows p = pairRows(2 * k);
         int32_t prevRed = 0, prevBlue = 0;
         splitRow(
             half, amcvexa::kEstimateBlock, estimateBlocks,
@@ -279,32 +280,37 @@ void amc_vexa::interpolate() {
             [&](int j, int blocks) { simd.estimates(p, j, blocks, prevRed, prevBlue); }, useSimd);
         p.gh[0][2][W - 1] = 0;
         p.gh[1][2][W - 2] = 0;
-    }
-    // 2. Direction and green of every red and blue site (the gradient rows of the pairs around are final).
-    for (int y = 0; y < H; y += 2) {
-        const PairRows p = pairRows(y);
+    };
+    // 2. Direction and green of the red and blue sites, from the gradients of the pairs around.
+    auto directions = [&](int k) {
+        const PairRows p = pairRows(2 * k);
         splitRow(
             half, amcvexa::kDirectionBlock, directionBlocks, [&](int j, int end) { S::directions(p, j, end); },
             [&](int j, int blocks) { simd.directions(p, j, blocks); }, useSimd);
-    }
-    std::vector<int32_t>().swap(hg);
-    std::vector<int32_t>().swap(vg);
-    std::vector<int32_t>().swap(gh);
-    std::vector<int32_t>().swap(gv);
-    // 3. Red and blue at the green sites; they read only mosaic samples and greens.
-    for (int y = 0; y < H; y += 2) {
-        const PairRows p = pairRows(y);
+    };
+    // 3. Red and blue at the green sites, from mosaic samples and the greens of the pairs around.
+    auto chromaAtGreen = [&](int k) {
+        const PairRows p = pairRows(2 * k);
         splitRow(
             half, amcvexa::kChromaBlock, chromaBlocks, [&](int j, int end) { S::chromaAtGreen(p, j, end); },
             [&](int j, int blocks) { simd.chromaAtGreen(p, j, blocks); }, useSimd);
-    }
-    // 4. The missing colour at the red and blue sites along the stored direction; it reads only the
-    // values of steps 2 and 3.
-    for (int y = 0; y < H; y += 2) {
-        const PairRows p = pairRows(y);
+    };
+    // 4. The missing colour at the red and blue sites along the stored direction, from the values of
+    // steps 2 and 3 of the pairs around.
+    auto chromaMissing = [&](int k) {
+        const PairRows p = pairRows(2 * k);
         splitRow(
             half, amcvexa::kChromaBlock, chromaBlocks, [&](int j, int end) { S::chromaMissing(p, j, end); },
             [&](int j, int blocks) { simd.chromaMissing(p, j, blocks); }, useSimd);
+    };
+    // Every step of pair k reads rows k - 1 .. k + 1 of the step before (mirrored rows stay inside the
+    // image), so step s runs on pair t - s at step t: the rings hold the rows still read.
+    const int P = H / 2;
+    for (int t = 0; t < P + 3; ++t) {
+        if (t < P) estimates(t);
+        if (t >= 1 && t - 1 < P) directions(t - 1);
+        if (t >= 2 && t - 2 < P) chromaAtGreen(t - 2);
+        if (t >= 3) chromaMissing(t - 3);
     }
 }
 
