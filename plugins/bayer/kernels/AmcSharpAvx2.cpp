@@ -79,6 +79,16 @@ struct VexaV {
 };
 
 
+// Lane twin of the gradients of eight sites of one colour: the absolute changes of the colour
+// differences along the row (from `prev` and the lanes before) and down the column (prevDV, updated).
+AMC_AVX2_INLINE void gradientsV(__m256i c0, __m256i hg, __m256i vg, int32_t& prev, int32_t* prevDV, __m256i& gh, __m256i& gv) {
+    const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
+    gh = _mm256_abs_epi32(_mm256_sub_epi32(dh, previousLanes(dh, prev)));
+    prev = _mm256_extract_epi32(dh, 7);
+    gv = _mm256_abs_epi32(_mm256_sub_epi32(dv, load(prevDV)));
+    store(prevDV, dv);
+}
+
 template <typename E>
 AMC_AVX2 void estimatesV(const PairRows& p, int j0, int blocks, int32_t& prevRed, int32_t& prevBlue) {
     const int half = p.W / 2;
@@ -91,12 +101,8 @@ AMC_AVX2 void estimatesV(const PairRows& p, int j0, int blocks, int32_t& prevRed
             const __m256i c0 = hi(c);
             const __m256i hg = E::green(hi(cm), lo(c), c0, lo(cp), hi(cp), p.maxV);
             const __m256i vg = E::green(hi(load(m[0] + x)), hi(load(m[1] + x)), c0, hi(load(m[3] + x)), hi(load(m[4] + x)), p.maxV);
-            const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-            const __m256i gh = _mm256_abs_epi32(_mm256_sub_epi32(dh, previousLanes(dh, prevRed)));
-            prevRed = _mm256_extract_epi32(dh, 7);
-            int32_t* prevDV = p.prevDV + j;
-            const __m256i gv = _mm256_abs_epi32(_mm256_sub_epi32(dv, load(prevDV)));
-            store(prevDV, dv);
+            __m256i gh, gv;
+            gradientsV(c0, hg, vg, prevRed, p.prevDV + j, gh, gv);
             storeOdd(p.hg[0] + x, hg);
             storeOdd(p.vg[0] + x, vg);
             storeOdd(p.gh[0][2] + x, gh);
@@ -109,12 +115,8 @@ AMC_AVX2 void estimatesV(const PairRows& p, int j0, int blocks, int32_t& prevRed
             const __m256i c0 = lo(c);
             const __m256i hg = E::green(lo(cm), hi(cm), c0, hi(c), lo(cp), p.maxV);
             const __m256i vg = E::green(lo(load(m[0] + x)), lo(load(m[1] + x)), c0, lo(load(m[3] + x)), lo(load(m[4] + x)), p.maxV);
-            const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-            const __m256i gh = _mm256_abs_epi32(_mm256_sub_epi32(dh, previousLanes(dh, prevBlue)));
-            prevBlue = _mm256_extract_epi32(dh, 7);
-            int32_t* prevDV = p.prevDV + half + j;
-            const __m256i gv = _mm256_abs_epi32(_mm256_sub_epi32(dv, load(prevDV)));
-            store(prevDV, dv);
+            __m256i gh, gv;
+            gradientsV(c0, hg, vg, prevBlue, p.prevDV + half + j, gh, gv);
             storeEven(p.hg[1] + x, hg);
             storeEven(p.vg[1] + x, vg);
             storeEven(p.gh[1][2] + x, gh);
