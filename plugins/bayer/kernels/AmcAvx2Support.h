@@ -1,7 +1,7 @@
 #pragma once
-// Internal to the AVX2 twins of the AMC passes (AmcLowmemAvx2.cpp, AmcSharpAvx2.cpp, AmcHwAvx2.cpp): lane helpers in
-// 32-bit lanes, each the lane twin of the scalar formula it names. Include only from files whose
-// callers check the processor first; every function carries the avx2 target itself.
+// Internal to the AVX2 twins of the AMC passes (AmcLowmemAvx2.cpp, AmcSharpAvx2.cpp, AmcHwAvx2.cpp):
+// lane helpers in 32-bit lanes, each the lane twin of the scalar formula it names. Include only from
+// files whose callers check the processor first; every function carries the avx2 target itself.
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cstdint>
