@@ -1,7 +1,8 @@
 #pragma once
-// The whole-image AMC debayer: separate passes over full-size working arrays (green estimates, colour
-// difference gradients, direction map, green, red/blue at the green sites, the missing colour along the
-// stored direction). amc_sharp ("AMC-VEXA-sharp") replaces the four estimators with ratio-based ones that
+// The whole-image AMC debayer: four steps (green estimates and colour difference gradients; direction
+// map and green; red/blue at the green sites; the missing colour along the stored direction), each step
+// of a row pair run once the rows it reads from the step before are final, so that beyond the mosaic
+// copy and the direction map only a few working rows are kept. amc_sharp ("AMC-VEXA-sharp") replaces the four estimators with ratio-based ones that
 // interpolate proportionally inside the neighbour range and scale the neighbour mean by a bounded
 // relative deviation (at most 20 %) outside it.
 //
