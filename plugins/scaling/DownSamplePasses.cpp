@@ -19,23 +19,12 @@ inline int limitWindow(int r, const uint16_t* win)
         mn = std::min(mn, static_cast<int>(win[t]));
         mx = std::max(mx, static_cast<int>(win[t]));
     }
-    int a;
-    int e;
-    if (r < mn) {
-        a = std::max(r, (7 * mn) / 8);
-        e = mn;
-    } else if (r > mx) {
-        a = std::min(r, (9 * mx) / 8);
-        e = mx;
-    } else {
-        return r;
-    }
+    if (mn <= r && r <= mx) return r;
     int lsum = 0;
     int rsum = 0;
     for (int t = 0; t < H; ++t) lsum += win[t];
     for (int t = H + 1; t < N; ++t) rsum += win[t];
-    const int g = std::min(std::abs(lsum - rsum) / 4, 1023);
-    return ((1023 - g) * a + g * e) / 1023;
+    return TapSums::limitedSample(r, mn, mx, TapSums::edgeStrength(lsum, rsum));
 }
 
 template <typename Acc>
@@ -77,7 +66,12 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         }
         uint16_t* o = out.row(j);
         const bool interior = H <= s && s < L - H;
-        if (Limit && interior) {
+        if (Limit && interior && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
+            // The same sums with the limiter fused, several columns at a time.
+            const uint16_t* rows[N];
+            for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
+            TapSums::limitedRows(o + c0, rows, w, N, 12, c1 - c0, isa);
+        } else if (Limit && interior) {
             uint16_t win[N];
             for (int c = c0; c < c1; ++c) {
                 Acc acc = 0;
@@ -119,6 +113,30 @@ inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
     return shiftClamp(acc);
 }
 
+// The limiter over the interior outputs j1 .. j2 - 1 of a line of filtered values o, whose windows
+// x[s - h] .. x[s + h] (s = floor(j X / Y)) lie in the line. The window statistics are taken at
+// every source position of a chunk, then picked at the outputs' positions by picker (of X:Y).
+void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, int j2,
+                   const TapSums::PositionPicker& picker, TapSums::Isa isa)
+{
+    constexpr int kChunk = 1024;
+    const int h = n / 2;
+    const int perChunk = std::max(1, static_cast<int>((static_cast<long long>(kChunk - 1) * Y) / X));
+    uint16_t mnS[kChunk], mxS[kChunk], gS[kChunk];
+    uint16_t mnO[kChunk], mxO[kChunk], gO[kChunk];
+    for (int ja = j1; ja < j2; ja += perChunk) {
+        const int jb = std::min(j2, ja + perChunk);
+        const long long sa = (static_cast<long long>(ja) * X) / Y;
+        const long long sb = (static_cast<long long>(jb - 1) * X) / Y;
+        const int count = static_cast<int>(sb - sa + 1);
+        TapSums::windowStats(mnS, mxS, gS, x + (sa - h), n, count, isa);
+        const uint16_t* from[3] = {mnS, mxS, gS};
+        uint16_t* to[3] = {mnO, mxO, gO};
+        picker.pick(to, from, count, ja, jb - ja);
+        TapSums::limitSamples(o + ja, o + ja, mnO, mxO, gO, jb - ja, isa);
+    }
+}
+
 // Output j reads around source sample floor(j X / Y) (the sum of the kernel's steps of phases
 // 0 .. j-1, checked by checkKernel). Border form while that is below H, interior form while it is below
 // L - H - 1, then border form again; the output width bounds every zone, which matters only for lines
@@ -136,27 +154,44 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
     while (j1 < outCols && source(j1) < H) ++j1;
     int j2 = j1;
     while (j2 < outCols && source(j2) < L - H - 1) ++j2;
-    if (!Limit && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
-        // Without the limiter the border and interior forms are one sum over clamped indices.
-        if (X == 3 && Y == 2) {
-            // Output 2m reads from 3m - H with row 0, output 2m + 1 from 3m + 1 - H with row 1.
-            for (int r = r0; r < r1; ++r)
-                TapSums::pairs3to2(out.row(r), outCols, in.row(r), static_cast<int>(L), kernel.getRow(0), -H,
-                                   kernel.getRow(1), 1 - H, N, 12, isa);
-            return;
-        }
+    if (std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
+        // Without the limiter the border and interior forms are one sum over clamped indices; the
+        // limiter then revisits the interior outputs j1 .. j2 - 1.
+        const int* rows[TapSums::kMaxTaps * 4];
+        const bool pairs = X == 3 && Y == 2;
+        const bool fits = Y <= static_cast<int>(sizeof(rows) / sizeof(rows[0]));
         // Windows that lie in the line with room for the SIMD loads, between two border stretches.
         int jA = 0;
         while (jA < outCols && source(jA) < H) ++jA;
         int jB = jA;
         while (jB < outCols && source(jB) - H + TapSums::windowLoad(N) <= L) ++jB;
-        const int* rows[TapSums::kMaxTaps * 4];
-        const bool fits = Y <= static_cast<int>(sizeof(rows) / sizeof(rows[0]));
-        if (fits) {
-            for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
+        if (pairs || fits) {
+            const TapSums::PositionPicker picker(X, Y, Limit ? isa : TapSums::Isa::Scalar);
+            if (!pairs)
+                for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
             for (int r = r0; r < r1; ++r) {
                 const uint16_t* x = in.row(r);
                 uint16_t* o = out.row(r);
+                if (pairs) {
+                    // Output 2m reads from 3m - H with row 0, output 2m + 1 from 3m + 1 - H with row 1.
+                    // The limiter fused with the sums of the interior outputs.
+                    TapSums::pairs3to2(o, outCols, x, static_cast<int>(L), kernel.getRow(0), -H, kernel.getRow(1),
+                                       1 - H, N, 12, isa, Limit ? j1 : 0, Limit ? j2 : 0);
+                    continue;
+                }
+                if (Limit && X == 1 && Y == 1) {
+                    // One phase, windows one sample apart: the limiter fused with the interior sums.
+                    for (int j = 0; j < j1; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
+                    if (j1 < j2) {
+                        const uint16_t* taps[N];
+                        for (int t = 0; t < N; ++t) taps[t] = x + (j1 - H + t);
+                        TapSums::limitedRows(o + j1, taps, kernel.getRow(0), N, 12, j2 - j1, isa);
+                    }
+                    for (int j = j2; j < outCols; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
+                    continue;
+                }
                 for (int j = 0; j < jA; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
@@ -164,6 +199,7 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 for (int j = jB; j < outCols; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
+                if (Limit) limitInterior(o, x, N, X, Y, j1, j2, picker, isa);
             }
             return;
         }

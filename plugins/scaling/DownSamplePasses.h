@@ -17,8 +17,8 @@
 
 // The parameters a downsampler hands its passes: the ratio X:Y, the sharpness with the limit from
 // which the overshoot limiter acts, the taps per kernel row (7 or 9) and the centring iteration limit
-// (not used by the passes), and the widest SIMD form the sums may use (every form gives the same
-// samples).
+// (not used by the passes), and the widest SIMD form the sums and the limiter may use (every form
+// gives the same samples).
 struct DownSamplePassParams {
     int x = 1;
     int y = 1;

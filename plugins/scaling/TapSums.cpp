@@ -20,6 +20,23 @@ inline uint16_t clampShift(int32_t acc, int shift)
     return static_cast<uint16_t>(r < 0 ? 0 : (r > 65535 ? 65535 : r));
 }
 
+// Taps 2p and 2p + 1 (0 past the last) as the low and high halves of one 32-bit lane: the
+// multiplier of a 16-bit multiply-add against samples interleaved tap pair by tap pair.
+inline int32_t tapPair(const int* w, int n, int p)
+{
+    const int a = w[2 * p];
+    const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
+    return static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff));
+}
+
+// 32768 times the sum of the taps: what the sums of samples taken as x - 32768 lack.
+inline int32_t offsetBias(const int* w, int n)
+{
+    int32_t sum = 0;
+    for (int t = 0; t < n; ++t) sum += w[t];
+    return sum * 32768;
+}
+
 Isa detectIsa()
 {
 #ifdef TAPSUMS_X86
@@ -82,19 +99,12 @@ void weightedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w
 __attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const uint16_t* const* rows, const int* w,
                                                          int n, int shift, int count)
 {
-    int32_t wsum = 0;
-    for (int t = 0; t < n; ++t) wsum += w[t];
-    const __m128i bias = _mm_set1_epi32(wsum * 32768);
+    const __m128i bias = _mm_set1_epi32(offsetBias(w, n));
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     const int pairs = (n + 1) / 2;
     __m128i wp[kMaxTaps / 2];
-    for (int p = 0; p < pairs; ++p) {
-        const int a = w[2 * p];
-        const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
-        wp[p] = _mm_set1_epi32(
-            static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
-    }
+    for (int p = 0; p < pairs; ++p) wp[p] = _mm_set1_epi32(tapPair(w, n, p));
     int c = 0;
     for (; c + 8 <= count; c += 8) {
         __m128i lo = bias;
@@ -120,19 +130,12 @@ __attribute__((target("sse4.1"))) void weightedRowsSse41(uint16_t* out, const ui
 __attribute__((target("avx2"))) void weightedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
                                                       int shift, int count)
 {
-    int32_t wsum = 0;
-    for (int t = 0; t < n; ++t) wsum += w[t];
-    const __m256i bias = _mm256_set1_epi32(wsum * 32768);
+    const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     const int pairs = (n + 1) / 2;
     __m256i wp[kMaxTaps / 2];
-    for (int p = 0; p < pairs; ++p) {
-        const int a = w[2 * p];
-        const int b = 2 * p + 1 < n ? w[2 * p + 1] : 0;
-        wp[p] = _mm256_set1_epi32(
-            static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(a) & 0xffff)));
-    }
+    for (int p = 0; p < pairs; ++p) wp[p] = _mm256_set1_epi32(tapPair(w, n, p));
     int c = 0;
     // unpacklo / unpackhi and packus all work within 128-bit lanes, so the packed result is back in
     // column order.
@@ -298,13 +301,25 @@ void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, cons
 }
 
 void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
-               int n, int shift, Isa isa)
+               int n, int shift, Isa isa, int limitFrom, int limitTo)
 {
-    if (usableIsa(isa) == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps || a0 < -8 || a0 > 8 ||
-        a1 < -8 || a1 > 8) {
+    limitFrom = std::max(limitFrom, 0);
+    limitTo = std::min(limitTo, outCount);
+    if (usableIsa(isa) == Isa::Scalar || !simdExact(w0, n) || !simdExact(w1, n) || n > kMaxTaps ||
+        (limitFrom < limitTo && n >= kMaxTaps) || a0 < -8 || a0 > 8 || a1 < -8 || a1 > 8) {
         pairs3to2Scalar(out, outCount, x, L, w0, a0, w1, a1, n, shift);
+        for (int j = limitFrom; j < limitTo; ++j) {
+            uint16_t mn, mx, g;
+            windowStatsScalar(&mn, &mx, &g, x + (3 * (j / 2) + ((j & 1) ? a1 : a0)), n, 1);
+            out[j] = static_cast<uint16_t>(limitedSample(out[j], mn, mx, g));
+        }
         return;
     }
+    // Pairs whose even (odd) output is limited.
+    const int evenFrom = (limitFrom + 1) / 2;
+    const int evenTo = (limitTo + 1) / 2;
+    const int oddFrom = limitFrom / 2;
+    const int oddTo = limitTo / 2;
     const int pairsTotal = (outCount + 1) / 2;
     // Phase r holds x[3i + r], i from m0 - kGuard on (clamped to the line).
     uint16_t phase[3][kPhaseLen];
@@ -334,10 +349,22 @@ void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int*
                 rows[t] = phase[d - 3 * q] + (m0 + q - first);
             }
         };
+        // Pairs m0 .. m0 + pairs - 1: plain sums before from and from to, limited ones between.
+        const auto sums = [&](uint16_t* dst, const int* w, int from, int to) {
+            const int end = m0 + pairs;
+            const int a = std::min(std::max(from, m0), end);
+            const int b = std::min(std::max(to, a), end);
+            weightedRows(dst, rows, w, n, shift, a - m0, isa);
+            const uint16_t* shifted[kMaxTaps];
+            for (int t = 0; t < n; ++t) shifted[t] = rows[t] + (a - m0);
+            limitedRows(dst + (a - m0), shifted, w, n, shift, b - a, isa);
+            for (int t = 0; t < n; ++t) shifted[t] = rows[t] + (b - m0);
+            weightedRows(dst + (b - m0), shifted, w, n, shift, end - b, isa);
+        };
         setRows(a0);
-        weightedRows(even, rows, w0, n, shift, pairs, isa);
+        sums(even, w0, evenFrom, evenTo);
         setRows(a1);
-        weightedRows(odd, rows, w1, n, shift, pairs, isa);
+        sums(odd, w1, oddFrom, oddTo);
         uint16_t* o = out + 2 * m0;
         const int outHere = std::min(2 * pairs, outCount - 2 * m0);
         interleave2(even, odd, o, outHere / 2, isa);
@@ -525,6 +552,322 @@ void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, i
         polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
     else
         polyphaseWindowsScalar(out, x, j0, j1, X, Y, rows, n, h, shift);
+}
+
+namespace {
+
+// Minimum, maximum and edge strength of the column c of rows[0] .. rows[n - 1].
+inline void columnStats(const uint16_t* const* rows, int n, int c, int& mn, int& mx, int& g)
+{
+    const int h = n / 2;
+    mn = 65535;
+    mx = 0;
+    int lsum = 0;
+    int rsum = 0;
+    for (int t = 0; t < n; ++t) {
+        const int v = rows[t][c];
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        if (t < h) lsum += v;
+        if (t > h) rsum += v;
+    }
+    g = edgeStrength(lsum, rsum);
+}
+
+}  // namespace
+
+void limitedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+{
+    for (int c = 0; c < count; ++c) {
+        int32_t acc = 0;
+        for (int t = 0; t < n; ++t) acc += w[t] * static_cast<int32_t>(rows[t][c]);
+        int mn, mx, g;
+        columnStats(rows, n, c, mn, mx, g);
+        out[c] = static_cast<uint16_t>(limitedSample(clampShift(acc, shift), mn, mx, g));
+    }
+}
+
+void windowStatsScalar(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count)
+{
+    const uint16_t* rows[kMaxTaps];
+    for (int t = 0; t < n; ++t) rows[t] = x + t;
+    for (int i = 0; i < count; ++i) {
+        int a, b, e;
+        columnStats(rows, n, i, a, b, e);
+        mn[i] = static_cast<uint16_t>(a);
+        mx[i] = static_cast<uint16_t>(b);
+        g[i] = static_cast<uint16_t>(e);
+    }
+}
+
+void limitSamplesScalar(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                        int count)
+{
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(limitedSample(r[i], mn[i], mx[i], g[i]));
+}
+
+#ifdef TAPSUMS_X86
+
+namespace {
+
+// floor((m - 1) / 1023) for 32-bit lanes m in 1 .. 2^24.
+__attribute__((target("avx2"))) inline __m256i quotient1023(__m256i m)
+{
+    const __m256i t = _mm256_srli_epi32(_mm256_add_epi32(m, _mm256_srli_epi32(m, 10)), 10);
+    return _mm256_srli_epi32(_mm256_add_epi32(m, t), 10);
+}
+
+// limitedSample on sixteen lanes. Below the range the result is a + floor(g d / 1023) with
+// d = mn - a, above it a - ceil(g d / 1023) with d = a - mx: the same as ((1023 - g) a + g e) / 1023
+// since that numerator is never negative. d <= 8192 (an eighth of the range) and g <= 1023, so g d
+// needs 23 bits; floor(n / 1023) = (m + ((m + (m >> 10)) >> 10)) >> 10 with m = n + 1 holds for every
+// n below 2^24.
+__attribute__((target("avx2"))) inline __m256i limitAvx2(__m256i r, __m256i mn, __m256i mx, __m256i g)
+{
+    const __m256i sign = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i rs = _mm256_xor_si256(r, sign);
+    const __m256i low = _mm256_cmpgt_epi16(_mm256_xor_si256(mn, sign), rs);
+    const __m256i high = _mm256_cmpgt_epi16(rs, _mm256_xor_si256(mx, sign));
+    // 7 mn / 8 = mn - ceil(mn / 8), 9 mx / 8 saturated at 65535 (r never exceeds that).
+    const __m256i seven = _mm256_set1_epi16(7);
+    const __m256i exact8 = _mm256_cmpeq_epi16(_mm256_and_si256(mn, seven), _mm256_setzero_si256());
+    const __m256i ceil8 =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_srli_epi16(mn, 3), _mm256_set1_epi16(1)), exact8);
+    const __m256i lowA = _mm256_max_epu16(r, _mm256_sub_epi16(mn, ceil8));
+    const __m256i highA = _mm256_min_epu16(r, _mm256_adds_epu16(mx, _mm256_srli_epi16(mx, 3)));
+    const __m256i a = _mm256_blendv_epi8(_mm256_blendv_epi8(r, highA, high), lowA, low);
+    const __m256i d = _mm256_or_si256(_mm256_and_si256(_mm256_sub_epi16(mn, lowA), low),
+                                      _mm256_and_si256(_mm256_sub_epi16(highA, mx), high));
+    const __m256i pl = _mm256_mullo_epi16(g, d);
+    const __m256i ph = _mm256_mulhi_epu16(g, d);
+    // Plus 1022 above the range (the ceiling), plus 1 for m.
+    const __m256i up = _mm256_add_epi16(_mm256_and_si256(high, _mm256_set1_epi16(1022)), _mm256_set1_epi16(1));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i qlo = quotient1023(_mm256_add_epi32(_mm256_unpacklo_epi16(pl, ph), _mm256_unpacklo_epi16(up, zero)));
+    const __m256i qhi = quotient1023(_mm256_add_epi32(_mm256_unpackhi_epi16(pl, ph), _mm256_unpackhi_epi16(up, zero)));
+    const __m256i q = _mm256_packus_epi32(qlo, qhi);
+    return _mm256_blendv_epi8(_mm256_sub_epi16(a, q), _mm256_add_epi16(a, q), low);
+}
+
+// Minimum, maximum and edge strength of sixteen columns from the loaded rows v[0] .. v[n - 1].
+// Lsum - Rsum comes from multiply-adds of the pairs (t, n - 1 - t) against (1, -1) on x - 32768.
+__attribute__((target("avx2"))) inline void statsAvx2(const __m256i* v, int n, __m256i& mn, __m256i& mx,
+                                                      __m256i& g)
+{
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i plusMinus = _mm256_set1_epi32(static_cast<int32_t>(0xffff0001u));
+    mn = v[0];
+    mx = v[0];
+    for (int t = 1; t < n; ++t) {
+        mn = _mm256_min_epu16(mn, v[t]);
+        mx = _mm256_max_epu16(mx, v[t]);
+    }
+    __m256i lo = _mm256_setzero_si256();
+    __m256i hi = _mm256_setzero_si256();
+    for (int t = 0; t < n / 2; ++t) {
+        const __m256i a = _mm256_xor_si256(v[t], flip);
+        const __m256i b = _mm256_xor_si256(v[n - 1 - t], flip);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), plusMinus));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), plusMinus));
+    }
+    const __m256i cap = _mm256_set1_epi32(1023);
+    lo = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(lo), 2), cap);
+    hi = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(hi), 2), cap);
+    g = _mm256_packus_epi32(lo, hi);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
+                                                     int shift, int count)
+{
+    if (n < 1 || n >= kMaxTaps) {
+        limitedRowsScalar(out, rows, w, n, shift, count);
+        return;
+    }
+    const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    const int pairs = (n + 1) / 2;
+    __m256i wp[kMaxTaps / 2];
+    for (int p = 0; p < pairs; ++p) wp[p] = _mm256_set1_epi32(tapPair(w, n, p));
+    int c = 0;
+    for (; c + 16 <= count; c += 16) {
+        __m256i v[kMaxTaps];
+        for (int t = 0; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + c));
+        v[n] = _mm256_set1_epi16(static_cast<short>(0x8000));
+        __m256i lo = bias;
+        __m256i hi = bias;
+        for (int p = 0; p < pairs; ++p) {
+            // v[n] flips to zero, the partner of an odd last tap.
+            const __m256i a = _mm256_xor_si256(v[2 * p], flip);
+            const __m256i b = _mm256_xor_si256(v[2 * p + 1], flip);
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp[p]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp[p]));
+        }
+        const __m256i r = _mm256_packus_epi32(_mm256_sra_epi32(lo, sh), _mm256_sra_epi32(hi, sh));
+        __m256i mn, mx, g;
+        statsAvx2(v, n, mn, mx, g);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), limitAvx2(r, mn, mx, g));
+    }
+    const uint16_t* tail[kMaxTaps];
+    for (int t = 0; t < n; ++t) tail[t] = rows[t] + c;
+    limitedRowsScalar(out + c, tail, w, n, shift, count - c);
+}
+
+__attribute__((target("avx2"))) void windowStatsAvx2(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x,
+                                                     int n, int count)
+{
+    if (n < 1 || n >= kMaxTaps) {
+        windowStatsScalar(mn, mx, g, x, n, count);
+        return;
+    }
+    // A last block that overlaps the one before it instead of a scalar tail: the statistics of a
+    // window do not depend on its neighbours.
+    for (int i = 0; i < count; i += 16) {
+        if (count < 16) {
+            windowStatsScalar(mn, mx, g, x, n, count);
+            return;
+        }
+        i = std::min(i, count - 16);
+        __m256i v[kMaxTaps];
+        v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        for (int t = 1; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i + t));
+        __m256i a, b, e;
+        statsAvx2(v, n, a, b, e);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mn + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mx + i), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + i), e);
+    }
+}
+
+__attribute__((target("avx2"))) void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn,
+                                                      const uint16_t* mx, const uint16_t* g, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mn + i));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mx + i));
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), limitAvx2(a, b, c, e));
+    }
+    limitSamplesScalar(out + i, r + i, mn + i, mx + i, g + i, count - i);
+}
+
+#else
+
+void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count)
+{
+    limitedRowsScalar(out, rows, w, n, shift, count);
+}
+
+void windowStatsAvx2(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count)
+{
+    windowStatsScalar(mn, mx, g, x, n, count);
+}
+
+void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                      int count)
+{
+    limitSamplesScalar(out, r, mn, mx, g, count);
+}
+
+#endif
+
+void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa)
+{
+    if (usableIsa(isa) == Isa::Avx2 && simdExact(w, n) && n < kMaxTaps)
+        limitedRowsAvx2(out, rows, w, n, shift, count);
+    else
+        limitedRowsScalar(out, rows, w, n, shift, count);
+}
+
+void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count, Isa isa)
+{
+    if (usableIsa(isa) == Isa::Avx2 && n < kMaxTaps)
+        windowStatsAvx2(mn, mx, g, x, n, count);
+    else
+        windowStatsScalar(mn, mx, g, x, n, count);
+}
+
+void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                  int count, Isa isa)
+{
+    if (usableIsa(isa) == Isa::Avx2)
+        limitSamplesAvx2(out, r, mn, mx, g, count);
+    else
+        limitSamplesScalar(out, r, mn, mx, g, count);
+}
+
+PositionPicker::PositionPicker(int X, int Y, Isa isa)
+    : mX(X), mY(Y), mShuffle(usableIsa(isa) != Isa::Scalar && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases)
+{
+    if (!mShuffle) return;
+    for (int r = 0; r < Y; ++r) {
+        const long long base = static_cast<long long>(r) * X / Y;
+        for (int i = 0; i < 8; ++i) {
+            // Eight outputs span at most 2 * 7 + 1 source positions: the low or the high vector.
+            const int o = static_cast<int>(static_cast<long long>(r + i) * X / Y - base);
+            for (int b = 0; b < 2; ++b) {
+                mMasks[r][0][2 * i + b] = static_cast<int8_t>(o < 8 ? 2 * o + b : -1);
+                mMasks[r][1][2 * i + b] = static_cast<int8_t>(o < 8 ? -1 : 2 * (o - 8) + b);
+            }
+        }
+        mAdvance[r] = static_cast<uint8_t>(static_cast<long long>(r + 8) * X / Y - base);
+        mNext[r] = static_cast<uint8_t>((r + 8) % Y);
+    }
+}
+
+#ifdef TAPSUMS_X86
+namespace {
+
+__attribute__((target("ssse3"))) void pickShuffled(uint16_t* const* out, const uint16_t* const* in, int inCount,
+                                                   const int8_t (*masks)[2][16], const uint8_t* advance,
+                                                   const uint8_t* next, int& r, int& k, int& i, int count)
+{
+    for (; i + 8 <= count && k + 16 <= inCount; i += 8) {
+        const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0]));
+        const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1]));
+        for (int a = 0; a < 3; ++a) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[a] + i),
+                             _mm_or_si128(_mm_shuffle_epi8(v0, lo), _mm_shuffle_epi8(v1, hi)));
+        }
+        k += advance[r];
+        r = next[r];
+    }
+}
+
+}  // namespace
+#endif
+
+void PositionPicker::pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0,
+                          int count) const
+{
+    int i = 0;
+#ifdef TAPSUMS_X86
+    if (mShuffle) {
+        int r = static_cast<int>(j0 % mY);
+        int k = 0;
+        pickShuffled(out, in, inCount, mMasks, mAdvance, mNext, r, k, i, count);
+    }
+#endif
+    // The rest with the position advanced by X / Y and a carried remainder.
+    const int whole = mX / mY;
+    const int part = mX % mY;
+    int k = static_cast<int>((j0 + i) * mX / mY - j0 * mX / mY);
+    int rem = static_cast<int>((j0 + i) * mX % mY);
+    for (; i < count; ++i) {
+        for (int a = 0; a < 3; ++a) out[a][i] = in[a][k];
+        k += whole;
+        rem += part;
+        if (rem >= mY) {
+            rem -= mY;
+            ++k;
+        }
+    }
 }
 
 }  // namespace TapSums

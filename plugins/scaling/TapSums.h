@@ -12,7 +12,9 @@
 // the scalar form otherwise. Each call names the form it may use (the downsamplers hand on their own,
 // bestIsa() unless a test or benchmark lowered it), so no setting is shared between callers.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace TapSums {
 
@@ -40,8 +42,11 @@ void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int 
 // with clampL(i) = min(max(i, 0), L - 1) (the edge sample repeats). L >= 1; a0, a1 in -8 .. 8.
 // The line is split into its three sample phases (x[3i], x[3i + 1], x[3i + 2]) so that the taps of
 // consecutive outputs of one phase read consecutive samples; the sums then run through weightedRows.
+// With limitFrom < limitTo the outputs limitFrom .. limitTo - 1, whose windows must lie in the line
+// and be centred (a = -(n / 2) for their phase), also go through the overshoot limiter (limitedRows,
+// fused with their sums).
 void pairs3to2(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1, int a1,
-               int n, int shift, Isa isa);
+               int n, int shift, Isa isa, int limitFrom = 0, int limitTo = 0);
 // The definition of pairs3to2, tap by tap.
 void pairs3to2Scalar(uint16_t* out, int outCount, const uint16_t* x, int L, const int* w0, int a0, const int* w1,
                      int a1, int n, int shift);
@@ -60,5 +65,69 @@ void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, i
                       int h, int shift, Isa isa);
 // Samples the SIMD form reads from a window start: n rounded up to a multiple of 8.
 inline int windowLoad(int n) { return (n + 7) / 8 * 8; }
+
+// The overshoot limiter of a filtered value r (0 .. 65535) from the statistics of its window: the
+// smallest sample mn, the largest mx and the edge strength g (edgeStrength of the sums of the samples
+// left and right of the centre). Below mn, a = max(r, 7 mn / 8) is moved towards mn, above mx,
+// a = min(r, 9 mx / 8) towards mx, by ((1023 - g) a + g e) / 1023; inside the range r stays.
+inline int edgeStrength(int lsum, int rsum) { return std::min(std::abs(lsum - rsum) / 4, 1023); }
+inline int limitedSample(int r, int mn, int mx, int g)
+{
+    int a;
+    int e;
+    if (r < mn) {
+        a = std::max(r, (7 * mn) / 8);
+        e = mn;
+    } else if (r > mx) {
+        a = std::min(r, (9 * mx) / 8);
+        e = mx;
+    } else {
+        return r;
+    }
+    return ((1023 - g) * a + g * e) / 1023;
+}
+
+// The vertical pass with the limiter: out[c] = limitedSample(r, mn, mx, g) with r the weighted sum
+// of weightedRows and mn, mx, g the statistics of the column rows[0][c] .. rows[n - 1][c] (centre
+// row n / 2). n odd, n < kMaxTaps. The SIMD forms take the same x - 32768 sums (also for
+// Lsum - Rsum, whose offsets cancel) and the limiter in 16-bit lanes with the division by 1023 done
+// exactly by shifts; limitedRows takes them only when simdExact(w, n).
+void limitedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa);
+
+// The statistics of the windows x[i] .. x[i + n - 1] for i in [0, count): minimum, maximum and edge
+// strength (centre x[i + n / 2]). Reads x[0] .. x[count + n - 2] only. n odd, n < kMaxTaps.
+void windowStatsScalar(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count);
+void windowStatsAvx2(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count);
+void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count, Isa isa);
+
+// out[i] = limitedSample(r[i], mn[i], mx[i], g[i]) for i in [0, count); out may be r. g <= 1023.
+void limitSamplesScalar(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                        int count);
+void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                      int count);
+void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                  int count, Isa isa);
+
+// Picks, for the outputs j0 .. j0 + count - 1 of a ratio X:Y, the values at their source positions
+// from arrays indexed by source position relative to s(j0): out[a][i] = in[a][s(j0 + i) - s(j0)]
+// for a < 3, s(j) = floor(j X / Y); in[a] holds inCount values. The SIMD form (X <= 2 Y, Y <= 64)
+// picks eight outputs with two byte shuffles whose masks depend only on the phase j mod Y, built
+// once per picker.
+class PositionPicker {
+public:
+    PositionPicker(int X, int Y, Isa isa);
+    void pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0, int count) const;
+
+private:
+    static constexpr int kMaxPhases = 64;
+    int mX;
+    int mY;
+    bool mShuffle;
+    alignas(16) int8_t mMasks[kMaxPhases][2][16];
+    uint8_t mAdvance[kMaxPhases];
+    uint8_t mNext[kMaxPhases];
+};
 
 }  // namespace TapSums

@@ -5,7 +5,8 @@
 // debayer node does: the AMC methods get 12 rows of context above and below and a private output
 // stripe per worker whose inner rows are copied back; HighSpeedA gets stripes of a multiple of 6 rows
 // with their filter reach as context. The whole-image methods (1A, 1B, hw, sharp) are striped the same
-// way here for comparison; the node runs them on one thread.
+// way here for comparison; the node runs them on one thread. hw and sharp also run on their scalar
+// stages (the "_scalar" cases) beside their AVX2 ones.
 
 #include <algorithm>
 #include <cstdint>
@@ -67,6 +68,7 @@ struct Amc {
     Method method;
     std::unique_ptr<amc_lowmem> lowmem;
     uint32_t threshold = 128;
+    bool simd = true; // false: the whole-image methods take their scalar stages
 
     explicit Amc(Method m) : method(m) {
         if (m == Method::Vexa1A || m == Method::Vexa1B) lowmem.reset(new amc_lowmem);
@@ -84,9 +86,11 @@ struct Amc {
             lowmem->run(true, true);
         } else if (method == Method::Hw) {
             amc_hw k;
+            k.setSimdAllowed(simd);
             if (k.init(in, r, g, b, 0, 1, 0, 16, 2.0, threshold)) k.run(true, true);
         } else {
             amc_sharp k;
+            k.setSimdAllowed(simd);
             if (k.init(in, r, g, b, 0, 1, 0, 16, 2.0, threshold)) k.run(true, true);
         }
     }
@@ -129,11 +133,12 @@ private:
 
 int allCores() { return std::max(1, int(std::thread::hardware_concurrency())); }
 
-void BM_Amc(benchmark::State& state, Method m, bool parallel) {
+void BM_Amc(benchmark::State& state, Method m, bool parallel, bool simd = true) {
     const int rows = int(state.range(0)), cols = int(state.range(1));
     Plane in = mosaic(rows, cols);
     Plane out[3] = {Plane(rows, cols), Plane(rows, cols), Plane(rows, cols)};
     Amc single(m);
+    single.simd = simd;
     std::unique_ptr<AmcStripes> stripes(parallel ? new AmcStripes(m, allCores(), &in, out) : nullptr);
     for (auto _ : state) {
         if (stripes)
@@ -245,6 +250,9 @@ AMC_BENCH(VEXA_mix_1B, Mix1B)
 AMC_BENCH(VEXA_mix_1C, Mix1C)
 AMC_BENCH(VEXA_hw, Hw)
 AMC_BENCH(VEXA_sharp, Sharp)
+// The whole-image methods on their scalar stages, as the yardstick of their AVX2 stages.
+BENCHMARK_CAPTURE(BM_Amc, VEXA_hw_scalar_1thread, Method::Hw, false, false)->Apply(frames);
+BENCHMARK_CAPTURE(BM_Amc, VEXA_sharp_scalar_1thread, Method::Sharp, false, false)->Apply(frames);
 BENCHMARK_CAPTURE(BM_HighSpeedA, 1thread, false)->Apply(frames);
 BENCHMARK_CAPTURE(BM_HighSpeedA, allcores, true)->Apply(frames);
 #ifdef KORVANE_HAVE_OPENCV

@@ -34,11 +34,16 @@ public:
     uint16_t greenHorizontalBayer(const uint16_t* rowList, const uint16_t* colList) const;
     uint16_t greenVerticalBayer(const uint16_t* rowList, const uint16_t* colList) const;
 
+    // Whether run may take the AVX2 path where the processor has it (default true). The scalar and
+    // the AVX2 path give the same output bit for bit; this switch lets tests compare them.
+    void setSimdAllowed(bool allowed) { mSimdAllowed = allowed; }
+
 private:
     std::vector<uint32_t> mGradH, mGradV, mZeroRow;
     std::vector<int32_t> mPrevDV;
     std::vector<uint16_t> mMosaicRows; // ring of 8 internal-domain mosaic rows
     std::vector<uint16_t> mColList, mRowList;
+    bool mSimdAllowed = true;
 };
 
 } // namespace BayerKernels

@@ -9,38 +9,15 @@
 #include "plugins/bayer/kernels/AmcLowmemPass.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define AMC_AVX2 __attribute__((target("avx2")))
-#define AMC_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#include "plugins/bayer/kernels/AmcAvx2Support.h"
 
 namespace BayerKernels {
 namespace amcpass {
 
 namespace {
 
-AMC_AVX2_INLINE __m256i load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-AMC_AVX2_INLINE __m256i lo(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)); }
-AMC_AVX2_INLINE __m256i hi(__m256i v) { return _mm256_srli_epi32(v, 16); }
-// Writes values (0 .. 65535 per lane) into the low or high halves of the 16 samples at p.
-AMC_AVX2_INLINE void storeLo(uint16_t* p, __m256i values) {
-    const __m256i old = _mm256_and_si256(load(p), _mm256_set1_epi32(int(0xFFFF0000u)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(old, values));
-}
-AMC_AVX2_INLINE void storeHi(uint16_t* p, __m256i values) {
-    const __m256i old = _mm256_and_si256(load(p), _mm256_set1_epi32(0xFFFF));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(old, _mm256_slli_epi32(values, 16)));
-}
-AMC_AVX2_INLINE __m256i loadU32(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-AMC_AVX2_INLINE void storeU32(void* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+using namespace amcavx2;
 
-AMC_AVX2_INLINE __m256i clampV(__m256i v, __m256i maxV) {
-    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), maxV);
-}
-AMC_AVX2_INLINE __m256i haV(__m256i cm, __m256i gm, __m256i c0, __m256i gp, __m256i cp) {
-    const __m256i s = _mm256_add_epi32(_mm256_add_epi32(c0, gm), gp);
-    const __m256i t = _mm256_add_epi32(_mm256_slli_epi32(s, 1), _mm256_set1_epi32(2));
-    return _mm256_srai_epi32(_mm256_sub_epi32(_mm256_sub_epi32(t, cm), cp), 2);
-}
 // min(lo, hi) < v < max(lo, hi), as a lane mask.
 AMC_AVX2_INLINE __m256i strictlyBetweenV(__m256i a, __m256i v, __m256i b) {
     return _mm256_and_si256(_mm256_cmpgt_epi32(v, _mm256_min_epi32(a, b)), _mm256_cmpgt_epi32(_mm256_max_epi32(a, b), v));
@@ -60,10 +37,6 @@ AMC_AVX2_INLINE __m256i proportionalV(__m256i startV, __m256i endV, __m256i star
                                     _mm256_extracti128_si256(endT, 1));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
-AMC_AVX2_INLINE __m256i meanV(__m256i a, __m256i b) {
-    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(a, b), _mm256_set1_epi32(1)), 1);
-}
-
 // Lane twins of amc::Lowmem and amc::Mix.
 template <int Kind, int Mode>
 struct EstV {
@@ -112,21 +85,16 @@ struct EstV {
 };
 
 AMC_AVX2_INLINE __m256i absV(__m256i v) { return _mm256_abs_epi32(v); }
-// Lanes shifted up by one, lane 0 taking `first`.
-AMC_AVX2_INLINE __m256i previousLanes(__m256i v, int32_t first) {
-    const __m256i shifted = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
-    return _mm256_blend_epi32(shifted, _mm256_set1_epi32(first), 1);
-}
 AMC_AVX2_INLINE int32_t lastLane(__m256i v) { return _mm256_extract_epi32(v, 7); }
 
 // Lane twin of siteGradients for eight sites of one colour.
 AMC_AVX2_INLINE void gradientsV(__m256i c0, __m256i hg, __m256i vg, int32_t& prev, uint32_t* gh, uint32_t* gv,
                                 int32_t* prevDV) {
     const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-    storeU32(gh, absV(_mm256_sub_epi32(dh, previousLanes(dh, prev))));
+    store(gh, absV(_mm256_sub_epi32(dh, previousLanes(dh, prev))));
     prev = lastLane(dh);
-    storeU32(gv, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prevDV)))));
-    storeU32(prevDV, dv);
+    store(gv, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prevDV)))));
+    store(prevDV, dv);
 }
 
 template <typename E>
@@ -162,27 +130,11 @@ AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prev
     }
 }
 
-// 2 both, 0 horizontal (sv >= sh), 1 vertical, as lanes.
-AMC_AVX2_INLINE __m256i decideV(__m256i sh, __m256i sv, uint32_t threshold) {
-    const __m256i ad = _mm256_abs_epi32(_mm256_sub_epi32(sv, sh));
-    // Unsigned ad < threshold: flip the sign bits and compare signed.
-    const __m256i bias = _mm256_set1_epi32(int(0x80000000u));
-    const __m256i both = _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_set1_epi32(int(threshold)), bias), _mm256_xor_si256(ad, bias));
-    const __m256i vertical = _mm256_cmpgt_epi32(sh, sv);
-    const __m256i d = _mm256_and_si256(vertical, _mm256_set1_epi32(1));
-    return _mm256_blendv_epi8(d, _mm256_set1_epi32(2), both);
-}
-AMC_AVX2_INLINE __m256i pickV(__m256i d, __m256i h, __m256i v) {
-    const __m256i isV = _mm256_cmpeq_epi32(d, _mm256_set1_epi32(1));
-    const __m256i isBoth = _mm256_cmpeq_epi32(d, _mm256_set1_epi32(2));
-    return _mm256_blendv_epi8(_mm256_blendv_epi8(h, v, isV), meanV(h, v), isBoth);
-}
-
 AMC_AVX2_INLINE __m256i col3(const uint32_t* m, const uint32_t* z, const uint32_t* q, int i) {
-    return _mm256_add_epi32(_mm256_add_epi32(loadU32(m + i), loadU32(z + i)), loadU32(q + i));
+    return _mm256_add_epi32(_mm256_add_epi32(load(m + i), load(z + i)), load(q + i));
 }
 AMC_AVX2_INLINE __m256i col2(const uint32_t* a, const uint32_t* b, int i) {
-    return _mm256_add_epi32(loadU32(a + i), loadU32(b + i));
+    return _mm256_add_epi32(load(a + i), load(b + i));
 }
 
 AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
@@ -200,7 +152,7 @@ AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
                 _mm256_add_epi32(col3(g.vRm, g.vR0, g.vRp, j + 1), _mm256_add_epi32(col2(g.vBm, g.vB0, j), col2(g.vBm, g.vB0, j + 1))));
             const __m256i d = decideV(sh, sv, c.threshold);
             storeHi(p.G0 + x, pickV(d, lo(load(p.R0 + x)), lo(load(p.B0 + x))));
-            storeU32(g.dR + j, d);
+            store(g.dR + j, d);
         }
         // Blue sites: blue pairs j - 1, j, j + 1 over three rows, red pairs j - 1, j over the lower two.
         {
@@ -212,7 +164,7 @@ AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
                 _mm256_add_epi32(col3(g.vBm, g.vB0, g.vBp, j + 1), _mm256_add_epi32(col2(g.vR0, g.vRp, j - 1), col2(g.vR0, g.vRp, j))));
             const __m256i d = decideV(sh, sv, c.threshold);
             storeLo(p.G1 + x, pickV(d, hi(load(p.R1 + x)), hi(load(p.B1 + x))));
-            storeU32(g.dB + j, d);
+            store(g.dB + j, d);
         }
     }
 }
@@ -293,12 +245,12 @@ AMC_AVX2 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r
     for (; x + 16 <= n; x += 16) {
         const __m256i v0 = lookup16(load(m0 + x), table, maxV), v1 = lookup16(load(m1 + x), table, maxV);
         // Row y: green at even columns (low halves), red at odd; row y + 1: blue even, green odd.
-        storeU32(g0 + x, _mm256_and_si256(v0, lowHalves));
-        storeU32(r0 + x, _mm256_andnot_si256(lowHalves, v0));
-        storeU32(b0 + x, zero);
-        storeU32(b1 + x, _mm256_and_si256(v1, lowHalves));
-        storeU32(g1 + x, _mm256_andnot_si256(lowHalves, v1));
-        storeU32(r1 + x, zero);
+        store(g0 + x, _mm256_and_si256(v0, lowHalves));
+        store(r0 + x, _mm256_andnot_si256(lowHalves, v0));
+        store(b0 + x, zero);
+        store(b1 + x, _mm256_and_si256(v1, lowHalves));
+        store(g1 + x, _mm256_andnot_si256(lowHalves, v1));
+        store(r1 + x, zero);
     }
     return x;
 }
@@ -306,7 +258,7 @@ AMC_AVX2 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r
 AMC_AVX2 int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t maxIndex) {
     const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
     int x = 0;
-    for (; x + 16 <= n; x += 16) storeU32(row + x, lookup16(load(row + x), table, maxV));
+    for (; x + 16 <= n; x += 16) store(row + x, lookup16(load(row + x), table, maxV));
     return x;
 }
 

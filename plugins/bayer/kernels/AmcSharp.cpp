@@ -4,35 +4,15 @@
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/AmcEstimators.h"
+#include "plugins/bayer/kernels/AmcSharpPass.h"
 
 namespace BayerKernels {
+
+using namespace amcvexa;
 
 namespace {
 
 constexpr int kMinSide = 4;
-
-// Coordinate rules for offsets -2 .. +2 on an axis of n samples (see the header).
-struct VexaCoords {
-    static int m1(int r, int) { return r - 1 < 0 ? 1 - r : r - 1; }
-    static int m2(int r, int) { return r - 2 < 0 ? 2 - r : r - 2; }
-    static int p1(int r, int n) { return r == n - 1 ? r - 1 : r + 1; }
-    static int p2(int r, int n) { return r >= n - 2 ? r - 2 : r + 2; }
-};
-struct SharpCoords {
-    static int m1(int r, int) { return r == 0 ? r + 1 : r - 1; }
-    static int m2(int r, int) { return r <= 1 ? r + 2 : r - 2; }
-    static int p1(int r, int n) { return VexaCoords::p1(r, n); }
-    static int p2(int r, int n) { return VexaCoords::p2(r, n); }
-};
-
-struct VexaKind {
-    using Est = amc::Vexa;
-    using Coords = VexaCoords;
-};
-struct SharpKind {
-    using Est = amc::Sharp;
-    using Coords = SharpCoords;
-};
 
 // The four estimators of one kind on the internal mosaic m (row stride w) and two planes.
 template <typename Kind>
@@ -101,100 +81,118 @@ void amc_vexa::run(bool toPlanes, bool toLinear) {
         }
     }
     if (mSharpEstimators) {
-        interpolateGreen<SharpKind>();
-        interpolateChroma<SharpKind>();
+        interpolate<SharpKind>();
     } else {
-        interpolateGreen<VexaKind>();
-        interpolateChroma<VexaKind>();
+        interpolate<VexaKind>();
     }
     std::vector<uint16_t>().swap(mMosaic);
     if (toLinear) planesToLinear();
 }
 
-template <typename Kind>
-void amc_vexa::interpolateGreen() {
-    const int W = mWidth, H = mHeight;
-    const Estimators<Kind> est{mMosaic.data(), W, H, int(mInternalMax)};
-    const size_t n = size_t(W) * size_t(H);
-    std::vector<int32_t> hg(n, 0), vg(n, 0), gh(n, 0), gv(n, 0);
-    auto at = [&](int y, int x) { return size_t(y) * size_t(W) + size_t(x); };
-    // 1. Estimates and colour differences of every site.
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2)
-            for (const auto& s : {std::pair<int, int>{r, x + 1}, {r + 1, x}}) {
-                const size_t i = at(s.first, s.second);
-                hg[i] = est.greenH(s.first, s.second);
-                vg[i] = est.greenV(s.first, s.second);
-                gh[i] = int32_t(mMosaic[i]) - hg[i];
-                gv[i] = int32_t(mMosaic[i]) - vg[i];
-            }
-    // 2. Horizontal gradients along each row, the last site of every row cleared.
-    for (int r = 0; r < H; r += 2) {
-        int32_t prevRed = 0, prevBlue = 0;
-        for (int x = 0; x < W; x += 2) {
-            int32_t& red = gh[at(r, x + 1)];
-            int32_t& blue = gh[at(r + 1, x)];
-            const int32_t dRed = red, dBlue = blue;
-            red = std::abs(dRed - prevRed);
-            blue = std::abs(dBlue - prevBlue);
-            prevRed = dRed;
-            prevBlue = dBlue;
-        }
-        gh[at(r, W - 1)] = 0;
-        gh[at(r + 1, W - 2)] = 0;
+namespace {
+
+// Scalar pairs [0, j0), `blocks` AVX2 blocks of `perBlock` pairs, scalar pairs to the end of the row;
+// all scalar without an AVX2 stage.
+template <typename Scalar, typename Simd>
+void splitRow(int half, int perBlock, int blocks, Scalar scalar, Simd simd, bool useSimd) {
+    if (!useSimd || blocks <= 0) {
+        scalar(0, half);
+        return;
     }
-    // 3. Vertical gradients along each column.
-    for (int x = 0; x < W; x += 2) {
-        int32_t prevBlue = 0, prevRed = 0;
-        for (int r = 0; r < H; r += 2) {
-            int32_t& blue = gv[at(r + 1, x)];
-            int32_t& red = gv[at(r, x + 1)];
-            const int32_t dBlue = blue, dRed = red;
-            blue = std::abs(dBlue - prevBlue);
-            red = std::abs(dRed - prevRed);
-            prevBlue = dBlue;
-            prevRed = dRed;
-        }
-    }
-    // 4. Direction and green of every red site, then its blue partner.
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2)
-            for (const auto& s : {std::pair<int, int>{r, x + 1}, {r + 1, x}}) {
-                const size_t i = at(s.first, s.second);
-                const uint8_t d = directionAt(s.first, s.second, gh.data(), gv.data());
-                mDirections[i] = d;
-                mGreen.at(s.first, s.second) = uint16_t(d == 0 ? hg[i] : (d == 1 ? vg[i] : (hg[i] + vg[i] + 1) >> 1));
-            }
+    const int j0 = 1;
+    scalar(0, j0);
+    simd(j0, blocks);
+    scalar(j0 + blocks * perBlock, half);
 }
 
+} // namespace
+
 template <typename Kind>
-void amc_vexa::interpolateChroma() {
-    const int W = mWidth, H = mHeight;
-    const Estimators<Kind> est{mMosaic.data(), W, H, int(mInternalMax)};
-    const PlaneView R = mRed, G = mGreen, B = mBlue;
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2) {
-            R.at(r, x) = est.chromaH(r, x, R, G);
-            B.at(r, x) = est.chromaV(r, x, B, G);
-            R.at(r + 1, x + 1) = est.chromaV(r + 1, x + 1, R, G);
-            B.at(r + 1, x + 1) = est.chromaH(r + 1, x + 1, B, G);
-        }
-    auto pick = [](uint8_t d, int h, int v) { return uint16_t(d == 0 ? h : (d == 1 ? v : (v + h + 1) >> 1)); };
-    for (int r = 0; r < H; r += 2)
-        for (int x = 0; x < W; x += 2) {
-            {
-                const uint8_t d = mDirections[size_t(r + 1) * size_t(W) + size_t(x)];
-                const int h = d != 1 ? est.chromaH(r + 1, x, R, B) : 0;
-                const int v = d != 0 ? est.chromaV(r + 1, x, R, B) : 0;
-                R.at(r + 1, x) = pick(d, h, v);
+void amc_vexa::interpolate() {
+    using C = typename Kind::Coords;
+    using V = VexaCoords;
+    using S = ScalarStages<Kind>;
+    const int W = mWidth, H = mHeight, half = W / 2;
+    const size_t w = size_t(W);
+    // Working rows by image row: estimates in a ring of 4 rows (row & 3), gradients in a ring of 8
+    // (row & 7), by pixel position and defined at the red and blue sites.
+    std::vector<int32_t> hg(4 * w, 0), vg(4 * w, 0), gh(8 * w, 0), gv(8 * w, 0), prevDV(w, 0);
+    const amcvexa::Avx2Stages simd = mSimdAllowed ? amcvexa::avx2Stages(mSharpEstimators) : amcvexa::Avx2Stages{};
+    const bool useSimd = simd.estimates != nullptr;
+    const PlaneView Rp = mRed, Gp = mGreen, Bp = mBlue;
+    auto pairRows = [&](int y) {
+        PairRows p;
+        p.W = W;
+        p.maxV = int(mInternalMax);
+        p.threshold = mThreshold;
+        for (int k = 0; k < 2; ++k) {
+            const int yy = y + k;
+            const int rows[5] = {C::m2(yy, H), C::m1(yy, H), yy, C::p1(yy, H), C::p2(yy, H)};
+            const int grad[5] = {V::m2(yy, H), V::m1(yy, H), yy, V::p1(yy, H), V::p2(yy, H)};
+            for (int i = 0; i < 5; ++i) {
+                p.m[k][i] = &mMosaic[size_t(rows[i]) * w];
+                p.gh[k][i] = &gh[size_t(grad[i] & 7) * w];
+                p.gv[k][i] = &gv[size_t(grad[i] & 7) * w];
             }
-            {
-                const uint8_t d = mDirections[size_t(r) * size_t(W) + size_t(x + 1)];
-                const int h = d != 1 ? est.chromaH(r, x + 1, B, R) : 0;
-                const int v = d != 0 ? est.chromaV(r, x + 1, B, R) : 0;
-                B.at(r, x + 1) = pick(d, h, v);
-            }
+            p.hg[k] = &hg[size_t(yy & 3) * w];
+            p.vg[k] = &vg[size_t(yy & 3) * w];
+            p.dir[k] = &mDirections[size_t(yy) * w];
         }
+        const int planeRows[6] = {y, y + 1, C::m1(y, H), C::p1(y, H), C::m1(y + 1, H), C::p1(y + 1, H)};
+        for (int i = 0; i < 6; ++i) {
+            p.R[i] = Rp.row(planeRows[i]);
+            p.G[i] = Gp.row(planeRows[i]);
+            p.B[i] = Bp.row(planeRows[i]);
+        }
+        p.prevDV = prevDV.data();
+        return p;
+    };
+    const int estimateBlocks = amcvexa::blocksFrom1(W, amcvexa::kEstimateBlock);
+    const int directionBlocks = amcvexa::blocksFrom1(W, amcvexa::kDirectionBlock);
+    const int chromaBlocks = amcvexa::blocksFrom1(W, amcvexa::kChromaBlock);
+    // 1. Estimates and gradients of a pair (the vertical gradients need the pair above); the
+    // horizontal gradient of the last site of every row is cleared.
+    auto estimates = [&](int k) {
+        const PairRows p = pairRows(2 * k);
+        int32_t prevRed = 0, prevBlue = 0;
+        splitRow(
+            half, amcvexa::kEstimateBlock, estimateBlocks,
+            [&](int j, int end) { S::estimates(p, j, end, prevRed, prevBlue); },
+            [&](int j, int blocks) { simd.estimates(p, j, blocks, prevRed, prevBlue); }, useSimd);
+        p.gh[0][2][W - 1] = 0;
+        p.gh[1][2][W - 2] = 0;
+    };
+    // 2. Direction and green of the red and blue sites, from the gradients of the pairs around.
+    auto directions = [&](int k) {
+        const PairRows p = pairRows(2 * k);
+        splitRow(
+            half, amcvexa::kDirectionBlock, directionBlocks, [&](int j, int end) { S::directions(p, j, end); },
+            [&](int j, int blocks) { simd.directions(p, j, blocks); }, useSimd);
+    };
+    // 3. Red and blue at the green sites, from mosaic samples and the greens of the pairs around.
+    auto chromaAtGreen = [&](int k) {
+        const PairRows p = pairRows(2 * k);
+        splitRow(
+            half, amcvexa::kChromaBlock, chromaBlocks, [&](int j, int end) { S::chromaAtGreen(p, j, end); },
+            [&](int j, int blocks) { simd.chromaAtGreen(p, j, blocks); }, useSimd);
+    };
+    // 4. The missing colour at the red and blue sites along the stored direction, from the values of
+    // steps 2 and 3 of the pairs around.
+    auto chromaMissing = [&](int k) {
+        const PairRows p = pairRows(2 * k);
+        splitRow(
+            half, amcvexa::kChromaBlock, chromaBlocks, [&](int j, int end) { S::chromaMissing(p, j, end); },
+            [&](int j, int blocks) { simd.chromaMissing(p, j, blocks); }, useSimd);
+    };
+    // Every step of pair k reads rows k - 1 .. k + 1 of the step before (mirrored rows stay inside the
+    // image), so step s runs on pair t - s at step t: the rings hold the rows still read.
+    const int P = H / 2;
+    for (int t = 0; t < P + 3; ++t) {
+        if (t < P) estimates(t);
+        if (t >= 1 && t - 1 < P) directions(t - 1);
+        if (t >= 2 && t - 2 < P) chromaAtGreen(t - 2);
+        if (t >= 3) chromaMissing(t - 3);
+    }
 }
 
 uint8_t amc_vexa::directionAt(int r, int c, const int32_t* gradH, const int32_t* gradV) const {

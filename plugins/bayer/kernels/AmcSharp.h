@@ -1,7 +1,8 @@
 #pragma once
-// The whole-image AMC debayer: separate passes over full-size working arrays (green estimates, colour
-// difference gradients, direction map, green, red/blue at the green sites, the missing colour along the
-// stored direction). amc_sharp ("AMC-VEXA-sharp") replaces the four estimators with ratio-based ones that
+// The whole-image AMC debayer: four steps (green estimates and colour difference gradients; direction
+// map and green; red/blue at the green sites; the missing colour along the stored direction), each step
+// of a row pair run once the rows it reads from the step before are final, so that beyond the mosaic
+// copy and the direction map only a few working rows are kept. amc_sharp ("AMC-VEXA-sharp") replaces the four estimators with ratio-based ones that
 // interpolate proportionally inside the neighbour range and scale the neighbour mean by a bounded
 // relative deviation (at most 20 %) outside it.
 //
@@ -49,18 +50,22 @@ public:
     // The direction map of the last run (width x height, row-major; defined at red and blue sites).
     const std::vector<uint8_t>& directionMap() const { return mDirections; }
 
+    // Whether run may take the AVX2 path where the processor has it (default true). The scalar and
+    // the AVX2 path give the same output bit for bit; this switch lets tests compare them.
+    void setSimdAllowed(bool allowed) { mSimdAllowed = allowed; }
+
 protected:
     bool mSharpEstimators = false;
     // The internal-domain mosaic of the current run.
     std::vector<uint16_t> mMosaic;
 
 private:
-    template <typename Est>
-    void interpolateGreen();
-    template <typename Est>
-    void interpolateChroma();
+    // Green, direction map and the missing colours from the internal mosaic.
+    template <typename Kind>
+    void interpolate();
 
     std::vector<uint8_t> mDirections;
+    bool mSimdAllowed = true;
 };
 
 class amc_sharp : public amc_vexa {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -137,6 +139,171 @@ TEST(TapSums, PolyphaseWindowsFormsAgreeBitForBit)
         }
     }
 }
+
+TEST(TapSums, LimiterFormsAgreeBitForBit)
+{
+    // Random values, limits and strengths with the range ends, multiples of eight and the caps mixed
+    // in, so that both sides of the limiter and the rounding of 7 mn / 8 and 9 mx / 8 are exercised.
+    std::mt19937 gen(11);
+    const auto pick = [&gen]() -> int {
+        const unsigned k = gen() % 8;
+        if (k == 0) return 0;
+        if (k == 1) return 65535;
+        if (k == 2) return static_cast<int>(gen() % 8192) * 8;
+        return static_cast<int>(gen() % 65536);
+    };
+    const int count = 1000;
+    std::vector<uint16_t> r(count), mn(count), mx(count), g(count);
+    for (int i = 0; i < count; ++i) {
+        int a = pick();
+        int b = pick();
+        if (a > b) std::swap(a, b);
+        mn[i] = static_cast<uint16_t>(a);
+        mx[i] = static_cast<uint16_t>(b);
+        const unsigned k = gen() % 4;
+        g[i] = static_cast<uint16_t>(k == 0 ? 0 : k == 1 ? 1023 : gen() % 1024);
+        r[i] = static_cast<uint16_t>(pick());
+    }
+    for (int n : {0, 1, 15, 16, 17, 999, 1000}) {
+        std::vector<uint16_t> want(static_cast<size_t>(count) + 1, 5), got(want);
+        TapSums::limitSamplesScalar(want.data(), r.data(), mn.data(), mx.data(), g.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(TapSums::limitedSample(r[i], mn[i], mx[i], g[i]), want[static_cast<size_t>(i)]);
+        if (TapSums::bestIsa() >= TapSums::Isa::Avx2) {
+            TapSums::limitSamplesAvx2(got.data(), r.data(), mn.data(), mx.data(), g.data(), n);
+            EXPECT_EQ(want, got) << "count " << n;
+        }
+        // In place, as the horizontal pass runs it.
+        std::vector<uint16_t> inPlace(r);
+        TapSums::limitSamples(inPlace.data(), inPlace.data(), mn.data(), mx.data(), g.data(), n, TapSums::bestIsa());
+        EXPECT_TRUE(std::equal(want.begin(), want.begin() + n, inPlace.begin())) << "count " << n;
+    }
+}
+
+TEST(TapSums, LimiterFormsAgreeOnEveryOvershootOfAFewRanges)
+{
+    // Every overshoot distance below a low and above a high limit (9 mx / 8 above 65535, 7 mn / 8
+    // not a multiple of eight), with edge strengths across 0 .. 1023: the rounding of both sides.
+    if (TapSums::bestIsa() < TapSums::Isa::Avx2) GTEST_SKIP() << "no AVX2 form on this processor";
+    std::vector<uint16_t> r, mn, mx, g;
+    for (int strength = 0; strength <= 1023; strength += strength < 8 || strength > 1015 ? 1 : 31) {
+        // From 7 mn / 8 = 50750 on below, everything above.
+        for (int v = 50740; v < 65536; ++v) {
+            const bool below = v < 58001;
+            if (!below && v <= 60000) continue;
+            r.push_back(static_cast<uint16_t>(v));
+            mn.push_back(static_cast<uint16_t>(below ? 58001 : 100));
+            mx.push_back(static_cast<uint16_t>(below ? 65535 : 60000));
+            g.push_back(static_cast<uint16_t>(strength));
+        }
+    }
+    const int count = static_cast<int>(r.size());
+    std::vector<uint16_t> want(r.size()), got(r.size());
+    TapSums::limitSamplesScalar(want.data(), r.data(), mn.data(), mx.data(), g.data(), count);
+    TapSums::limitSamplesAvx2(got.data(), r.data(), mn.data(), mx.data(), g.data(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(want[static_cast<size_t>(i)], got[static_cast<size_t>(i)])
+            << "r " << r[static_cast<size_t>(i)] << " g " << g[static_cast<size_t>(i)];
+}
+
+TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
+{
+    const int counts[] = {0, 1, 15, 16, 17, 33, 100};
+    for (const std::vector<int>& w : kKernels) {
+        const int n = static_cast<int>(w.size());
+        if (n % 2 == 0) continue;
+        for (int count : counts) {
+            // Blocks of one value with the extremes among them give windows that straddle edges.
+            std::vector<uint16_t> line = samples(static_cast<size_t>(count + n), 70u + n);
+            for (size_t i = 0; i < line.size(); ++i) line[i] = line[i / 5 * 5];
+            std::vector<std::vector<uint16_t>> lines;
+            std::vector<const uint16_t*> rows;
+            for (int t = 0; t < n; ++t) lines.push_back(samples(static_cast<size_t>(count) + 1, 90u + t + count));
+            for (int t = 0; t < n; ++t)
+                rows.push_back(t % 3 == 0 ? line.data() + t : lines[static_cast<size_t>(t)].data());
+            std::vector<uint16_t> want(static_cast<size_t>(count) + 1, 7), got(want);
+            TapSums::limitedRowsScalar(want.data(), rows.data(), w.data(), n, 12, count);
+            std::vector<uint16_t> mn(want), mx(want), g(want), mn2(want), mx2(want), g2(want);
+            TapSums::windowStatsScalar(mn.data(), mx.data(), g.data(), line.data(), n, count);
+            if (TapSums::bestIsa() >= TapSums::Isa::Avx2) {
+                TapSums::limitedRowsAvx2(got.data(), rows.data(), w.data(), n, 12, count);
+                EXPECT_EQ(want, got) << "taps " << n << " count " << count;
+                TapSums::windowStatsAvx2(mn2.data(), mx2.data(), g2.data(), line.data(), n, count);
+                EXPECT_EQ(mn, mn2) << "taps " << n << " count " << count;
+                EXPECT_EQ(mx, mx2) << "taps " << n << " count " << count;
+                EXPECT_EQ(g, g2) << "taps " << n << " count " << count;
+            }
+            EXPECT_EQ(7, want[static_cast<size_t>(count)]);
+            EXPECT_EQ(7, g[static_cast<size_t>(count)]);
+        }
+    }
+    // The window statistics are those the limiter defines.
+    const uint16_t window[] = {1000, 1000, 1000, 1000, 5000, 5000, 5000};
+    uint16_t mn = 0, mx = 0, g = 0;
+    TapSums::windowStats(&mn, &mx, &g, window, 7, 1, TapSums::bestIsa());
+    EXPECT_EQ(1000, mn);
+    EXPECT_EQ(5000, mx);
+    EXPECT_EQ(1023, g);
+}
+
+// Every downsampler with the limiter on gives the same samples with every SIMD form as with the
+// scalar passes, on random blocks (edges everywhere, so the limiter acts on both sides), on sizes
+// with short and odd lines and lines longer than the horizontal limiter's chunks.
+template <int X, int Y>
+void expectLimitedFormsAgree()
+{
+    const Vexa::Memory::StandardMemAllocator heap;
+    const int sizes[][2] = {{2, 3}, {9, 8}, {31, 45}, {40, 70}, {2, 2500}};
+    std::mt19937 gen(X * 100 + Y);
+    std::vector<Image16> sources;
+    for (const auto& size : sizes) {
+        std::vector<int> blocks(static_cast<size_t>((size[0] / 3 + 1) * (size[1] / 4 + 1)));
+        for (int& b : blocks) {
+            const unsigned k = gen() % 6;
+            b = k == 0 ? 0 : k == 1 ? 65535 : static_cast<int>(gen() % 65536);
+        }
+        const int stride = size[1] / 4 + 1;
+        sources.push_back(scalingtest::makeImage(3, size[0], size[1], [&](int r, int c) {
+            return std::min(65535, blocks[static_cast<size_t>((r / 3) * stride + c / 4)] + (r * 7 + c * 3) % 5);
+        }));
+    }
+    // One downsampler per form, so that a kernel set is built once per filter size and sharpness.
+    DownSampleXtoY<unsigned short, X, Y> scalar;
+    scalar.setIsa(TapSums::Isa::Scalar);
+    std::vector<std::unique_ptr<DownSampleXtoY<unsigned short, X, Y>>> simd;
+    for (TapSums::Isa isa : simdForms()) {
+        simd.push_back(std::make_unique<DownSampleXtoY<unsigned short, X, Y>>());
+        simd.back()->setIsa(isa);
+    }
+    for (int taps : {7, 9}) {
+        // Off below the limit 200, on from it.
+        for (int sharpness : {100, 200}) {
+            for (const Image16& src : sources) {
+                // Both directions run both passes; the single passes on one size.
+                for (int direction : {0, 1, 2}) {
+                    if (direction != 0 && src.height() != 31) continue;
+                    Image16 want;
+                    ASSERT_FALSE(scalar.process(src, want, sharpness, 200, taps, direction, heap).isError());
+                    for (const auto& ds : simd) {
+                        Image16 got;
+                        ASSERT_FALSE(ds->process(src, got, sharpness, 200, taps, direction, heap).isError());
+                        EXPECT_TRUE(scalingtest::samePixels(want, got))
+                            << X << ":" << Y << " " << src.height() << "x" << src.width() << " taps " << taps
+                            << " sharpness " << sharpness << " direction " << direction << " isa "
+                            << static_cast<int>(ds->getIsa());
+                    }
+                }
+            }
+        }
+    }
+}
+
+#define KORVANE_LIMITED_FORMS_AGREE(x, y) expectLimitedFormsAgree<x, y>();
+TEST(TapSums, EveryLimitedDownsamplerIsBitIdenticalToItsScalarPasses)
+{
+    KORVANE_DOWNSAMPLE_RATIOS(KORVANE_LIMITED_FORMS_AGREE)
+}
+#undef KORVANE_LIMITED_FORMS_AGREE
 
 // Every downsampler gives the same samples with the SIMD forms as with the scalar passes, for both
 // filter sizes, with the limiter on and off, on sizes that leave short and odd lines.

@@ -1,6 +1,7 @@
 // The two frame sizes of the downscale node, three 16-bit planes each: 3:2 of 2880 x 1620 (to
 // 1920 x 1080) and 1:1.40 (45:32) of 4448 x 3096 (to 3163 x 2201), on one thread and on all cores,
-// by the fixed-ratio downsamplers (7 taps, sharpness 100, limiter off), by the 3:2 nine-tap
+// by the fixed-ratio downsamplers (7 taps, sharpness 100, limiter off; and sharpness 200 at the
+// limit 200, the overshoot limiter on, as the decoder's default graphs run them), by the 3:2 nine-tap
 // downscaler, each with its SIMD form and its scalar twin, and by cv::resize (INTER_AREA,
 // INTER_LANCZOS4, plane by plane) in the same run. Images come from a pooling allocator, as the
 // engine gives its nodes, so that the per-call temporary image is not a fresh mapping every time.
@@ -43,7 +44,8 @@ const Image16& frame(int cols, int rows)
 int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 template <int X, int Y>
-void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar, int direction = 0)
+void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar, int direction = 0,
+                int sharpness = 100)
 {
     const Image16& src = frame(cols, rows);
     Image16 dst;
@@ -54,7 +56,7 @@ void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool s
     ds.setThreadingStrategy("stripes");
     ds.setNumThreads(threads);
     for (auto _ : state) {
-        const ErrorValue err = ds.process(src, dst, 100, 200, 7, direction, pool);
+        const ErrorValue err = ds.process(src, dst, sharpness, 200, 7, direction, pool);
         if (err.isError()) {
             state.SkipWithError(err.getMsg().c_str());
             break;
@@ -97,6 +99,28 @@ void BM_Fixed45to32_4448_AllCores(benchmark::State& s) { fixedRatio<45, 32>(s, 4
 // One pass alone, to see where the time goes.
 void BM_Fixed45to32_4448_HorizontalOneThread(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, false, 1); }
 void BM_Fixed45to32_4448_VerticalOneThread(benchmark::State& s) { fixedRatio<45, 32>(s, 4448, 3096, 1, false, 2); }
+// The limiter on (sharpness 200 at the limit 200), SIMD and scalar, one thread and all cores.
+template <int X, int Y>
+void limited(benchmark::State& s, int cols, int rows, bool allThreads, bool scalar)
+{
+    fixedRatio<X, Y>(s, cols, rows, allThreads ? allCores() : 1, scalar, 0, 200);
+}
+void BM_Limited3to2_2880_OneThread(benchmark::State& s) { limited<3, 2>(s, 2880, 1620, false, false); }
+void BM_Limited3to2_2880_OneThreadScalar(benchmark::State& s) { limited<3, 2>(s, 2880, 1620, false, true); }
+void BM_Limited3to2_2880_AllCores(benchmark::State& s) { limited<3, 2>(s, 2880, 1620, true, false); }
+void BM_Limited3to2_2880_AllCoresScalar(benchmark::State& s) { limited<3, 2>(s, 2880, 1620, true, true); }
+void BM_Limited45to32_4448_OneThread(benchmark::State& s) { limited<45, 32>(s, 4448, 3096, false, false); }
+void BM_Limited45to32_4448_OneThreadScalar(benchmark::State& s) { limited<45, 32>(s, 4448, 3096, false, true); }
+void BM_Limited45to32_4448_AllCores(benchmark::State& s) { limited<45, 32>(s, 4448, 3096, true, false); }
+void BM_Limited45to32_4448_AllCoresScalar(benchmark::State& s) { limited<45, 32>(s, 4448, 3096, true, true); }
+void BM_Limited45to32_2880_OneThread(benchmark::State& s) { limited<45, 32>(s, 2880, 1620, false, false); }
+void BM_Limited45to32_2880_OneThreadScalar(benchmark::State& s) { limited<45, 32>(s, 2880, 1620, false, true); }
+void BM_Limited45to32_2880_AllCores(benchmark::State& s) { limited<45, 32>(s, 2880, 1620, true, false); }
+void BM_Limited45to32_2880_AllCoresScalar(benchmark::State& s) { limited<45, 32>(s, 2880, 1620, true, true); }
+void BM_Limited1to1_2880_OneThread(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, false, false); }
+void BM_Limited1to1_2880_OneThreadScalar(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, false, true); }
+void BM_Limited1to1_2880_AllCores(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, true, false); }
+void BM_Limited1to1_2880_AllCoresScalar(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, true, true); }
 void BM_NineTap3to2_2880_OneThread(benchmark::State& s) { nineTap(s, 1, false); }
 void BM_NineTap3to2_2880_OneThreadScalar(benchmark::State& s) { nineTap(s, 1, true); }
 // The planes strategy: one thread per plane.
@@ -159,6 +183,22 @@ BENCHMARK(BM_Fixed45to32_4448_OneThreadScalar)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_Fixed45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed45to32_4448_HorizontalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed45to32_4448_VerticalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited3to2_2880_AllCoresScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_4448_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_4448_AllCoresScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_2880_AllCoresScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_2880_AllCoresScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef KORVANE_HAVE_OPENCV
 BENCHMARK(BM_CvArea3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CvArea3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,16 +10,18 @@ using namespace bayertest;
 
 namespace {
 
-Planes runHw(const Planes& mosaic, uint8_t internalDomain, uint32_t threshold, uint8_t bits = 16) {
+Planes runHw(const Planes& mosaic, uint8_t internalDomain, uint32_t threshold, uint8_t bits = 16, bool simd = true) {
     AmcFrame f(mosaic);
     amc_hw k;
+    k.setSimdAllowed(simd);
     EXPECT_EQ(1, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, internalDomain, 0, bits, 2.0, threshold));
     k.run(true, true);
     return f.output();
 }
 
 TEST(AmcHw, EqualsTheWholeImageModel) {
-    const int sizes[][2] = {{4, 4}, {6, 8}, {12, 10}, {18, 14}};
+    // 6 x 38 also takes the vectorised stages (one block, scalar borders).
+    const int sizes[][2] = {{4, 4}, {6, 8}, {12, 10}, {18, 14}, {6, 38}};
     for (const uint8_t domain : {uint8_t(1), uint8_t(0)})
         for (const auto& s : sizes)
             for (const uint32_t threshold : {0u, 60u}) {
@@ -29,6 +31,24 @@ TEST(AmcHw, EqualsTheWholeImageModel) {
                     ASSERT_EQ("", firstDifference(amcref::hw(mosaic, t, threshold), runHw(mosaic, domain, threshold, 12)))
                         << int(domain) << " " << s[1] << "x" << s[0] << " threshold " << threshold;
                 }
+            }
+}
+
+TEST(AmcHw, VectorisedStagesEqualTheScalarStages) {
+    // Widths with none, one and several 8-pair blocks and scalar tails of every length; heights down
+    // to the smallest, where the mirrored rows and the zero gradient rows meet.
+    for (const uint8_t domain : {uint8_t(1), uint8_t(0)})
+        for (const int H : {4, 6, 10})
+            for (const int W : {18, 20, 22, 26, 36, 38, 50, 66, 84}) {
+                const int maxValue = domain == 1 ? 65535 : 4095;
+                const Planes mosaics[] = {
+                    noiseMosaic(H, W, uint32_t(W * 17 + H), maxValue), smoothMosaic(H, W, 6, maxValue),
+                    mosaicPlanes(H, W, [&](int y, int x) { return ((x / 3 + y / 2) % 2) ? maxValue : 0; })};
+                for (const Planes& mosaic : mosaics)
+                    for (const uint32_t threshold : {0u, 60u})
+                        ASSERT_EQ("", firstDifference(runHw(mosaic, domain, threshold, 12, false),
+                                                      runHw(mosaic, domain, threshold, 12, true)))
+                            << int(domain) << " " << W << "x" << H << " threshold " << threshold;
             }
 }
 

@@ -23,7 +23,8 @@ Planes runVexa(amc_vexa& k, AmcFrame& f, uint8_t domain, uint32_t threshold, uin
 }
 
 TEST(AmcSharp, BothClassesEqualTheWholeImageModel) {
-    const int sizes[][2] = {{4, 4}, {6, 8}, {12, 10}, {16, 14}};
+    // 6 x 38 also takes the vectorised stages (one block each, scalar borders).
+    const int sizes[][2] = {{4, 4}, {6, 8}, {12, 10}, {16, 14}, {6, 38}};
     for (const bool sharp : {false, true})
         for (const uint8_t domain : {uint8_t(1), uint8_t(0)})
             for (const auto& s : sizes)
@@ -45,6 +46,34 @@ TEST(AmcSharp, BothClassesEqualTheWholeImageModel) {
                         k->run(true, true);
                         ASSERT_EQ("", firstDifference(want, f.output()));
                     }
+                }
+}
+
+TEST(AmcSharp, VectorisedStagesEqualTheScalarStages) {
+    // Widths with none, one and several blocks of each stage and scalar tails of every length; the
+    // sparse mosaic has sites whose neighbours and centre are all zero (the ratio's undefined case),
+    // the stripes sit on the clamp limits.
+    const int heights[] = {4, 6, 10};
+    const int widths[] = {18, 20, 22, 26, 36, 38, 50, 66, 84};
+    for (const bool sharp : {false, true})
+        for (const uint8_t domain : {uint8_t(1), uint8_t(0)})
+            for (const int H : heights)
+                for (const int W : widths) {
+                    const int maxValue = domain == 1 ? 65535 : 4095;
+                    const Planes mosaics[] = {
+                        noiseMosaic(H, W, uint32_t(W * 31 + H), maxValue), smoothMosaic(H, W, 4, maxValue),
+                        mosaicPlanes(H, W, [&](int y, int x) { return (x * 7 + y * 3) % 11 == 0 ? maxValue : 0; }),
+                        mosaicPlanes(H, W, [&](int y, int x) { return ((x / 3 + y / 2) % 2) ? maxValue : 1; })};
+                    for (const Planes& mosaic : mosaics)
+                        for (const uint32_t threshold : {0u, 60u}) {
+                            AmcFrame fs(mosaic), fv(mosaic);
+                            auto scalar = make(sharp), vec = make(sharp);
+                            scalar->setSimdAllowed(false);
+                            const Planes want = runVexa(*scalar, fs, domain, threshold, 12);
+                            ASSERT_EQ("", firstDifference(want, runVexa(*vec, fv, domain, threshold, 12)))
+                                << sharp << " " << int(domain) << " " << W << "x" << H << " threshold " << threshold;
+                            ASSERT_EQ(scalar->directionMap(), vec->directionMap()) << sharp << " " << W << "x" << H;
+                        }
                 }
 }
 
