@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "gl/FrameBuffer.h"
 #include "gl/GlHeaders.h"
-#include "gl/PixelTransfer.h"
 #include "gl/Shader.h"
 #include "nodegraph/NodeGpuProc.h"
 #include "nodegraph/support/GpuTestContext.h"
 #include "nodegraph/support/NodeTestSupport.h"
+#include "support/TextureReadBack.h"
 
 namespace {
 
@@ -104,19 +103,7 @@ public:
     }
 };
 
-std::vector<uint16_t> readBack(kelmo::Texture& texture) {
-    std::vector<uint16_t> out(static_cast<size_t>(texture.getDataSize() / 2));
-    void* mapped = nullptr;
-    ErrorValue err = kelmoPixelTransfer::map(texture, &mapped, kelmoPixelTransfer::READ);
-    if (err.isError()) {
-        ADD_FAILURE() << err.getMsg();
-        return out;
-    }
-    std::memcpy(out.data(), mapped, out.size() * 2);
-    err = kelmoPixelTransfer::unmap(texture, kelmoPixelTransfer::READ);
-    EXPECT_FALSE(err.isError()) << err.getMsg();
-    return out;
-}
+using korvanetest::readBack;
 
 std::vector<uint16_t> ramp(size_t count) {
     std::vector<uint16_t> v(count);

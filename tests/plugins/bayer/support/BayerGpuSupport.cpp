@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "gl/GlHeaders.h"
-#include "gl/PixelTransfer.h"
 
 namespace bayertest {
 
@@ -24,20 +21,6 @@ bool TextureSource::upload(int width, int height, int planes, const std::vector<
     getOutPortAt(0)->setTexture(texture);
     getOutPortAt(0)->getMetaData().setMetaDatum(new MetaDatum("frame", 7));
     return true;
-}
-
-std::vector<uint16_t> readBack(kelmo::Texture& texture) {
-    std::vector<uint16_t> out(static_cast<size_t>(texture.getDataSize() / 2));
-    void* mapped = nullptr;
-    ErrorValue err = kelmoPixelTransfer::map(texture, &mapped, kelmoPixelTransfer::READ);
-    if (err.isError()) {
-        ADD_FAILURE() << err.getMsg();
-        return out;
-    }
-    std::memcpy(out.data(), mapped, out.size() * 2);
-    err = kelmoPixelTransfer::unmap(texture, kelmoPixelTransfer::READ);
-    EXPECT_FALSE(err.isError()) << err.getMsg();
-    return out;
 }
 
 } // namespace bayertest
