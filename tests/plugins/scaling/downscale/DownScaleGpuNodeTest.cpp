@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "../ScalingFixtures.h"
 #include "gl/EglContextManager.h"
 #include "support/GpuTestContext.h"
+#include "support/TextureReadBack.h"
 #include "gl/GlHeaders.h"
-#include "gl/PixelTransfer.h"
 #include "plugins/scaling/downscale/DownScale32GpuNode.h"
 
 namespace {
 
+using korvanetest::readBack;
 using scalingtest::Image16;
 
 class ContextOnlyThread : public kelmoCtxThread {
@@ -62,20 +62,6 @@ protected:
         ASSERT_FALSE(texture.setData(samples.data()).isError());
         source.out().setTexture(texture);
         source.out().getMetaData().setMetaDatum(new MetaDatum("frame", 7));
-    }
-
-    static std::vector<uint16_t> readBack(kelmo::Texture& texture)
-    {
-        std::vector<uint16_t> out(static_cast<size_t>(texture.getDataSize() / 2));
-        void* mapped = nullptr;
-        ErrorValue err = kelmoPixelTransfer::map(texture, &mapped, kelmoPixelTransfer::READ);
-        if (err.isError()) {
-            ADD_FAILURE() << err.getMsg();
-            return out;
-        }
-        std::memcpy(out.data(), mapped, out.size() * 2);
-        kelmoPixelTransfer::unmap(texture, kelmoPixelTransfer::READ);
-        return out;
     }
 
     // The GPU result against the CPU application of the same filter set: both round each pass to
