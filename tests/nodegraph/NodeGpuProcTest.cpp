@@ -9,7 +9,7 @@
 #include "nodegraph/NodeGpuProc.h"
 #include "nodegraph/support/GpuTestContext.h"
 #include "nodegraph/support/NodeTestSupport.h"
-#include "support/TextureReadBack.h"
+#include "support/TextureTransfer.h"
 
 namespace {
 
@@ -93,12 +93,8 @@ public:
 
     void upload(int width, int height, int planes, const std::vector<uint16_t>& samples) {
         kelmo::Texture texture(getContextSource());
-        ASSERT_FALSE(texture
-                         .create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                 GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE)
-                         .isError());
-        ASSERT_EQ(static_cast<size_t>(texture.getDataSize()), samples.size() * 2);
-        ASSERT_FALSE(texture.setData(samples.data()).isError());
+        const ErrorValue err = korvanetest::uploadRectangleTexture(texture, width, height, planes, samples);
+        ASSERT_FALSE(err.isError()) << err.getMsg();
         getOutPortAt(0)->setTexture(texture);
     }
 };

@@ -12,7 +12,7 @@
 #include "nodegraph/support/GpuTestContext.h"
 #include "nodegraph/support/MetaTestNodes.h"
 #include "nodegraph/support/NodeTestSupport.h"
-#include "support/TextureReadBack.h"
+#include "support/TextureTransfer.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ using korvanetest::readBack;
 
 kelmo::Texture rectangleTexture(int width, int height, int planes) {
     kelmo::Texture texture(nodetest::gpuSource());
-    const ErrorValue err = texture.create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                          GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    const ErrorValue err = korvanetest::createRectangleTexture(texture, width, height, planes);
     EXPECT_FALSE(err.isError()) << err.getMsg();
     return texture;
 }

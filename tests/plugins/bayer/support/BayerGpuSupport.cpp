@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gl/GlHeaders.h"
-
 namespace bayertest {
 
 TextureSource::TextureSource(GlContextSource* source)
@@ -11,10 +9,7 @@ TextureSource::TextureSource(GlContextSource* source)
 
 bool TextureSource::upload(int width, int height, int planes, const std::vector<uint16_t>& samples) {
     kelmo::Texture texture(getContextSource());
-    ErrorValue err = texture.create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    if (!err.isError())
-        err = texture.setData(samples.data());
+    const ErrorValue err = korvanetest::uploadRectangleTexture(texture, width, height, planes, samples);
     EXPECT_FALSE(err.isError()) << err.getMsg();
     if (err.isError())
         return false;

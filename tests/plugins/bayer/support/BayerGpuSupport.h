@@ -8,7 +8,7 @@
 #include "gl/Texture.h"
 #include "nodegraph/NodeGpuProc.h"
 #include "support/GpuTestContext.h"
-#include "support/TextureReadBack.h"
+#include "support/TextureTransfer.h"
 
 namespace bayertest {
 

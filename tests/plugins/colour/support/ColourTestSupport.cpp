@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gl/GlHeaders.h"
-
 namespace colourtest {
 
 const Vexa::Memory::MemAllocator* heap() {
@@ -39,11 +37,7 @@ TextureSource::TextureSource(GlContextSource* source)
 
 void TextureSource::upload(int width, int height, int planes, const std::vector<uint16_t>& samples) {
     kelmo::Texture texture(getContextSource());
-    ErrorValue err = texture.create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    ASSERT_FALSE(err.isError()) << err.getMsg();
-    ASSERT_EQ(static_cast<size_t>(texture.getDataSize()), samples.size() * 2);
-    err = texture.setData(samples.data());
+    const ErrorValue err = korvanetest::uploadRectangleTexture(texture, width, height, planes, samples);
     ASSERT_FALSE(err.isError()) << err.getMsg();
     getOutPortAt(0)->setTexture(texture);
     getOutPortAt(0)->getMetaData().setMetaDatum(new MetaDatum("frame", 7));

@@ -21,7 +21,7 @@
 #include "nodegraph/NodeImgProcRoot.h"
 #include "support/CaptureOutput.h"
 #include "support/GpuTestContext.h"
-#include "support/TextureReadBack.h"
+#include "support/TextureTransfer.h"
 
 namespace colourtest {
 

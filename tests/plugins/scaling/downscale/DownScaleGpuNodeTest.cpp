@@ -8,8 +8,7 @@
 #include "../ScalingFixtures.h"
 #include "gl/EglContextManager.h"
 #include "support/GpuTestContext.h"
-#include "support/TextureReadBack.h"
-#include "gl/GlHeaders.h"
+#include "support/TextureTransfer.h"
 #include "plugins/scaling/downscale/DownScale32GpuNode.h"
 
 namespace {
@@ -55,11 +54,7 @@ protected:
             for (int c = 0; c < image.width(); ++c)
                 for (int p = 0; p < 3; ++p) samples.push_back(image[p](r, c));
         kelmo::Texture texture(&mSource);
-        ASSERT_FALSE(texture
-                         .create(image.width(), image.height(), 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                 GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE)
-                         .isError());
-        ASSERT_FALSE(texture.setData(samples.data()).isError());
+        ASSERT_FALSE(korvanetest::uploadRectangleTexture(texture, image.width(), image.height(), 3, samples).isError());
         source.out().setTexture(texture);
         source.out().getMetaData().setMetaDatum(new MetaDatum("frame", 7));
     }
