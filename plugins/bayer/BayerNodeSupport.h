@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the Bayer plug-in's nodes share: raising an error value, the reply order of a node whose
-// parameter model answers first, and the GPU nodes' 2 x 2 parameter textures and program build.
+// parameter model answers first, the GPU nodes' process order, 2 x 2 parameter textures and program
+// build.
 
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "gl/Shader.h"
 #include "gl/Texture.h"
 #include "nodegraph/Node.h"
+#include "nodegraph/NodeGpuProc.h"
 
 namespace bayernode {
 
@@ -50,6 +52,23 @@ void gpuProcess(Node& node, Work work) {
         node.logError("Process failed: %s", e.getMsg().c_str());
         throw e.prependMsg("Processing failed in node %s.", node.getId().toString().c_str());
     }
+}
+
+// A monadic GPU node's process: the disabled pass-through while disabled; else, under gpuProcess, the
+// base process, then render(in) on the in port's texture, whose returned texture goes to the out
+// port with the input's metadata.
+template <typename Render>
+void monadicGpuProcess(NodeGpuProcMonadic& node, NodePortOut* port, FrameInfo* frameInfo, Render render) {
+    if (node.isDisabled()) {
+        node.processIfDisabled();
+        return;
+    }
+    gpuProcess(node, [&] {
+        node.NodeGpuProcMonadic::process(port, frameInfo);
+        kelmo::Texture& out = render(node.inPort().getTexture());
+        node.outPort().setTexture(out);
+        node.outPort().setMetaData(node.inPort().getMetaData());
+    });
 }
 
 // A 2 x 2 texture of four 32-bit float channels, nearest filtering, repeated in both directions: one

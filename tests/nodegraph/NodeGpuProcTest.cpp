@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "gl/FrameBuffer.h"
 #include "gl/GlHeaders.h"
-#include "gl/PixelTransfer.h"
 #include "gl/Shader.h"
 #include "nodegraph/NodeGpuProc.h"
 #include "nodegraph/support/GpuTestContext.h"
 #include "nodegraph/support/NodeTestSupport.h"
+#include "support/TextureTransfer.h"
 
 namespace {
 
@@ -94,29 +93,13 @@ public:
 
     void upload(int width, int height, int planes, const std::vector<uint16_t>& samples) {
         kelmo::Texture texture(getContextSource());
-        ASSERT_FALSE(texture
-                         .create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                 GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE)
-                         .isError());
-        ASSERT_EQ(static_cast<size_t>(texture.getDataSize()), samples.size() * 2);
-        ASSERT_FALSE(texture.setData(samples.data()).isError());
+        const ErrorValue err = korvanetest::uploadRectangleTexture(texture, width, height, planes, samples);
+        ASSERT_FALSE(err.isError()) << err.getMsg();
         getOutPortAt(0)->setTexture(texture);
     }
 };
 
-std::vector<uint16_t> readBack(kelmo::Texture& texture) {
-    std::vector<uint16_t> out(static_cast<size_t>(texture.getDataSize() / 2));
-    void* mapped = nullptr;
-    ErrorValue err = kelmoPixelTransfer::map(texture, &mapped, kelmoPixelTransfer::READ);
-    if (err.isError()) {
-        ADD_FAILURE() << err.getMsg();
-        return out;
-    }
-    std::memcpy(out.data(), mapped, out.size() * 2);
-    err = kelmoPixelTransfer::unmap(texture, kelmoPixelTransfer::READ);
-    EXPECT_FALSE(err.isError()) << err.getMsg();
-    return out;
-}
+using korvanetest::readBack;
 
 std::vector<uint16_t> ramp(size_t count) {
     std::vector<uint16_t> v(count);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "nodegraph/support/GpuTestContext.h"
 #include "nodegraph/support/MetaTestNodes.h"
 #include "nodegraph/support/NodeTestSupport.h"
+#include "support/TextureTransfer.h"
 
 namespace {
 
@@ -92,24 +92,11 @@ size_t differences(const Image& a, const Image& b, int planes) {
     return wrong;
 }
 
-std::vector<uint16_t> readBack(kelmo::Texture& texture) {
-    std::vector<uint16_t> out(static_cast<size_t>(texture.getDataSize() / 2));
-    void* mapped = nullptr;
-    ErrorValue err = kelmoPixelTransfer::map(texture, &mapped, kelmoPixelTransfer::READ);
-    if (err.isError()) {
-        ADD_FAILURE() << err.getMsg();
-        return out;
-    }
-    std::memcpy(out.data(), mapped, out.size() * 2);
-    err = kelmoPixelTransfer::unmap(texture, kelmoPixelTransfer::READ);
-    EXPECT_FALSE(err.isError()) << err.getMsg();
-    return out;
-}
+using korvanetest::readBack;
 
 kelmo::Texture rectangleTexture(int width, int height, int planes) {
     kelmo::Texture texture(nodetest::gpuSource());
-    const ErrorValue err = texture.create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                          GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    const ErrorValue err = korvanetest::createRectangleTexture(texture, width, height, planes);
     EXPECT_FALSE(err.isError()) << err.getMsg();
     return texture;
 }

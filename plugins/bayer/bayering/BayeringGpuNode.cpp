@@ -80,13 +80,7 @@ void BayeringGpuNode::upload() {
 }
 
 void BayeringGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
-    if (isDisabled()) {
-        processIfDisabled();
-        return;
-    }
-    bayernode::gpuProcess(*this, [&] {
-        NodeGpuProcMonadic::process(port, frameInfo);
-        kelmo::Texture& in = inPort().getTexture();
+    bayernode::monadicGpuProcess(*this, port, frameInfo, [&](kelmo::Texture& in) -> kelmo::Texture& {
         if (!mOutput.isValid() || mOutput.getWidth() != in.getWidth() || mOutput.getHeight() != in.getHeight()) {
             mOutput = kelmo::Texture(getContextSource());
             throwIfError(mOutput.create(in.getWidth(), in.getHeight(), 1, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR,
@@ -101,7 +95,6 @@ void BayeringGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
             kelmo::scoped_bind gainUnit(mGainOffsetTexture, 2);
             throwIfError(in.render(0, 0));
         }
-        outPort().setTexture(mOutput);
-        outPort().setMetaData(inPort().getMetaData());
+        return mOutput;
     });
 }

@@ -49,13 +49,7 @@ void BayerPatternColorsGpuNode::init() {
 }
 
 void BayerPatternColorsGpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
-    if (isDisabled()) {
-        processIfDisabled();
-        return;
-    }
-    bayernode::gpuProcess(*this, [&] {
-        NodeGpuProcMonadic::process(port, frameInfo);
-        kelmo::Texture& in = inPort().getTexture();
+    bayernode::monadicGpuProcess(*this, port, frameInfo, [&](kelmo::Texture& in) -> kelmo::Texture& {
         // A one-channel mosaic could not hold the colours: its output gets four channels.
         const bool like = in.getPlanes() >= 3;
         const int planes = like ? in.getPlanes() : 4;
@@ -91,7 +85,6 @@ void BayerPatternColorsGpuNode::process(NodePortOut* port, FrameInfo* frameInfo)
             kelmo::scoped_bind program(mShader);
             throwIfError(in.render(0, 0));
         }
-        outPort().setTexture(mOutput);
-        outPort().setMetaData(inPort().getMetaData());
+        return mOutput;
     });
 }

@@ -8,6 +8,7 @@
 #include "gl/Texture.h"
 #include "nodegraph/NodeGpuProc.h"
 #include "support/GpuTestContext.h"
+#include "support/TextureTransfer.h"
 
 namespace bayertest {
 
@@ -20,6 +21,6 @@ public:
     NodePortOutTexture& out() { return *getOutPortAt(0); }
 };
 
-std::vector<uint16_t> readBack(kelmo::Texture& texture);
+using korvanetest::readBack;
 
 } // namespace bayertest

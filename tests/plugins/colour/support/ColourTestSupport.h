@@ -21,6 +21,7 @@
 #include "nodegraph/NodeImgProcRoot.h"
 #include "support/CaptureOutput.h"
 #include "support/GpuTestContext.h"
+#include "support/TextureTransfer.h"
 
 namespace colourtest {
 
@@ -54,7 +55,7 @@ public:
     NodePortOutTexture& out() { return *getOutPortAt(0); }
 };
 
-std::vector<uint16_t> readBack(kelmo::Texture& texture);
+using korvanetest::readBack;
 
 // One frame of a CPU node fed with image (in place unless copyMark): the input, the out port's
 // image and the thrown error's message ("<nothing thrown>" when it ran). The source stays connected

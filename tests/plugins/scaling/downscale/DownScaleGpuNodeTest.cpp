@@ -3,18 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "../ScalingFixtures.h"
 #include "gl/EglContextManager.h"
 #include "support/GpuTestContext.h"
-#include "gl/GlHeaders.h"
-#include "gl/PixelTransfer.h"
+#include "support/TextureTransfer.h"
 #include "plugins/scaling/downscale/DownScale32GpuNode.h"
 
 namespace {
 
+using korvanetest::readBack;
 using scalingtest::Image16;
 
 class ContextOnlyThread : public kelmoCtxThread {
@@ -55,27 +54,9 @@ protected:
             for (int c = 0; c < image.width(); ++c)
                 for (int p = 0; p < 3; ++p) samples.push_back(image[p](r, c));
         kelmo::Texture texture(&mSource);
-        ASSERT_FALSE(texture
-                         .create(image.width(), image.height(), 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                                 GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE)
-                         .isError());
-        ASSERT_FALSE(texture.setData(samples.data()).isError());
+        ASSERT_FALSE(korvanetest::uploadRectangleTexture(texture, image.width(), image.height(), 3, samples).isError());
         source.out().setTexture(texture);
         source.out().getMetaData().setMetaDatum(new MetaDatum("frame", 7));
-    }
-
-    static std::vector<uint16_t> readBack(kelmo::Texture& texture)
-    {
-        std::vector<uint16_t> out(static_cast<size_t>(texture.getDataSize() / 2));
-        void* mapped = nullptr;
-        ErrorValue err = kelmoPixelTransfer::map(texture, &mapped, kelmoPixelTransfer::READ);
-        if (err.isError()) {
-            ADD_FAILURE() << err.getMsg();
-            return out;
-        }
-        std::memcpy(out.data(), mapped, out.size() * 2);
-        kelmoPixelTransfer::unmap(texture, kelmoPixelTransfer::READ);
-        return out;
     }
 
     // The GPU result against the CPU application of the same filter set: both round each pass to
