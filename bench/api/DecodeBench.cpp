@@ -30,10 +30,10 @@ const std::vector<std::uint8_t>& frame(int width, int height) {
     static std::map<std::pair<int, int>, std::vector<std::uint8_t>> frames;
     std::vector<std::uint8_t>& f = frames[{width, height}];
     if (f.empty()) {
-        KorvaneTools::FrameSpec spec;
-        spec.width = static_cast<std::uint32_t>(width);
-        spec.height = static_cast<std::uint32_t>(height);
-        f = KorvaneTools::makeFrame(spec, KorvaneTools::makeScene(spec.width, spec.height));
+        KorvaneTools::FrameSpec desc;
+        desc.width = static_cast<std::uint32_t>(width);
+        desc.height = static_cast<std::uint32_t>(height);
+        f = KorvaneTools::makeFrame(desc, KorvaneTools::makeScene(desc.width, desc.height));
     }
     return f;
 }

@@ -42,26 +42,26 @@ private:
 // A version-3 frame of the synthetic scene.
 inline std::vector<std::uint8_t> sceneFrame(std::uint32_t width, std::uint32_t height,
                                             std::uint32_t dataType = KorvaneTools::kDataType12BitPacked) {
-    KorvaneTools::FrameSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.dataType = dataType;
-    return KorvaneTools::makeFrame(spec, KorvaneTools::makeScene(width, height));
+    KorvaneTools::FrameSpec desc;
+    desc.width = width;
+    desc.height = height;
+    desc.dataType = dataType;
+    return KorvaneTools::makeFrame(desc, KorvaneTools::makeScene(width, height));
 }
 
 // A frame whose header says what the caller wants, followed by `dataBytes` zero bytes.
 inline std::vector<std::uint8_t> headerOnlyFrame(std::uint32_t width, std::uint32_t height, std::uint32_t dataType,
                                                  std::size_t dataBytes, std::uint32_t headerLength = 0) {
-    KorvaneTools::FrameSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.editHeader = [=](KorvaneMeta::VexaFileHeaderV3& h) {
+    KorvaneTools::FrameSpec desc;
+    desc.width = 2;
+    desc.height = 2;
+    desc.editHeader = [=](KorvaneMeta::VexaFileHeaderV3& h) {
         if (headerLength != 0) h.setHeaderLength(headerLength);
         h.setImageWidth(width);
         h.setImageHeight(height);
         h.setImageDataType(dataType);
     };
-    std::vector<std::uint8_t> bytes = KorvaneTools::makeHeader(spec);
+    std::vector<std::uint8_t> bytes = KorvaneTools::makeHeader(desc);
     bytes.resize(bytes.size() + dataBytes, 0);
     return bytes;
 }

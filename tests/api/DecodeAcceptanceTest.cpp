@@ -196,10 +196,10 @@ TEST_F(DecodeAcceptance, TinyFramesDevelopOrFailCleanly) {
 TEST_F(DecodeAcceptance, HalfSizeProxyMatchesItsKernelChain) {
     const int width = 64, height = 32;
     const std::vector<std::uint16_t> mosaic = KorvaneTools::makeScene(width, height);
-    KorvaneTools::FrameSpec spec;
-    spec.width = width;
-    spec.height = height;
-    const std::vector<std::uint8_t> frame = KorvaneTools::makeFrame(spec, mosaic);
+    KorvaneTools::FrameSpec desc;
+    desc.width = width;
+    desc.height = height;
+    const std::vector<std::uint8_t> frame = KorvaneTools::makeFrame(desc, mosaic);
 
     Korvane::KorvaneImageDecoder decoder;
     KorvaneDecoderSettings s;

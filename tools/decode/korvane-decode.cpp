@@ -314,12 +314,12 @@ int main(int argc, char** argv) {
         if (!o.file.empty()) return develop(o, o.file);
         TempFolder folder;
         const std::string path = folder.file("synthetic-frame.raw");
-        KorvaneTools::FrameSpec spec;
-        spec.width = static_cast<std::uint32_t>(o.syntheticWidth);
-        spec.height = static_cast<std::uint32_t>(o.syntheticHeight);
-        spec.frameRate = 23.976;
-        spec.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
-        spec.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
+        KorvaneTools::FrameSpec desc;
+        desc.width = static_cast<std::uint32_t>(o.syntheticWidth);
+        desc.height = static_cast<std::uint32_t>(o.syntheticHeight);
+        desc.frameRate = 23.976;
+        desc.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
+        desc.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
             h.setProcessingVersion(3);
             h.setColorMode(0);  // ITU709, video encoding
             h.setExposureIndex(400);
@@ -327,8 +327,8 @@ int main(int argc, char** argv) {
             h.setCrispness(100);
             h.setPixelAspectRatio(1.0f);
         };
-        KorvaneTools::writeFile(path, KorvaneTools::makeFrame(spec, KorvaneTools::makeScene(spec.width, spec.height)));
-        std::printf("wrote a synthetic %u x %u frame with the frame writer\n", spec.width, spec.height);
+        KorvaneTools::writeFile(path, KorvaneTools::makeFrame(desc, KorvaneTools::makeScene(desc.width, desc.height)));
+        std::printf("wrote a synthetic %u x %u frame with the frame writer\n", desc.width, desc.height);
         return develop(o, path);
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "korvane-decode: %s", e.what());
