@@ -113,30 +113,6 @@ inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
     return shiftClamp(acc);
 }
 
-// The limiter over the interior outputs j1 .. j2 - 1 of a line of filtered values o, whose windows
-// x[s - h] .. x[s + h] (s = floor(j X / Y)) lie in the line. The window statistics are taken at
-// every source position of a chunk, then picked at the outputs' positions by picker (of X:Y).
-void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, int j2,
-                   const TapSums::PositionPicker& picker, TapSums::Isa isa)
-{
-    constexpr int kChunk = 1024;
-    const int h = n / 2;
-    const int perChunk = std::max(1, static_cast<int>((static_cast<long long>(kChunk - 1) * Y) / X));
-    uint16_t mnS[kChunk], mxS[kChunk], gS[kChunk];
-    uint16_t mnO[kChunk], mxO[kChunk], gO[kChunk];
-    for (int ja = j1; ja < j2; ja += perChunk) {
-        const int jb = std::min(j2, ja + perChunk);
-        const long long sa = (static_cast<long long>(ja) * X) / Y;
-        const long long sb = (static_cast<long long>(jb - 1) * X) / Y;
-        const int count = static_cast<int>(sb - sa + 1);
-        TapSums::windowStats(mnS, mxS, gS, x + (sa - h), n, count, isa);
-        const uint16_t* from[3] = {mnS, mxS, gS};
-        uint16_t* to[3] = {mnO, mxO, gO};
-        picker.pick(to, from, count, ja, jb - ja);
-        TapSums::limitSamples(o + ja, o + ja, mnO, mxO, gO, jb - ja, isa);
-    }
-}
-
 // Output j reads around source sample floor(j X / Y) (the sum of the kernel's steps of phases
 // 0 .. j-1, checked by checkKernel). Border form while that is below H, interior form while it is below
 // L - H - 1, then border form again; the output width bounds every zone, which matters only for lines
@@ -199,7 +175,8 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 for (int j = jB; j < outCols; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
-                if (Limit) limitInterior(o, x, N, X, Y, j1, j2, picker, isa);
+                // The limiter revisits the interior outputs, whose windows lie in the line.
+                if (Limit && j1 < j2) picker.limitWindows(o + j1, x, static_cast<int>(L), N, j1, j2 - j1);
             }
             return;
         }

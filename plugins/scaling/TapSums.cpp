@@ -801,7 +801,7 @@ void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const ui
 }
 
 PositionPicker::PositionPicker(int X, int Y, Isa isa)
-    : mX(X), mY(Y), mShuffle(usableIsa(isa) != Isa::Scalar && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases)
+    : mX(X), mY(Y), mShuffle(usableIsa(isa) == Isa::Avx2 && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases)
 {
     if (!mShuffle) return;
     for (int r = 0; r < Y; ++r) {
@@ -819,55 +819,73 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa)
     }
 }
 
+void PositionPicker::limitWindowsScalar(uint16_t* o, const uint16_t* x, int n, int X, int Y, long long j0, int count)
+{
+    const int h = n / 2;
+    for (int i = 0; i < count; ++i) {
+        const long long s = (j0 + i) * X / Y;
+        uint16_t mn, mx, g;
+        windowStatsScalar(&mn, &mx, &g, x + (s - h), n, 1);
+        o[i] = static_cast<uint16_t>(limitedSample(o[i], mn, mx, g));
+    }
+}
+
 #ifdef TAPSUMS_X86
 namespace {
 
-__attribute__((target("ssse3"))) void pickShuffled(uint16_t* const* out, const uint16_t* const* in, int inCount,
-                                                   const int8_t (*masks)[2][16], const uint8_t* advance,
-                                                   const uint8_t* next, int& r, int& k, int& i, int count)
+// Sixteen outputs at a time from phase r: outputs j .. j + 7 in the low 128-bit lane (window starts
+// from b on), j + 8 .. j + 15 in the high one (from b + advance[r], phase next[r]). Tap t of a lane
+// comes from the sixteen samples after its base + t, the low or the high eight picked by the masks.
+// Returns the outputs done; stops where the loads of the high lane would pass x[L - 1].
+__attribute__((target("avx2"))) int limitShuffled(uint16_t* o, const uint16_t* x, long long L, int n,
+                                                  const int8_t (*masks)[2][16], const uint8_t* advance,
+                                                  const uint8_t* next, int r, long long b, int count)
 {
-    for (; i + 8 <= count && k + 16 <= inCount; i += 8) {
-        const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0]));
-        const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1]));
-        for (int a = 0; a < 3; ++a) {
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[a] + i),
-                             _mm_or_si128(_mm_shuffle_epi8(v0, lo), _mm_shuffle_epi8(v1, hi)));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const int r2 = next[r];
+        const long long b2 = b + advance[r];
+        if (b2 + n + 15 > L) break;
+        const __m256i m0 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r2][0])), 1);
+        const __m256i m1 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r2][1])), 1);
+        const uint16_t* p = x + b;
+        const uint16_t* q = x + b2;
+        __m256i v[kMaxTaps];
+        for (int t = 0; t < n; ++t) {
+            const __m256i lo = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t)), 1);
+            const __m256i hi = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t + 8))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t + 8)), 1);
+            v[t] = _mm256_or_si256(_mm256_shuffle_epi8(lo, m0), _mm256_shuffle_epi8(hi, m1));
         }
-        k += advance[r];
-        r = next[r];
+        __m256i mn, mx, g;
+        statsAvx2(v, n, mn, mx, g);
+        const __m256i rv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), limitAvx2(rv, mn, mx, g));
+        b = b2 + advance[r2];
+        r = next[r2];
     }
+    return i;
 }
 
 }  // namespace
 #endif
 
-void PositionPicker::pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0,
-                          int count) const
+void PositionPicker::limitWindows(uint16_t* o, const uint16_t* x, int L, int n, long long j0, int count) const
 {
     int i = 0;
 #ifdef TAPSUMS_X86
-    if (mShuffle) {
-        int r = static_cast<int>(j0 % mY);
-        int k = 0;
-        pickShuffled(out, in, inCount, mMasks, mAdvance, mNext, r, k, i, count);
-    }
+    if (mShuffle && n >= 1 && n < kMaxTaps && (n & 1))
+        i = limitShuffled(o, x, L, n, mMasks, mAdvance, mNext, static_cast<int>(j0 % mY), j0 * mX / mY - n / 2,
+                          count);
 #endif
-    // The rest with the position advanced by X / Y and a carried remainder.
-    const int whole = mX / mY;
-    const int part = mX % mY;
-    int k = static_cast<int>((j0 + i) * mX / mY - j0 * mX / mY);
-    int rem = static_cast<int>((j0 + i) * mX % mY);
-    for (; i < count; ++i) {
-        for (int a = 0; a < 3; ++a) out[a][i] = in[a][k];
-        k += whole;
-        rem += part;
-        if (rem >= mY) {
-            rem -= mY;
-            ++k;
-        }
-    }
+    limitWindowsScalar(o + i, x, n, mX, mY, j0 + i, count - i);
 }
 
 }  // namespace TapSums

@@ -110,15 +110,19 @@ void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn, cons
 void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                   int count, Isa isa);
 
-// Picks, for the outputs j0 .. j0 + count - 1 of a ratio X:Y, the values at their source positions
-// from arrays indexed by source position relative to s(j0): out[a][i] = in[a][s(j0 + i) - s(j0)]
-// for a < 3, s(j) = floor(j X / Y); in[a] holds inCount values. The SIMD form (X <= 2 Y, Y <= 64)
-// picks eight outputs with two byte shuffles whose masks depend only on the phase j mod Y, built
-// once per picker.
+// The overshoot limiter of a polyphase pass of ratio X:Y at its outputs' windows: for i in
+// [0, count), with j = j0 + i and s(j) = floor(j X / Y), o[i] = limitedSample(o[i], mn, mx, g) with
+// the statistics of the window x[s(j) - n / 2] .. x[s(j) - n / 2 + n - 1], which must lie in the
+// line x[0] .. x[L - 1]. n odd, n < kMaxTaps. The AVX2 form (X <= 2 Y, Y <= 64) takes sixteen
+// outputs at a time and gathers each tap of their windows straight from the line with byte shuffles
+// whose masks depend only on the phase j mod Y, built once per picker; near the end of the line,
+// where its loads would pass x[L - 1], it leaves the outputs to the scalar form.
 class PositionPicker {
 public:
     PositionPicker(int X, int Y, Isa isa);
-    void pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0, int count) const;
+    void limitWindows(uint16_t* o, const uint16_t* x, int L, int n, long long j0, int count) const;
+    // The scalar form, the definition.
+    static void limitWindowsScalar(uint16_t* o, const uint16_t* x, int n, int X, int Y, long long j0, int count);
 
 private:
     static constexpr int kMaxPhases = 64;
