@@ -142,9 +142,10 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
         int jB = jA;
         while (jB < outCols && source(jB) - H + TapSums::windowLoad(N) <= L) ++jB;
         if (pairs || fits) {
-            const TapSums::PositionPicker picker(X, Y, Limit ? isa : TapSums::Isa::Scalar);
             if (!pairs)
                 for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
+            // The limited interior outputs, sums and limiter in one go (X:Y other than 3:2 and 1:1).
+            const TapSums::PositionPicker limited(X, Y, Limit && !pairs ? isa : TapSums::Isa::Scalar, rows, N, 12);
             for (int r = r0; r < r1; ++r) {
                 const uint16_t* x = in.row(r);
                 uint16_t* o = out.row(r);
@@ -168,6 +169,17 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
                     continue;
                 }
+                if (Limit) {
+                    // Border outputs as clamped sums, the interior windows all lie in the line.
+                    for (int j = 0; j < j1; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                    kernel.getRow(j % Y));
+                    if (j1 < j2) limited.limitedWindows(o + j1, x, static_cast<int>(L), j1, j2 - j1);
+                    for (int j = std::max(j1, j2); j < outCols; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                    kernel.getRow(j % Y));
+                    continue;
+                }
                 for (int j = 0; j < jA; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
@@ -175,8 +187,6 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 for (int j = jB; j < outCols; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
-                // The limiter revisits the interior outputs, whose windows lie in the line.
-                if (Limit && j1 < j2) picker.limitWindows(o + j1, x, static_cast<int>(L), N, j1, j2 - j1);
             }
             return;
         }

@@ -800,10 +800,19 @@ void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const ui
         limitSamplesScalar(out, r, mn, mx, g, count);
 }
 
-PositionPicker::PositionPicker(int X, int Y, Isa isa)
-    : mX(X), mY(Y), mShuffle(usableIsa(isa) == Isa::Avx2 && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases)
+PositionPicker::PositionPicker(int X, int Y, Isa isa, const int* const* rows, int n, int shift)
+    : mX(X),
+      mY(Y),
+      mN(n),
+      mShift(shift),
+      mRows(rows),
+      mShuffle(usableIsa(isa) == Isa::Avx2 && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases && n >= 1 &&
+               n < kMaxTaps && (n & 1) != 0)
 {
+    for (int r = 0; r < Y && mShuffle; ++r) mShuffle = simdExact(rows[r], n);
     if (!mShuffle) return;
+    mPairs.assign(static_cast<size_t>(Y) * kMaxPairs * 16, 0);
+    mBias.assign(static_cast<size_t>(Y) * 16, 0);
     for (int r = 0; r < Y; ++r) {
         const long long base = static_cast<long long>(r) * X / Y;
         for (int i = 0; i < 8; ++i) {
@@ -816,46 +825,70 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa)
         }
         mAdvance[r] = static_cast<uint8_t>(static_cast<long long>(r + 8) * X / Y - base);
         mNext[r] = static_cast<uint8_t>((r + 8) % Y);
+        for (int half = 0; half < 2; ++half) {
+            for (int lane = 0; lane < 8; ++lane) {
+                const int i = (lane < 4 ? lane : lane + 4) + 4 * half;
+                const int* w = rows[(r + i) % Y];
+                for (int p = 0; p < (n + 1) / 2; ++p)
+                    mPairs[static_cast<size_t>(((r * kMaxPairs + p) * 2 + half) * 8 + lane)] = tapPair(w, n, p);
+                mBias[static_cast<size_t>((2 * r + half) * 8 + lane)] = offsetBias(w, n);
+            }
+        }
     }
 }
 
-void PositionPicker::limitWindowsScalar(uint16_t* o, const uint16_t* x, int n, int X, int Y, long long j0, int count)
+void PositionPicker::limitedWindowsScalar(uint16_t* out, const uint16_t* x, int X, int Y, const int* const* rows,
+                                          int n, int shift, int j0, int count)
 {
     const int h = n / 2;
+    polyphaseWindowsScalar(out, x, j0, j0 + count, X, Y, rows, n, h, shift);
     for (int i = 0; i < count; ++i) {
-        const long long s = (j0 + i) * X / Y;
+        const long long s = static_cast<long long>(j0 + i) * X / Y;
         uint16_t mn, mx, g;
         windowStatsScalar(&mn, &mx, &g, x + (s - h), n, 1);
-        o[i] = static_cast<uint16_t>(limitedSample(o[i], mn, mx, g));
+        out[i] = static_cast<uint16_t>(limitedSample(out[i], mn, mx, g));
     }
 }
 
 #ifdef TAPSUMS_X86
 namespace {
 
+// The tables of a picker for limitedShuffled.
+struct ShuffleTables {
+    const int8_t (*masks)[2][16];
+    const uint8_t* advance;
+    const uint8_t* next;
+    const int32_t* pairs;  // as PositionPicker::mPairs
+    const int32_t* bias;
+    int maxPairs;
+};
+
 // Sixteen outputs at a time from phase r: outputs j .. j + 7 in the low 128-bit lane (window starts
 // from b on), j + 8 .. j + 15 in the high one (from b + advance[r], phase next[r]). Tap t of a lane
 // comes from the sixteen samples after its base + t, the low or the high eight picked by the masks.
 // Returns the outputs done; stops where the loads of the high lane would pass x[L - 1].
-__attribute__((target("avx2"))) int limitShuffled(uint16_t* o, const uint16_t* x, long long L, int n,
-                                                  const int8_t (*masks)[2][16], const uint8_t* advance,
-                                                  const uint8_t* next, int r, long long b, int count)
+template <int N>
+__attribute__((target("avx2"))) int limitedShuffled(uint16_t* out, const uint16_t* x, long long L,
+                                                    const ShuffleTables& tab, __m128i sh, int r, long long b,
+                                                    int count)
 {
+    constexpr int kPairs = (N + 1) / 2;
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        const int r2 = next[r];
-        const long long b2 = b + advance[r];
-        if (b2 + n + 15 > L) break;
+        const int r2 = tab.next[r];
+        const long long b2 = b + tab.advance[r];
+        if (b2 + N + 15 > L) break;
         const __m256i m0 = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0]))),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r2][0])), 1);
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r][0]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r2][0])), 1);
         const __m256i m1 = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1]))),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r2][1])), 1);
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r][1]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r2][1])), 1);
         const uint16_t* p = x + b;
         const uint16_t* q = x + b2;
-        __m256i v[kMaxTaps];
-        for (int t = 0; t < n; ++t) {
+        __m256i v[N + 1];
+        for (int t = 0; t < N; ++t) {
             const __m256i lo = _mm256_inserti128_si256(
                 _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t))),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t)), 1);
@@ -864,12 +897,28 @@ __attribute__((target("avx2"))) int limitShuffled(uint16_t* o, const uint16_t* x
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t + 8)), 1);
             v[t] = _mm256_or_si256(_mm256_shuffle_epi8(lo, m0), _mm256_shuffle_epi8(hi, m1));
         }
+        // v[N] flips to zero, the partner of the odd last tap.
+        v[N] = flip;
+        const int32_t* bias = tab.bias + 16 * r;
+        const int32_t* pairs = tab.pairs + 16 * tab.maxPairs * r;
+        __m256i sumLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias));
+        __m256i sumHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 8));
+        for (int k = 0; k < kPairs; ++k) {
+            const __m256i a = _mm256_xor_si256(v[2 * k], flip);
+            const __m256i c = _mm256_xor_si256(v[2 * k + 1], flip);
+            sumLo = _mm256_add_epi32(
+                sumLo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k))));
+            sumHi = _mm256_add_epi32(
+                sumHi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k + 8))));
+        }
+        const __m256i filtered = _mm256_packus_epi32(_mm256_sra_epi32(sumLo, sh), _mm256_sra_epi32(sumHi, sh));
         __m256i mn, mx, g;
-        statsAvx2(v, n, mn, mx, g);
-        const __m256i rv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), limitAvx2(rv, mn, mx, g));
-        b = b2 + advance[r2];
-        r = next[r2];
+        statsAvx2(v, N, mn, mx, g);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), limitAvx2(filtered, mn, mx, g));
+        b = b2 + tab.advance[r2];
+        r = tab.next[r2];
     }
     return i;
 }
@@ -877,15 +926,26 @@ __attribute__((target("avx2"))) int limitShuffled(uint16_t* o, const uint16_t* x
 }  // namespace
 #endif
 
-void PositionPicker::limitWindows(uint16_t* o, const uint16_t* x, int L, int n, long long j0, int count) const
+void PositionPicker::limitedWindows(uint16_t* out, const uint16_t* x, int L, int j0, int count) const
 {
     int i = 0;
 #ifdef TAPSUMS_X86
-    if (mShuffle && n >= 1 && n < kMaxTaps && (n & 1))
-        i = limitShuffled(o, x, L, n, mMasks, mAdvance, mNext, static_cast<int>(j0 % mY), j0 * mX / mY - n / 2,
-                          count);
+    if (mShuffle) {
+        const ShuffleTables tab{mMasks, mAdvance, mNext, mPairs.data(), mBias.data(), kMaxPairs};
+        const __m128i sh = _mm_cvtsi32_si128(mShift);
+        const int r = j0 % mY;
+        const long long b = static_cast<long long>(j0) * mX / mY - mN / 2;
+        if (mN == 7)
+            i = limitedShuffled<7>(out, x, L, tab, sh, r, b, count);
+        else if (mN == 9)
+            i = limitedShuffled<9>(out, x, L, tab, sh, r, b, count);
+        else if (mN == 5)
+            i = limitedShuffled<5>(out, x, L, tab, sh, r, b, count);
+        else if (mN == 3)
+            i = limitedShuffled<3>(out, x, L, tab, sh, r, b, count);
+    }
 #endif
-    limitWindowsScalar(o + i, x, n, mX, mY, j0 + i, count - i);
+    if (i < count) limitedWindowsScalar(out + i, x, mX, mY, mRows, mN, mShift, j0 + i, count - i);
 }
 
 }  // namespace TapSums

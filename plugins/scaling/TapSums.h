@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace TapSums {
 
@@ -110,28 +111,41 @@ void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn, cons
 void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                   int count, Isa isa);
 
-// The overshoot limiter of a polyphase pass of ratio X:Y at its outputs' windows: for i in
-// [0, count), with j = j0 + i and s(j) = floor(j X / Y), o[i] = limitedSample(o[i], mn, mx, g) with
-// the statistics of the window x[s(j) - n / 2] .. x[s(j) - n / 2 + n - 1], which must lie in the
-// line x[0] .. x[L - 1]. n odd, n < kMaxTaps. The AVX2 form (X <= 2 Y, Y <= 64) takes sixteen
-// outputs at a time and gathers each tap of their windows straight from the line with byte shuffles
-// whose masks depend only on the phase j mod Y, built once per picker; near the end of the line,
-// where its loads would pass x[L - 1], it leaves the outputs to the scalar form.
+// The interior of a polyphase horizontal pass of ratio X:Y with the overshoot limiter: for i in
+// [0, count), with j = j0 + i, s(j) = floor(j X / Y) and the window x[s(j) - n / 2] ..
+// x[s(j) - n / 2 + n - 1], out[i] = limitedSample(r, mn, mx, g) with r the sum of
+// polyphaseWindowsScalar (kernel row j mod Y, h = n / 2) and mn, mx, g the window's statistics.
+// Every window must lie in the line x[0] .. x[L - 1]. n odd, n < kMaxTaps; rows (an array of Y rows)
+// and its rows must outlive the picker. The AVX2 form (X <= 2 Y, Y <= 64, every row simdExact) takes sixteen outputs
+// at a time: it gathers each tap of their windows straight from the line with byte shuffles whose
+// masks depend only on the phase j mod Y, sums them against per-output tap pairs and takes the
+// statistics from the same vectors; masks and tap tables are built once per picker. Near the end
+// of the line, where its loads would pass x[L - 1], it leaves the outputs to the scalar form.
 class PositionPicker {
 public:
-    PositionPicker(int X, int Y, Isa isa);
-    void limitWindows(uint16_t* o, const uint16_t* x, int L, int n, long long j0, int count) const;
+    PositionPicker(int X, int Y, Isa isa, const int* const* rows, int n, int shift);
+    void limitedWindows(uint16_t* out, const uint16_t* x, int L, int j0, int count) const;
     // The scalar form, the definition.
-    static void limitWindowsScalar(uint16_t* o, const uint16_t* x, int n, int X, int Y, long long j0, int count);
+    static void limitedWindowsScalar(uint16_t* out, const uint16_t* x, int X, int Y, const int* const* rows, int n,
+                                     int shift, int j0, int count);
 
 private:
     static constexpr int kMaxPhases = 64;
+    static constexpr int kMaxPairs = kMaxTaps / 2;
     int mX;
     int mY;
+    int mN;
+    int mShift;
     bool mShuffle;
+    const int* const* mRows;
     alignas(16) int8_t mMasks[kMaxPhases][2][16];
     uint8_t mAdvance[kMaxPhases];
     uint8_t mNext[kMaxPhases];
+    // For the sixteen outputs from phase r, 32-bit lanes in the order of the multiply-adds (outputs
+    // 0 .. 3 | 8 .. 11, then 4 .. 7 | 12 .. 15): the tap pairs of pair p and 32768 times the tap sums.
+    // Eight lanes for [r][p][half] at ((r kMaxPairs + p) 2 + half) 8, for [r][half] at (2 r + half) 8.
+    std::vector<int32_t> mPairs;
+    std::vector<int32_t> mBias;
 };
 
 }  // namespace TapSums
