@@ -126,10 +126,12 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
     const long long L = in.cols();
     const int outCols = out.cols();
     const auto source = [X, Y](long long j) { return (j * X) / Y; };
-    int j1 = 0;
-    while (j1 < outCols && source(j1) < H) ++j1;
-    int j2 = j1;
-    while (j2 < outCols && source(j2) < L - H - 1) ++j2;
+    // The first output whose source sample is at least v: source(j) >= v exactly when j X >= v Y.
+    const auto firstFrom = [X, Y, outCols](long long v) {
+        return static_cast<int>(std::min<long long>(v <= 0 ? 0 : (v * Y + X - 1) / X, outCols));
+    };
+    const int j1 = firstFrom(H);
+    const int j2 = std::max(j1, firstFrom(L - H - 1));
     if (std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
         // Without the limiter the border and interior forms are one sum over clamped indices; the
         // limiter then revisits the interior outputs j1 .. j2 - 1.
@@ -137,10 +139,8 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
         const bool pairs = X == 3 && Y == 2;
         const bool fits = Y <= static_cast<int>(sizeof(rows) / sizeof(rows[0]));
         // Windows that lie in the line with room for the SIMD loads, between two border stretches.
-        int jA = 0;
-        while (jA < outCols && source(jA) < H) ++jA;
-        int jB = jA;
-        while (jB < outCols && source(jB) - H + TapSums::windowLoad(N) <= L) ++jB;
+        const int jA = j1;
+        const int jB = std::max(jA, firstFrom(L + H - TapSums::windowLoad(N) + 1));
         if (pairs || fits) {
             if (!pairs)
                 for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
