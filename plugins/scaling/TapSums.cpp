@@ -805,14 +805,21 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa, const int* const* rows, in
       mY(Y),
       mN(n),
       mShift(shift),
-      mRows(rows),
       mShuffle(usableIsa(isa) == Isa::Avx2 && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases && n >= 1 &&
-               n < kMaxTaps && (n & 1) != 0)
+               n < kMaxTaps && (n & 1) != 0),
+      mRows(rows)
 {
     for (int r = 0; r < Y && mShuffle; ++r) mShuffle = simdExact(rows[r], n);
     if (!mShuffle) return;
     mPairs.assign(static_cast<size_t>(Y) * kMaxPairs * 16, 0);
     mBias.assign(static_cast<size_t>(Y) * 16, 0);
+    const int pairs = (n + 1) / 2;
+    int32_t phasePairs[kMaxPhases][kMaxPairs];
+    int32_t phaseBias[kMaxPhases];
+    for (int r = 0; r < Y; ++r) {
+        for (int p = 0; p < pairs; ++p) phasePairs[r][p] = tapPair(rows[r], n, p);
+        phaseBias[r] = offsetBias(rows[r], n);
+    }
     for (int r = 0; r < Y; ++r) {
         const long long base = static_cast<long long>(r) * X / Y;
         for (int i = 0; i < 8; ++i) {
@@ -828,10 +835,10 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa, const int* const* rows, in
         for (int half = 0; half < 2; ++half) {
             for (int lane = 0; lane < 8; ++lane) {
                 const int i = (lane < 4 ? lane : lane + 4) + 4 * half;
-                const int* w = rows[(r + i) % Y];
-                for (int p = 0; p < (n + 1) / 2; ++p)
-                    mPairs[static_cast<size_t>(((r * kMaxPairs + p) * 2 + half) * 8 + lane)] = tapPair(w, n, p);
-                mBias[static_cast<size_t>((2 * r + half) * 8 + lane)] = offsetBias(w, n);
+                const int phase = (r + i) % Y;
+                for (int p = 0; p < pairs; ++p)
+                    mPairs[static_cast<size_t>(((r * kMaxPairs + p) * 2 + half) * 8 + lane)] = phasePairs[phase][p];
+                mBias[static_cast<size_t>((2 * r + half) * 8 + lane)] = phaseBias[phase];
             }
         }
     }
