@@ -676,23 +676,23 @@ __attribute__((target("avx2"))) inline void statsAvx2(const __m256i* v, int n, _
     g = _mm256_packus_epi32(lo, hi);
 }
 
-}  // namespace
 
-__attribute__((target("avx2"))) void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
-                                                     int shift, int count)
+// The blocks of limitedRowsAvx2, with the tap count NT fixed at compile time (0: n at run time).
+// A last block that overlaps the one before it instead of a scalar tail: out does not overlap the
+// rows, so the columns done twice get the same values.
+template <int NT>
+__attribute__((target("avx2"))) void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w,
+                                                       int runtimeN, int shift, int count)
 {
-    if (n < 1 || n >= kMaxTaps) {
-        limitedRowsScalar(out, rows, w, n, shift, count);
-        return;
-    }
+    const int n = NT > 0 ? NT : runtimeN;
     const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     const int pairs = (n + 1) / 2;
     __m256i wp[kMaxTaps / 2];
     for (int p = 0; p < pairs; ++p) wp[p] = _mm256_set1_epi32(tapPair(w, n, p));
-    int c = 0;
-    for (; c + 16 <= count; c += 16) {
+    for (int c = 0; c < count; c += 16) {
+        c = std::min(c, count - 16);
         __m256i v[kMaxTaps];
         for (int t = 0; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + c));
         v[n] = _mm256_set1_epi16(static_cast<short>(0x8000));
@@ -710,9 +710,23 @@ __attribute__((target("avx2"))) void limitedRowsAvx2(uint16_t* out, const uint16
         statsAvx2(v, n, mn, mx, g);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), limitAvx2(r, mn, mx, g));
     }
-    const uint16_t* tail[kMaxTaps];
-    for (int t = 0; t < n; ++t) tail[t] = rows[t] + c;
-    limitedRowsScalar(out + c, tail, w, n, shift, count - c);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
+                                                     int shift, int count)
+{
+    if (n < 1 || n >= kMaxTaps || count < 16) {
+        limitedRowsScalar(out, rows, w, n, shift, count);
+        return;
+    }
+    if (n == 7)
+        limitedRowsBlocks<7>(out, rows, w, n, shift, count);
+    else if (n == 9)
+        limitedRowsBlocks<9>(out, rows, w, n, shift, count);
+    else
+        limitedRowsBlocks<0>(out, rows, w, n, shift, count);
 }
 
 __attribute__((target("avx2"))) void windowStatsAvx2(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x,

@@ -93,6 +93,7 @@ inline int limitedSample(int r, int mn, int mx, int g)
 // row n / 2). n odd, n < kMaxTaps. The SIMD forms take the same x - 32768 sums (also for
 // Lsum - Rsum, whose offsets cancel) and the limiter in 16-bit lanes with the division by 1023 done
 // exactly by shifts; limitedRows takes them only when simdExact(w, n).
+// out must not overlap the rows.
 void limitedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa);
