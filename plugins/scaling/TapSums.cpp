@@ -678,6 +678,9 @@ __attribute__((target("avx2"))) inline void statsAvx2(const __m256i* v, int n, _
 
 
 // The blocks of limitedRowsAvx2, with the tap count NT fixed at compile time (0: n at run time).
+// Taps t and n - 1 - t share one interleaved vector: its multiply-add with (w[t], w[n - 1 - t])
+// gives their part of the sum, with (1, -1) their part of Lsum - Rsum (the x - 32768 offsets
+// cancel), so the statistics need no shuffles of their own; the centre tap is paired with zero.
 // A last block that overlaps the one before it instead of a scalar tail: out does not overlap the
 // rows, so the columns done twice get the same values.
 template <int NT>
@@ -685,29 +688,49 @@ __attribute__((target("avx2"))) void limitedRowsBlocks(uint16_t* out, const uint
                                                        int runtimeN, int shift, int count)
 {
     const int n = NT > 0 ? NT : runtimeN;
+    const int h = n / 2;
     const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i plusMinus = _mm256_set1_epi32(static_cast<int32_t>(0xffff0001u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cap = _mm256_set1_epi32(1023);
     const __m128i sh = _mm_cvtsi32_si128(shift);
-    const int pairs = (n + 1) / 2;
     __m256i wp[kMaxTaps / 2];
-    for (int p = 0; p < pairs; ++p) wp[p] = _mm256_set1_epi32(tapPair(w, n, p));
+    for (int t = 0; t < h; ++t) {
+        const int mirrored[2] = {w[t], w[n - 1 - t]};
+        wp[t] = _mm256_set1_epi32(tapPair(mirrored, 2, 0));
+    }
+    const __m256i wc = _mm256_set1_epi32(tapPair(w + h, 1, 0));
     for (int c = 0; c < count; c += 16) {
         c = std::min(c, count - 16);
         __m256i v[kMaxTaps];
-        for (int t = 0; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + c));
-        v[n] = _mm256_set1_epi16(static_cast<short>(0x8000));
-        __m256i lo = bias;
-        __m256i hi = bias;
-        for (int p = 0; p < pairs; ++p) {
-            // v[n] flips to zero, the partner of an odd last tap.
-            const __m256i a = _mm256_xor_si256(v[2 * p], flip);
-            const __m256i b = _mm256_xor_si256(v[2 * p + 1], flip);
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp[p]));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp[p]));
+        v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + c));
+        for (int t = 1; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + c));
+        __m256i mn = v[0];
+        __m256i mx = v[0];
+        for (int t = 1; t < n; ++t) {
+            mn = _mm256_min_epu16(mn, v[t]);
+            mx = _mm256_max_epu16(mx, v[t]);
+        }
+        const __m256i centre = _mm256_xor_si256(v[h], flip);
+        __m256i lo = _mm256_add_epi32(bias, _mm256_madd_epi16(_mm256_unpacklo_epi16(centre, zero), wc));
+        __m256i hi = _mm256_add_epi32(bias, _mm256_madd_epi16(_mm256_unpackhi_epi16(centre, zero), wc));
+        __m256i edgeLo = zero;
+        __m256i edgeHi = zero;
+        for (int t = 0; t < h; ++t) {
+            const __m256i a = _mm256_xor_si256(v[t], flip);
+            const __m256i b = _mm256_xor_si256(v[n - 1 - t], flip);
+            const __m256i ul = _mm256_unpacklo_epi16(a, b);
+            const __m256i uh = _mm256_unpackhi_epi16(a, b);
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(ul, wp[t]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(uh, wp[t]));
+            edgeLo = _mm256_add_epi32(edgeLo, _mm256_madd_epi16(ul, plusMinus));
+            edgeHi = _mm256_add_epi32(edgeHi, _mm256_madd_epi16(uh, plusMinus));
         }
         const __m256i r = _mm256_packus_epi32(_mm256_sra_epi32(lo, sh), _mm256_sra_epi32(hi, sh));
-        __m256i mn, mx, g;
-        statsAvx2(v, n, mn, mx, g);
+        edgeLo = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeLo), 2), cap);
+        edgeHi = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeHi), 2), cap);
+        const __m256i g = _mm256_packus_epi32(edgeLo, edgeHi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), limitAvx2(r, mn, mx, g));
     }
 }
@@ -717,7 +740,7 @@ __attribute__((target("avx2"))) void limitedRowsBlocks(uint16_t* out, const uint
 __attribute__((target("avx2"))) void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
                                                      int shift, int count)
 {
-    if (n < 1 || n >= kMaxTaps || count < 16) {
+    if (n < 1 || n >= kMaxTaps || (n & 1) == 0 || count < 16) {
         limitedRowsScalar(out, rows, w, n, shift, count);
         return;
     }
