@@ -853,8 +853,13 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa, const int* const* rows, in
     const int pairs = (n + 1) / 2;
     int32_t phasePairs[kMaxPhases][kMaxPairs];
     int32_t phaseBias[kMaxPhases];
+    // Pair p < n / 2 takes taps p and n - 1 - p, pair n / 2 the centre tap and a zero.
     for (int r = 0; r < Y; ++r) {
-        for (int p = 0; p < pairs; ++p) phasePairs[r][p] = tapPair(rows[r], n, p);
+        for (int p = 0; p < n / 2; ++p) {
+            const int mirrored[2] = {rows[r][p], rows[r][n - 1 - p]};
+            phasePairs[r][p] = tapPair(mirrored, 2, 0);
+        }
+        phasePairs[r][n / 2] = tapPair(rows[r] + n / 2, 1, 0);
         phaseBias[r] = offsetBias(rows[r], n);
     }
     for (int r = 0; r < Y; ++r) {
@@ -916,7 +921,6 @@ __attribute__((target("avx2"))) int limitedShuffled(uint16_t* out, const uint16_
                                                     const ShuffleTables& tab, __m128i sh, int r, long long b,
                                                     int count)
 {
-    constexpr int kPairs = (N + 1) / 2;
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     int i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -931,7 +935,7 @@ __attribute__((target("avx2"))) int limitedShuffled(uint16_t* out, const uint16_
             _mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r2][1])), 1);
         const uint16_t* p = x + b;
         const uint16_t* q = x + b2;
-        __m256i v[N + 1];
+        __m256i v[N];
         for (int t = 0; t < N; ++t) {
             const __m256i lo = _mm256_inserti128_si256(
                 _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t))),
@@ -941,25 +945,47 @@ __attribute__((target("avx2"))) int limitedShuffled(uint16_t* out, const uint16_
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t + 8)), 1);
             v[t] = _mm256_or_si256(_mm256_shuffle_epi8(lo, m0), _mm256_shuffle_epi8(hi, m1));
         }
-        // v[N] flips to zero, the partner of the odd last tap.
-        v[N] = flip;
+        // Taps t and N - 1 - t share one interleaved vector for the sum and Lsum - Rsum.
+        constexpr int H = N / 2;
+        const __m256i plusMinus = _mm256_set1_epi32(static_cast<int32_t>(0xffff0001u));
+        const __m256i zero = _mm256_setzero_si256();
         const int32_t* bias = tab.bias + 16 * r;
         const int32_t* pairs = tab.pairs + 16 * tab.maxPairs * r;
-        __m256i sumLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias));
-        __m256i sumHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 8));
-        for (int k = 0; k < kPairs; ++k) {
-            const __m256i a = _mm256_xor_si256(v[2 * k], flip);
-            const __m256i c = _mm256_xor_si256(v[2 * k + 1], flip);
+        __m256i mn = v[0];
+        __m256i mx = v[0];
+        for (int t = 1; t < N; ++t) {
+            mn = _mm256_min_epu16(mn, v[t]);
+            mx = _mm256_max_epu16(mx, v[t]);
+        }
+        const __m256i centre = _mm256_xor_si256(v[H], flip);
+        __m256i sumLo = _mm256_add_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias)),
+            _mm256_madd_epi16(_mm256_unpacklo_epi16(centre, zero),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * H))));
+        __m256i sumHi = _mm256_add_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 8)),
+            _mm256_madd_epi16(_mm256_unpackhi_epi16(centre, zero),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * H + 8))));
+        __m256i edgeLo = zero;
+        __m256i edgeHi = zero;
+        for (int k = 0; k < H; ++k) {
+            const __m256i a = _mm256_xor_si256(v[k], flip);
+            const __m256i c = _mm256_xor_si256(v[N - 1 - k], flip);
+            const __m256i ul = _mm256_unpacklo_epi16(a, c);
+            const __m256i uh = _mm256_unpackhi_epi16(a, c);
             sumLo = _mm256_add_epi32(
-                sumLo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k))));
+                sumLo, _mm256_madd_epi16(ul, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k))));
             sumHi = _mm256_add_epi32(
-                sumHi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k + 8))));
+                sumHi,
+                _mm256_madd_epi16(uh, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k + 8))));
+            edgeLo = _mm256_add_epi32(edgeLo, _mm256_madd_epi16(ul, plusMinus));
+            edgeHi = _mm256_add_epi32(edgeHi, _mm256_madd_epi16(uh, plusMinus));
         }
         const __m256i filtered = _mm256_packus_epi32(_mm256_sra_epi32(sumLo, sh), _mm256_sra_epi32(sumHi, sh));
-        __m256i mn, mx, g;
-        statsAvx2(v, N, mn, mx, g);
+        const __m256i cap = _mm256_set1_epi32(1023);
+        edgeLo = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeLo), 2), cap);
+        edgeHi = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeHi), 2), cap);
+        const __m256i g = _mm256_packus_epi32(edgeLo, edgeHi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), limitAvx2(filtered, mn, mx, g));
         b = b2 + tab.advance[r2];
         r = tab.next[r2];

@@ -143,7 +143,8 @@ private:
     uint8_t mAdvance[kMaxPhases];
     uint8_t mNext[kMaxPhases];
     // For the sixteen outputs from phase r, 32-bit lanes in the order of the multiply-adds (outputs
-    // 0 .. 3 | 8 .. 11, then 4 .. 7 | 12 .. 15): the tap pairs of pair p and 32768 times the tap sums.
+    // 0 .. 3 | 8 .. 11, then 4 .. 7 | 12 .. 15): the taps p and n - 1 - p (p < n / 2; the centre tap
+    // and a zero for p = n / 2) and 32768 times the tap sums.
     // Eight lanes for [r][p][half] at ((r kMaxPairs + p) 2 + half) 8, for [r][half] at (2 r + half) 8.
     std::vector<int32_t> mPairs;
     std::vector<int32_t> mBias;
