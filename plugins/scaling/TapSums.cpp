@@ -677,12 +677,53 @@ __attribute__((target("avx2"))) inline void statsAvx2(const __m256i* v, int n, _
 }
 
 
-// The blocks of limitedRowsAvx2, with the tap count NT fixed at compile time (0: n at run time).
-// Taps t and n - 1 - t share one interleaved vector: its multiply-add with (w[t], w[n - 1 - t])
-// gives their part of the sum, with (1, -1) their part of Lsum - Rsum (the x - 32768 offsets
-// cancel), so the statistics need no shuffles of their own; the centre tap is paired with zero.
-// A last block that overlaps the one before it instead of a scalar tail: out does not overlap the
-// rows, so the columns done twice get the same values.
+// The limited filtered values of sixteen columns from their loaded taps v[0] .. v[n - 1] (n odd):
+// taps t and n - 1 - t share one interleaved vector, whose multiply-add with the tap pair
+// (w[t], w[n - 1 - t]) in wLo[t] / wHi[t] (the unpacked low / high halves) gives their part of the
+// sum and with (1, -1) their part of Lsum - Rsum (the x - 32768 offsets cancel), so the statistics
+// need no shuffles of their own; wLo[n / 2] / wHi[n / 2] pair the centre tap with a zero. The sums
+// start from biasLo / biasHi (32768 times the tap sums). NT fixes n at compile time (0: runtimeN).
+template <int NT>
+__attribute__((target("avx2"))) inline __m256i limitedBlock(const __m256i* v, int runtimeN, const __m256i* wLo,
+                                                           const __m256i* wHi, __m256i biasLo, __m256i biasHi,
+                                                           __m128i sh)
+{
+    const int n = NT > 0 ? NT : runtimeN;
+    const int h = n / 2;
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i plusMinus = _mm256_set1_epi32(static_cast<int32_t>(0xffff0001u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cap = _mm256_set1_epi32(1023);
+    __m256i mn = v[0];
+    __m256i mx = v[0];
+    for (int t = 1; t < n; ++t) {
+        mn = _mm256_min_epu16(mn, v[t]);
+        mx = _mm256_max_epu16(mx, v[t]);
+    }
+    const __m256i centre = _mm256_xor_si256(v[h], flip);
+    __m256i lo = _mm256_add_epi32(biasLo, _mm256_madd_epi16(_mm256_unpacklo_epi16(centre, zero), wLo[h]));
+    __m256i hi = _mm256_add_epi32(biasHi, _mm256_madd_epi16(_mm256_unpackhi_epi16(centre, zero), wHi[h]));
+    __m256i edgeLo = zero;
+    __m256i edgeHi = zero;
+    for (int t = 0; t < h; ++t) {
+        const __m256i a = _mm256_xor_si256(v[t], flip);
+        const __m256i b = _mm256_xor_si256(v[n - 1 - t], flip);
+        const __m256i ul = _mm256_unpacklo_epi16(a, b);
+        const __m256i uh = _mm256_unpackhi_epi16(a, b);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(ul, wLo[t]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(uh, wHi[t]));
+        edgeLo = _mm256_add_epi32(edgeLo, _mm256_madd_epi16(ul, plusMinus));
+        edgeHi = _mm256_add_epi32(edgeHi, _mm256_madd_epi16(uh, plusMinus));
+    }
+    const __m256i r = _mm256_packus_epi32(_mm256_sra_epi32(lo, sh), _mm256_sra_epi32(hi, sh));
+    edgeLo = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeLo), 2), cap);
+    edgeHi = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeHi), 2), cap);
+    return limitAvx2(r, mn, mx, _mm256_packus_epi32(edgeLo, edgeHi));
+}
+
+// The blocks of limitedRowsAvx2 (NT as for limitedBlock). A last block that overlaps the one
+// before it instead of a scalar tail: out does not overlap the rows, so the columns done twice get
+// the same values.
 template <int NT>
 __attribute__((target("avx2"))) void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w,
                                                        int runtimeN, int shift, int count)
@@ -690,48 +731,19 @@ __attribute__((target("avx2"))) void limitedRowsBlocks(uint16_t* out, const uint
     const int n = NT > 0 ? NT : runtimeN;
     const int h = n / 2;
     const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
-    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
-    const __m256i plusMinus = _mm256_set1_epi32(static_cast<int32_t>(0xffff0001u));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i cap = _mm256_set1_epi32(1023);
     const __m128i sh = _mm_cvtsi32_si128(shift);
-    __m256i wp[kMaxTaps / 2];
+    __m256i wp[kMaxTaps / 2 + 1];
     for (int t = 0; t < h; ++t) {
         const int mirrored[2] = {w[t], w[n - 1 - t]};
         wp[t] = _mm256_set1_epi32(tapPair(mirrored, 2, 0));
     }
-    const __m256i wc = _mm256_set1_epi32(tapPair(w + h, 1, 0));
+    wp[h] = _mm256_set1_epi32(tapPair(w + h, 1, 0));
     for (int c = 0; c < count; c += 16) {
         c = std::min(c, count - 16);
         __m256i v[kMaxTaps];
         v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + c));
         for (int t = 1; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + c));
-        __m256i mn = v[0];
-        __m256i mx = v[0];
-        for (int t = 1; t < n; ++t) {
-            mn = _mm256_min_epu16(mn, v[t]);
-            mx = _mm256_max_epu16(mx, v[t]);
-        }
-        const __m256i centre = _mm256_xor_si256(v[h], flip);
-        __m256i lo = _mm256_add_epi32(bias, _mm256_madd_epi16(_mm256_unpacklo_epi16(centre, zero), wc));
-        __m256i hi = _mm256_add_epi32(bias, _mm256_madd_epi16(_mm256_unpackhi_epi16(centre, zero), wc));
-        __m256i edgeLo = zero;
-        __m256i edgeHi = zero;
-        for (int t = 0; t < h; ++t) {
-            const __m256i a = _mm256_xor_si256(v[t], flip);
-            const __m256i b = _mm256_xor_si256(v[n - 1 - t], flip);
-            const __m256i ul = _mm256_unpacklo_epi16(a, b);
-            const __m256i uh = _mm256_unpackhi_epi16(a, b);
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(ul, wp[t]));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(uh, wp[t]));
-            edgeLo = _mm256_add_epi32(edgeLo, _mm256_madd_epi16(ul, plusMinus));
-            edgeHi = _mm256_add_epi32(edgeHi, _mm256_madd_epi16(uh, plusMinus));
-        }
-        const __m256i r = _mm256_packus_epi32(_mm256_sra_epi32(lo, sh), _mm256_sra_epi32(hi, sh));
-        edgeLo = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeLo), 2), cap);
-        edgeHi = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeHi), 2), cap);
-        const __m256i g = _mm256_packus_epi32(edgeLo, edgeHi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), limitAvx2(r, mn, mx, g));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), limitedBlock<NT>(v, n, wp, wp, bias, bias, sh));
     }
 }
 
@@ -921,7 +933,6 @@ __attribute__((target("avx2"))) int limitedShuffled(uint16_t* out, const uint16_
                                                     const ShuffleTables& tab, __m128i sh, int r, long long b,
                                                     int count)
 {
-    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const int r2 = tab.next[r];
@@ -945,48 +956,17 @@ __attribute__((target("avx2"))) int limitedShuffled(uint16_t* out, const uint16_
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t + 8)), 1);
             v[t] = _mm256_or_si256(_mm256_shuffle_epi8(lo, m0), _mm256_shuffle_epi8(hi, m1));
         }
-        // Taps t and N - 1 - t share one interleaved vector for the sum and Lsum - Rsum.
-        constexpr int H = N / 2;
-        const __m256i plusMinus = _mm256_set1_epi32(static_cast<int32_t>(0xffff0001u));
-        const __m256i zero = _mm256_setzero_si256();
         const int32_t* bias = tab.bias + 16 * r;
         const int32_t* pairs = tab.pairs + 16 * tab.maxPairs * r;
-        __m256i mn = v[0];
-        __m256i mx = v[0];
-        for (int t = 1; t < N; ++t) {
-            mn = _mm256_min_epu16(mn, v[t]);
-            mx = _mm256_max_epu16(mx, v[t]);
+        __m256i wLo[N / 2 + 1];
+        __m256i wHi[N / 2 + 1];
+        for (int k = 0; k <= N / 2; ++k) {
+            wLo[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k));
+            wHi[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k + 8));
         }
-        const __m256i centre = _mm256_xor_si256(v[H], flip);
-        __m256i sumLo = _mm256_add_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias)),
-            _mm256_madd_epi16(_mm256_unpacklo_epi16(centre, zero),
-                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * H))));
-        __m256i sumHi = _mm256_add_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 8)),
-            _mm256_madd_epi16(_mm256_unpackhi_epi16(centre, zero),
-                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * H + 8))));
-        __m256i edgeLo = zero;
-        __m256i edgeHi = zero;
-        for (int k = 0; k < H; ++k) {
-            const __m256i a = _mm256_xor_si256(v[k], flip);
-            const __m256i c = _mm256_xor_si256(v[N - 1 - k], flip);
-            const __m256i ul = _mm256_unpacklo_epi16(a, c);
-            const __m256i uh = _mm256_unpackhi_epi16(a, c);
-            sumLo = _mm256_add_epi32(
-                sumLo, _mm256_madd_epi16(ul, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k))));
-            sumHi = _mm256_add_epi32(
-                sumHi,
-                _mm256_madd_epi16(uh, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k + 8))));
-            edgeLo = _mm256_add_epi32(edgeLo, _mm256_madd_epi16(ul, plusMinus));
-            edgeHi = _mm256_add_epi32(edgeHi, _mm256_madd_epi16(uh, plusMinus));
-        }
-        const __m256i filtered = _mm256_packus_epi32(_mm256_sra_epi32(sumLo, sh), _mm256_sra_epi32(sumHi, sh));
-        const __m256i cap = _mm256_set1_epi32(1023);
-        edgeLo = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeLo), 2), cap);
-        edgeHi = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeHi), 2), cap);
-        const __m256i g = _mm256_packus_epi32(edgeLo, edgeHi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), limitAvx2(filtered, mn, mx, g));
+        const __m256i biasLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias));
+        const __m256i biasHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), limitedBlock<N>(v, N, wLo, wHi, biasLo, biasHi, sh));
         b = b2 + tab.advance[r2];
         r = tab.next[r2];
     }
