@@ -145,7 +145,8 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
             if (!pairs)
                 for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
             // The limited interior outputs, sums and limiter in one go (X:Y other than 3:2 and 1:1).
-            const TapSums::PositionPicker limited(X, Y, Limit && !pairs ? isa : TapSums::Isa::Scalar, rows, N, 12);
+            const bool gathered = Limit && !pairs && !(X == 1 && Y == 1);
+            const TapSums::PositionPicker limited(X, Y, gathered ? isa : TapSums::Isa::Scalar, rows, N, 12);
             for (int r = r0; r < r1; ++r) {
                 const uint16_t* x = in.row(r);
                 uint16_t* o = out.row(r);
