@@ -113,30 +113,6 @@ inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
     return shiftClamp(acc);
 }
 
-// The limiter over the interior outputs j1 .. j2 - 1 of a line of filtered values o, whose windows
-// x[s - h] .. x[s + h] (s = floor(j X / Y)) lie in the line. The window statistics are taken at
-// every source position of a chunk, then picked at the outputs' positions by picker (of X:Y).
-void limitInterior(uint16_t* o, const uint16_t* x, int n, int X, int Y, int j1, int j2,
-                   const TapSums::PositionPicker& picker, TapSums::Isa isa)
-{
-    constexpr int kChunk = 1024;
-    const int h = n / 2;
-    const int perChunk = std::max(1, static_cast<int>((static_cast<long long>(kChunk - 1) * Y) / X));
-    uint16_t mnS[kChunk], mxS[kChunk], gS[kChunk];
-    uint16_t mnO[kChunk], mxO[kChunk], gO[kChunk];
-    for (int ja = j1; ja < j2; ja += perChunk) {
-        const int jb = std::min(j2, ja + perChunk);
-        const long long sa = (static_cast<long long>(ja) * X) / Y;
-        const long long sb = (static_cast<long long>(jb - 1) * X) / Y;
-        const int count = static_cast<int>(sb - sa + 1);
-        TapSums::windowStats(mnS, mxS, gS, x + (sa - h), n, count, isa);
-        const uint16_t* from[3] = {mnS, mxS, gS};
-        uint16_t* to[3] = {mnO, mxO, gO};
-        picker.pick(to, from, count, ja, jb - ja);
-        TapSums::limitSamples(o + ja, o + ja, mnO, mxO, gO, jb - ja, isa);
-    }
-}
-
 // Output j reads around source sample floor(j X / Y) (the sum of the kernel's steps of phases
 // 0 .. j-1, checked by checkKernel). Border form while that is below H, interior form while it is below
 // L - H - 1, then border form again; the output width bounds every zone, which matters only for lines
@@ -150,10 +126,12 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
     const long long L = in.cols();
     const int outCols = out.cols();
     const auto source = [X, Y](long long j) { return (j * X) / Y; };
-    int j1 = 0;
-    while (j1 < outCols && source(j1) < H) ++j1;
-    int j2 = j1;
-    while (j2 < outCols && source(j2) < L - H - 1) ++j2;
+    // The first output whose source sample is at least v: source(j) >= v exactly when j X >= v Y.
+    const auto firstFrom = [X, Y, outCols](long long v) {
+        return static_cast<int>(std::min<long long>(v <= 0 ? 0 : (v * Y + X - 1) / X, outCols));
+    };
+    const int j1 = firstFrom(H);
+    const int j2 = std::max(j1, firstFrom(L - H - 1));
     if (std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
         // Without the limiter the border and interior forms are one sum over clamped indices; the
         // limiter then revisits the interior outputs j1 .. j2 - 1.
@@ -161,14 +139,14 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
         const bool pairs = X == 3 && Y == 2;
         const bool fits = Y <= static_cast<int>(sizeof(rows) / sizeof(rows[0]));
         // Windows that lie in the line with room for the SIMD loads, between two border stretches.
-        int jA = 0;
-        while (jA < outCols && source(jA) < H) ++jA;
-        int jB = jA;
-        while (jB < outCols && source(jB) - H + TapSums::windowLoad(N) <= L) ++jB;
+        const int jA = j1;
+        const int jB = std::max(jA, firstFrom(L + H - TapSums::windowLoad(N) + 1));
         if (pairs || fits) {
-            const TapSums::PositionPicker picker(X, Y, Limit ? isa : TapSums::Isa::Scalar);
             if (!pairs)
                 for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
+            // The limited interior outputs, sums and limiter in one go (X:Y other than 3:2 and 1:1).
+            const bool gathered = Limit && !pairs && !(X == 1 && Y == 1);
+            const TapSums::PositionPicker limited(X, Y, gathered ? isa : TapSums::Isa::Scalar, rows, N, 12);
             for (int r = r0; r < r1; ++r) {
                 const uint16_t* x = in.row(r);
                 uint16_t* o = out.row(r);
@@ -192,6 +170,17 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
                     continue;
                 }
+                if (Limit) {
+                    // Border outputs as clamped sums, the interior windows all lie in the line.
+                    for (int j = 0; j < j1; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                    kernel.getRow(j % Y));
+                    if (j1 < j2) limited.limitedWindows(o + j1, x, static_cast<int>(L), j1, j2 - j1);
+                    for (int j = std::max(j1, j2); j < outCols; ++j)
+                        o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
+                                                    kernel.getRow(j % Y));
+                    continue;
+                }
                 for (int j = 0; j < jA; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
@@ -199,7 +188,6 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 for (int j = jB; j < outCols; ++j)
                     o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                 kernel.getRow(j % Y));
-                if (Limit) limitInterior(o, x, N, X, Y, j1, j2, picker, isa);
             }
             return;
         }

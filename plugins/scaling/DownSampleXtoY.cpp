@@ -65,21 +65,51 @@ ErrorValue PassStripesProcessor::bothPasses(int first, int count)
     if (count <= 0 || mInput->numPlanes() == 0) return ErrorValue();
     const FilterKernel& kernel = mOwner->getFilterKernel();
     const int L = mInput->height();
+    const int outCols = mOutput->width();
+    // The stripe's outputs run in chunks of this many rows through a band that stays in the core's
+    // cache between the passes; the input rows two chunks share move up the band instead of being
+    // filtered again.
+    constexpr int kChunkRows = 16;
     int firstIn = 0;
     int lastIn = 0;
-    verticalPassInputRows(L, mParams, first, count, firstIn, lastIn);
-    const int bandRows = lastIn - firstIn + 1;
-    const int outCols = mOutput->width();
+    verticalPassInputRows(L, mParams, first, std::min(count, kChunkRows), firstIn, lastIn);
+    int capacity = lastIn - firstIn + 1;
+    for (int f = first; f < first + count; f += kChunkRows) {
+        verticalPassInputRows(L, mParams, f, std::min(kChunkRows, first + count - f), firstIn, lastIn);
+        capacity = std::max(capacity, lastIn - firstIn + 1);
+    }
     try {
-        Orvik::matrix<unsigned short> band(bandRows, outCols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
+        Orvik::matrix<unsigned short> band(capacity, outCols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
                                            Vexa::Memory::StandardMemAllocator());
         for (int i = 0; i < mInput->numPlanes(); ++i) {
-            Orvik::matrix<unsigned short> rows;
-            rows.map((*mInput)[i], Orvik::AOI(firstIn, bandRows, 0, mInput->width()));
-            ErrorValue err = downsampleHorizontalPass(band, rows, kernel, mParams, 0, bandRows);
-            if (err.isError()) return err;
-            err = downsampleVerticalPassRows((*mOutput)[i], band, firstIn, L, kernel, mParams, first, count);
-            if (err.isError()) return err;
+            // The band holds the filtered input rows bandFirst .. bandFirst + held - 1 from its top.
+            int bandFirst = 0;
+            int held = 0;
+            for (int f = first; f < first + count; f += kChunkRows) {
+                const int rows = std::min(kChunkRows, first + count - f);
+                verticalPassInputRows(L, mParams, f, rows, firstIn, lastIn);
+                const int keepFrom = std::max(firstIn, bandFirst);
+                const int keep = std::max(0, bandFirst + held - keepFrom);
+                for (int r = 0; r < keep; ++r)
+                    std::copy(band.row(keepFrom - bandFirst + r), band.row(keepFrom - bandFirst + r) + outCols,
+                              band.row(r));
+                bandFirst = keep > 0 ? keepFrom : firstIn;
+                held = keep;
+                const int fresh = lastIn - (bandFirst + held) + 1;
+                if (fresh > 0) {
+                    Orvik::matrix<unsigned short> in;
+                    Orvik::matrix<unsigned short> to;
+                    in.map((*mInput)[i], Orvik::AOI(bandFirst + held, fresh, 0, mInput->width()));
+                    to.map(band, Orvik::AOI(held, fresh, 0, outCols));
+                    ErrorValue err = downsampleHorizontalPass(to, in, kernel, mParams, 0, fresh);
+                    if (err.isError()) return err;
+                    held += fresh;
+                }
+                Orvik::matrix<unsigned short> from;
+                from.map(band, Orvik::AOI(0, held, 0, outCols));
+                ErrorValue err = downsampleVerticalPassRows((*mOutput)[i], from, bandFirst, L, kernel, mParams, f, rows);
+                if (err.isError()) return err;
+            }
         }
     } catch (const ErrorValue& e) {
         return e;

@@ -676,43 +676,92 @@ __attribute__((target("avx2"))) inline void statsAvx2(const __m256i* v, int n, _
     g = _mm256_packus_epi32(lo, hi);
 }
 
+
+// The limited filtered values of sixteen columns from their loaded taps v[0] .. v[n - 1] (n odd):
+// taps t and n - 1 - t share one interleaved vector, whose multiply-add with the tap pair
+// (w[t], w[n - 1 - t]) in wLo[t] / wHi[t] (the unpacked low / high halves) gives their part of the
+// sum and with (1, -1) their part of Lsum - Rsum (the x - 32768 offsets cancel), so the statistics
+// need no shuffles of their own; wLo[n / 2] / wHi[n / 2] pair the centre tap with a zero. The sums
+// start from biasLo / biasHi (32768 times the tap sums). NT fixes n at compile time (0: runtimeN).
+template <int NT>
+__attribute__((target("avx2"))) inline __m256i limitedBlock(const __m256i* v, int runtimeN, const __m256i* wLo,
+                                                           const __m256i* wHi, __m256i biasLo, __m256i biasHi,
+                                                           __m128i sh)
+{
+    const int n = NT > 0 ? NT : runtimeN;
+    const int h = n / 2;
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i plusMinus = _mm256_set1_epi32(static_cast<int32_t>(0xffff0001u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cap = _mm256_set1_epi32(1023);
+    __m256i mn = v[0];
+    __m256i mx = v[0];
+    for (int t = 1; t < n; ++t) {
+        mn = _mm256_min_epu16(mn, v[t]);
+        mx = _mm256_max_epu16(mx, v[t]);
+    }
+    const __m256i centre = _mm256_xor_si256(v[h], flip);
+    __m256i lo = _mm256_add_epi32(biasLo, _mm256_madd_epi16(_mm256_unpacklo_epi16(centre, zero), wLo[h]));
+    __m256i hi = _mm256_add_epi32(biasHi, _mm256_madd_epi16(_mm256_unpackhi_epi16(centre, zero), wHi[h]));
+    __m256i edgeLo = zero;
+    __m256i edgeHi = zero;
+    for (int t = 0; t < h; ++t) {
+        const __m256i a = _mm256_xor_si256(v[t], flip);
+        const __m256i b = _mm256_xor_si256(v[n - 1 - t], flip);
+        const __m256i ul = _mm256_unpacklo_epi16(a, b);
+        const __m256i uh = _mm256_unpackhi_epi16(a, b);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(ul, wLo[t]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(uh, wHi[t]));
+        edgeLo = _mm256_add_epi32(edgeLo, _mm256_madd_epi16(ul, plusMinus));
+        edgeHi = _mm256_add_epi32(edgeHi, _mm256_madd_epi16(uh, plusMinus));
+    }
+    const __m256i r = _mm256_packus_epi32(_mm256_sra_epi32(lo, sh), _mm256_sra_epi32(hi, sh));
+    edgeLo = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeLo), 2), cap);
+    edgeHi = _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(edgeHi), 2), cap);
+    return limitAvx2(r, mn, mx, _mm256_packus_epi32(edgeLo, edgeHi));
+}
+
+// The blocks of limitedRowsAvx2 (NT as for limitedBlock). A last block that overlaps the one
+// before it instead of a scalar tail: out does not overlap the rows, so the columns done twice get
+// the same values.
+template <int NT>
+__attribute__((target("avx2"))) void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w,
+                                                       int runtimeN, int shift, int count)
+{
+    const int n = NT > 0 ? NT : runtimeN;
+    const int h = n / 2;
+    const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m256i wp[kMaxTaps / 2 + 1];
+    for (int t = 0; t < h; ++t) {
+        const int mirrored[2] = {w[t], w[n - 1 - t]};
+        wp[t] = _mm256_set1_epi32(tapPair(mirrored, 2, 0));
+    }
+    wp[h] = _mm256_set1_epi32(tapPair(w + h, 1, 0));
+    for (int c = 0; c < count; c += 16) {
+        c = std::min(c, count - 16);
+        __m256i v[kMaxTaps];
+        v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + c));
+        for (int t = 1; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + c));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), limitedBlock<NT>(v, n, wp, wp, bias, bias, sh));
+    }
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
                                                      int shift, int count)
 {
-    if (n < 1 || n >= kMaxTaps) {
+    if (n < 1 || n >= kMaxTaps || (n & 1) == 0 || count < 16) {
         limitedRowsScalar(out, rows, w, n, shift, count);
         return;
     }
-    const __m256i bias = _mm256_set1_epi32(offsetBias(w, n));
-    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
-    const __m128i sh = _mm_cvtsi32_si128(shift);
-    const int pairs = (n + 1) / 2;
-    __m256i wp[kMaxTaps / 2];
-    for (int p = 0; p < pairs; ++p) wp[p] = _mm256_set1_epi32(tapPair(w, n, p));
-    int c = 0;
-    for (; c + 16 <= count; c += 16) {
-        __m256i v[kMaxTaps];
-        for (int t = 0; t < n; ++t) v[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + c));
-        v[n] = _mm256_set1_epi16(static_cast<short>(0x8000));
-        __m256i lo = bias;
-        __m256i hi = bias;
-        for (int p = 0; p < pairs; ++p) {
-            // v[n] flips to zero, the partner of an odd last tap.
-            const __m256i a = _mm256_xor_si256(v[2 * p], flip);
-            const __m256i b = _mm256_xor_si256(v[2 * p + 1], flip);
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp[p]));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp[p]));
-        }
-        const __m256i r = _mm256_packus_epi32(_mm256_sra_epi32(lo, sh), _mm256_sra_epi32(hi, sh));
-        __m256i mn, mx, g;
-        statsAvx2(v, n, mn, mx, g);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), limitAvx2(r, mn, mx, g));
-    }
-    const uint16_t* tail[kMaxTaps];
-    for (int t = 0; t < n; ++t) tail[t] = rows[t] + c;
-    limitedRowsScalar(out + c, tail, w, n, shift, count - c);
+    if (n == 7)
+        limitedRowsBlocks<7>(out, rows, w, n, shift, count);
+    else if (n == 9)
+        limitedRowsBlocks<9>(out, rows, w, n, shift, count);
+    else
+        limitedRowsBlocks<0>(out, rows, w, n, shift, count);
 }
 
 __attribute__((target("avx2"))) void windowStatsAvx2(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x,
@@ -800,10 +849,31 @@ void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const ui
         limitSamplesScalar(out, r, mn, mx, g, count);
 }
 
-PositionPicker::PositionPicker(int X, int Y, Isa isa)
-    : mX(X), mY(Y), mShuffle(usableIsa(isa) != Isa::Scalar && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases)
+PositionPicker::PositionPicker(int X, int Y, Isa isa, const int* const* rows, int n, int shift)
+    : mX(X),
+      mY(Y),
+      mN(n),
+      mShift(shift),
+      mShuffle(usableIsa(isa) == Isa::Avx2 && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases && n >= 1 &&
+               n < kMaxTaps && (n & 1) != 0),
+      mRows(rows)
 {
+    for (int r = 0; r < Y && mShuffle; ++r) mShuffle = simdExact(rows[r], n);
     if (!mShuffle) return;
+    mPairs.assign(static_cast<size_t>(Y) * kMaxPairs * 16, 0);
+    mBias.assign(static_cast<size_t>(Y) * 16, 0);
+    const int pairs = (n + 1) / 2;
+    int32_t phasePairs[kMaxPhases][kMaxPairs];
+    int32_t phaseBias[kMaxPhases];
+    // Pair p < n / 2 takes taps p and n - 1 - p, pair n / 2 the centre tap and a zero.
+    for (int r = 0; r < Y; ++r) {
+        for (int p = 0; p < n / 2; ++p) {
+            const int mirrored[2] = {rows[r][p], rows[r][n - 1 - p]};
+            phasePairs[r][p] = tapPair(mirrored, 2, 0);
+        }
+        phasePairs[r][n / 2] = tapPair(rows[r] + n / 2, 1, 0);
+        phaseBias[r] = offsetBias(rows[r], n);
+    }
     for (int r = 0; r < Y; ++r) {
         const long long base = static_cast<long long>(r) * X / Y;
         for (int i = 0; i < 8; ++i) {
@@ -816,58 +886,116 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa)
         }
         mAdvance[r] = static_cast<uint8_t>(static_cast<long long>(r + 8) * X / Y - base);
         mNext[r] = static_cast<uint8_t>((r + 8) % Y);
+        for (int half = 0; half < 2; ++half) {
+            for (int lane = 0; lane < 8; ++lane) {
+                const int i = (lane < 4 ? lane : lane + 4) + 4 * half;
+                const int phase = (r + i) % Y;
+                for (int p = 0; p < pairs; ++p)
+                    mPairs[static_cast<size_t>(((r * kMaxPairs + p) * 2 + half) * 8 + lane)] = phasePairs[phase][p];
+                mBias[static_cast<size_t>((2 * r + half) * 8 + lane)] = phaseBias[phase];
+            }
+        }
+    }
+}
+
+void PositionPicker::limitedWindowsScalar(uint16_t* out, const uint16_t* x, int X, int Y, const int* const* rows,
+                                          int n, int shift, int j0, int count)
+{
+    const int h = n / 2;
+    polyphaseWindowsScalar(out, x, j0, j0 + count, X, Y, rows, n, h, shift);
+    for (int i = 0; i < count; ++i) {
+        const long long s = static_cast<long long>(j0 + i) * X / Y;
+        uint16_t mn, mx, g;
+        windowStatsScalar(&mn, &mx, &g, x + (s - h), n, 1);
+        out[i] = static_cast<uint16_t>(limitedSample(out[i], mn, mx, g));
     }
 }
 
 #ifdef TAPSUMS_X86
 namespace {
 
-__attribute__((target("ssse3"))) void pickShuffled(uint16_t* const* out, const uint16_t* const* in, int inCount,
-                                                   const int8_t (*masks)[2][16], const uint8_t* advance,
-                                                   const uint8_t* next, int& r, int& k, int& i, int count)
+// The tables of a picker for limitedShuffled.
+struct ShuffleTables {
+    const int8_t (*masks)[2][16];
+    const uint8_t* advance;
+    const uint8_t* next;
+    const int32_t* pairs;  // as PositionPicker::mPairs
+    const int32_t* bias;
+    int maxPairs;
+};
+
+// Sixteen outputs at a time from phase r: outputs j .. j + 7 in the low 128-bit lane (window starts
+// from b on), j + 8 .. j + 15 in the high one (from b + advance[r], phase next[r]). Tap t of a lane
+// comes from the sixteen samples after its base + t, the low or the high eight picked by the masks.
+// Returns the outputs done; stops where the loads of the high lane would pass x[L - 1].
+template <int N>
+__attribute__((target("avx2"))) int limitedShuffled(uint16_t* out, const uint16_t* x, long long L,
+                                                    const ShuffleTables& tab, __m128i sh, int r, long long b,
+                                                    int count)
 {
-    for (; i + 8 <= count && k + 16 <= inCount; i += 8) {
-        const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][0]));
-        const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[r][1]));
-        for (int a = 0; a < 3; ++a) {
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[a] + k + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[a] + i),
-                             _mm_or_si128(_mm_shuffle_epi8(v0, lo), _mm_shuffle_epi8(v1, hi)));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const int r2 = tab.next[r];
+        const long long b2 = b + tab.advance[r];
+        if (b2 + N + 15 > L) break;
+        const __m256i m0 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r][0]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r2][0])), 1);
+        const __m256i m1 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r][1]))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(tab.masks[r2][1])), 1);
+        const uint16_t* p = x + b;
+        const uint16_t* q = x + b2;
+        __m256i v[N];
+        for (int t = 0; t < N; ++t) {
+            const __m256i lo = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t)), 1);
+            const __m256i hi = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t + 8))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + t + 8)), 1);
+            v[t] = _mm256_or_si256(_mm256_shuffle_epi8(lo, m0), _mm256_shuffle_epi8(hi, m1));
         }
-        k += advance[r];
-        r = next[r];
+        const int32_t* bias = tab.bias + 16 * r;
+        const int32_t* pairs = tab.pairs + 16 * tab.maxPairs * r;
+        __m256i wLo[N / 2 + 1];
+        __m256i wHi[N / 2 + 1];
+        for (int k = 0; k <= N / 2; ++k) {
+            wLo[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k));
+            wHi[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * k + 8));
+        }
+        const __m256i biasLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias));
+        const __m256i biasHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), limitedBlock<N>(v, N, wLo, wHi, biasLo, biasHi, sh));
+        b = b2 + tab.advance[r2];
+        r = tab.next[r2];
     }
+    return i;
 }
 
 }  // namespace
 #endif
 
-void PositionPicker::pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0,
-                          int count) const
+void PositionPicker::limitedWindows(uint16_t* out, const uint16_t* x, int L, int j0, int count) const
 {
     int i = 0;
 #ifdef TAPSUMS_X86
     if (mShuffle) {
-        int r = static_cast<int>(j0 % mY);
-        int k = 0;
-        pickShuffled(out, in, inCount, mMasks, mAdvance, mNext, r, k, i, count);
+        const ShuffleTables tab{mMasks, mAdvance, mNext, mPairs.data(), mBias.data(), kMaxPairs};
+        const __m128i sh = _mm_cvtsi32_si128(mShift);
+        const int r = j0 % mY;
+        const long long b = static_cast<long long>(j0) * mX / mY - mN / 2;
+        if (mN == 7)
+            i = limitedShuffled<7>(out, x, L, tab, sh, r, b, count);
+        else if (mN == 9)
+            i = limitedShuffled<9>(out, x, L, tab, sh, r, b, count);
+        else if (mN == 5)
+            i = limitedShuffled<5>(out, x, L, tab, sh, r, b, count);
+        else if (mN == 3)
+            i = limitedShuffled<3>(out, x, L, tab, sh, r, b, count);
     }
 #endif
-    // The rest with the position advanced by X / Y and a carried remainder.
-    const int whole = mX / mY;
-    const int part = mX % mY;
-    int k = static_cast<int>((j0 + i) * mX / mY - j0 * mX / mY);
-    int rem = static_cast<int>((j0 + i) * mX % mY);
-    for (; i < count; ++i) {
-        for (int a = 0; a < 3; ++a) out[a][i] = in[a][k];
-        k += whole;
-        rem += part;
-        if (rem >= mY) {
-            rem -= mY;
-            ++k;
-        }
-    }
+    if (i < count) limitedWindowsScalar(out + i, x, mX, mY, mRows, mN, mShift, j0 + i, count - i);
 }
 
 }  // namespace TapSums

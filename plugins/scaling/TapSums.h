@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace TapSums {
 
@@ -92,6 +93,7 @@ inline int limitedSample(int r, int mn, int mx, int g)
 // row n / 2). n odd, n < kMaxTaps. The SIMD forms take the same x - 32768 sums (also for
 // Lsum - Rsum, whose offsets cancel) and the limiter in 16-bit lanes with the division by 1023 done
 // exactly by shifts; limitedRows takes them only when simdExact(w, n).
+// out must not overlap the rows.
 void limitedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa);
@@ -110,24 +112,42 @@ void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn, cons
 void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                   int count, Isa isa);
 
-// Picks, for the outputs j0 .. j0 + count - 1 of a ratio X:Y, the values at their source positions
-// from arrays indexed by source position relative to s(j0): out[a][i] = in[a][s(j0 + i) - s(j0)]
-// for a < 3, s(j) = floor(j X / Y); in[a] holds inCount values. The SIMD form (X <= 2 Y, Y <= 64)
-// picks eight outputs with two byte shuffles whose masks depend only on the phase j mod Y, built
-// once per picker.
+// The interior of a polyphase horizontal pass of ratio X:Y with the overshoot limiter: for i in
+// [0, count), with j = j0 + i, s(j) = floor(j X / Y) and the window x[s(j) - n / 2] ..
+// x[s(j) - n / 2 + n - 1], out[i] = limitedSample(r, mn, mx, g) with r the sum of
+// polyphaseWindowsScalar (kernel row j mod Y, h = n / 2) and mn, mx, g the window's statistics.
+// Every window must lie in the line x[0] .. x[L - 1]. n odd, n < kMaxTaps; rows (an array of Y rows)
+// and its rows must outlive the picker. The AVX2 form (X <= 2 Y, Y <= 64, every row simdExact) takes sixteen outputs
+// at a time: it gathers each tap of their windows straight from the line with byte shuffles whose
+// masks depend only on the phase j mod Y, sums them against per-output tap pairs and takes the
+// statistics from the same vectors; masks and tap tables are built once per picker. Near the end
+// of the line, where its loads would pass x[L - 1], it leaves the outputs to the scalar form.
 class PositionPicker {
 public:
-    PositionPicker(int X, int Y, Isa isa);
-    void pick(uint16_t* const* out, const uint16_t* const* in, int inCount, long long j0, int count) const;
+    PositionPicker(int X, int Y, Isa isa, const int* const* rows, int n, int shift);
+    void limitedWindows(uint16_t* out, const uint16_t* x, int L, int j0, int count) const;
+    // The scalar form, the definition.
+    static void limitedWindowsScalar(uint16_t* out, const uint16_t* x, int X, int Y, const int* const* rows, int n,
+                                     int shift, int j0, int count);
 
 private:
     static constexpr int kMaxPhases = 64;
+    static constexpr int kMaxPairs = kMaxTaps / 2;
     int mX;
     int mY;
+    int mN;
+    int mShift;
     bool mShuffle;
+    const int* const* mRows;
     alignas(16) int8_t mMasks[kMaxPhases][2][16];
     uint8_t mAdvance[kMaxPhases];
     uint8_t mNext[kMaxPhases];
+    // For the sixteen outputs from phase r, 32-bit lanes in the order of the multiply-adds (outputs
+    // 0 .. 3 | 8 .. 11, then 4 .. 7 | 12 .. 15): the taps p and n - 1 - p (p < n / 2; the centre tap
+    // and a zero for p = n / 2) and 32768 times the tap sums.
+    // Eight lanes for [r][p][half] at ((r kMaxPairs + p) 2 + half) 8, for [r][half] at (2 r + half) 8.
+    std::vector<int32_t> mPairs;
+    std::vector<int32_t> mBias;
 };
 
 }  // namespace TapSums

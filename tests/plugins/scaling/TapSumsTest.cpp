@@ -246,6 +246,57 @@ TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
     EXPECT_EQ(1023, g);
 }
 
+TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
+{
+    // Ratios up to 2:1 (the shuffled form's reach), starts across the phases, counts around the
+    // sixteen-output blocks, and lines that end right after the last window, so that the last
+    // blocks fall back to the scalar form. Each phase has taps of its own.
+    const int ratios[][2] = {{45, 32}, {4, 3}, {2, 1}, {1, 1}, {5, 4}};
+    const int starts[] = {0, 5, 31, 1000};
+    const int counts[] = {0, 1, 16, 17, 47, 200};
+    std::mt19937 gen(17);
+    for (const auto& ratio : ratios) {
+        const int X = ratio[0];
+        const int Y = ratio[1];
+        for (int n : {3, 7, 9}) {
+            std::vector<std::vector<int>> taps(static_cast<size_t>(Y));
+            std::vector<const int*> rows;
+            for (std::vector<int>& w : taps) {
+                for (int t = 0; t < n; ++t) w.push_back(static_cast<int>(gen() % 1401) - 700);
+                w[static_cast<size_t>(n / 2)] = 4096;
+                rows.push_back(w.data());
+            }
+            const TapSums::PositionPicker picker(X, Y, TapSums::Isa::Avx2, rows.data(), n, 12);
+            for (int j0 : starts) {
+                for (int count : counts) {
+                    const long long last = static_cast<long long>(j0 + std::max(count, 1) - 1) * X / Y;
+                    const int L = static_cast<int>(last + n / 2 + 1);
+                    if (static_cast<long long>(j0) * X / Y < n / 2) continue;
+                    std::vector<uint16_t> line = samples(static_cast<size_t>(L), 300u + n + count);
+                    for (size_t i = 0; i < line.size(); ++i) line[i] = line[i / 4 * 4];
+                    std::vector<uint16_t> want(static_cast<size_t>(count) + 1, 7), got(want), plain(want);
+                    TapSums::PositionPicker::limitedWindowsScalar(want.data(), line.data(), X, Y, rows.data(), n,
+                                                                  12, j0, count);
+                    picker.limitedWindows(got.data(), line.data(), L, j0, count);
+                    EXPECT_EQ(want, got) << X << ":" << Y << " taps " << n << " from " << j0 << " count " << count;
+                    // The scalar form is the pass's limiter (7 or 9 taps) on the plain sums at each
+                    // output's window.
+                    if (n != 7 && n != 9) continue;
+                    TapSums::polyphaseWindowsScalar(plain.data(), line.data(), j0, j0 + count, X, Y, rows.data(), n,
+                                                    n / 2, 12);
+                    for (int i = 0; i < count; ++i) {
+                        const long long s = static_cast<long long>(j0 + i) * X / Y;
+                        ASSERT_EQ(limitOvershoot(plain[static_cast<size_t>(i)], line.data() + (s - n / 2), n),
+                                  want[static_cast<size_t>(i)]);
+                    }
+                    EXPECT_EQ(7, want[static_cast<size_t>(count)]);
+                    EXPECT_EQ(7, got[static_cast<size_t>(count)]);
+                }
+            }
+        }
+    }
+}
+
 // Every downsampler with the limiter on gives the same samples with every SIMD form as with the
 // scalar passes, on random blocks (edges everywhere, so the limiter acts on both sides), on sizes
 // with short and odd lines and lines longer than the horizontal limiter's chunks.

@@ -45,7 +45,7 @@ int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_conc
 
 template <int X, int Y>
 void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar, int direction = 0,
-                int sharpness = 100)
+                int sharpness = 100, int sharpnessLimit = 200, int filterSize = 7)
 {
     const Image16& src = frame(cols, rows);
     Image16 dst;
@@ -56,7 +56,7 @@ void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool s
     ds.setThreadingStrategy("stripes");
     ds.setNumThreads(threads);
     for (auto _ : state) {
-        const ErrorValue err = ds.process(src, dst, sharpness, 200, 7, direction, pool);
+        const ErrorValue err = ds.process(src, dst, sharpness, sharpnessLimit, filterSize, direction, pool);
         if (err.isError()) {
             state.SkipWithError(err.getMsg().c_str());
             break;
@@ -118,6 +118,13 @@ void BM_Limited45to32_2880_OneThreadScalar(benchmark::State& s) { limited<45, 32
 void BM_Limited45to32_2880_AllCores(benchmark::State& s) { limited<45, 32>(s, 2880, 1620, true, false); }
 void BM_Limited45to32_2880_AllCoresScalar(benchmark::State& s) { limited<45, 32>(s, 2880, 1620, true, true); }
 void BM_Limited1to1_2880_OneThread(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, false, false); }
+// As the decoder's default graph runs the node on a 4448 x 3096 frame: no downscale (1:1), nine
+// taps, the limiter on (limit 0).
+void BM_Limited1to1_4448_NineTaps_OneThread(benchmark::State& s) { fixedRatio<1, 1>(s, 4448, 3096, 1, false, 0, 90, 0, 9); }
+void BM_Limited1to1_4448_NineTaps_AllCores(benchmark::State& s)
+{
+    fixedRatio<1, 1>(s, 4448, 3096, allCores(), false, 0, 90, 0, 9);
+}
 void BM_Limited1to1_2880_OneThreadScalar(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, false, true); }
 void BM_Limited1to1_2880_AllCores(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, true, false); }
 void BM_Limited1to1_2880_AllCoresScalar(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, true, true); }
@@ -188,6 +195,8 @@ BENCHMARK(BM_Limited3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_Limited3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited3to2_2880_AllCoresScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_4448_NineTaps_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_4448_NineTaps_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited45to32_4448_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited45to32_4448_AllCoresScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
