@@ -13,6 +13,45 @@ bool isInterleavedRgb(const Korvane::RgbImageData& d) {
            g.data == r.data + 1 && b.data == g.data + 1;
 }
 
+// The copy writes each channel's row r at its data pointer + r * rowStride bytes, its samples
+// elementStride apart. A destination whose strides describe anything else (an RGBA buffer, rows
+// closer than a row's samples, an odd byte stride) would get samples in the wrong places, so it is
+// refused before anything is written.
+Korvane::ErrorValue checkRowStride(const Korvane::ChannelData& channel, int c, int height, int rowBytes) {
+    const std::int64_t stride = channel.rowStride;
+    if (height > 1 && (stride % 2 != 0 || (stride < 0 ? -stride : stride) < rowBytes))
+        return Korvane::ErrorValue(
+            "copyImageData: channel %d of the destination has a row stride of %d bytes; the copy writes rows of %d "
+            "bytes and needs an even stride of at least that",
+            c, channel.rowStride, rowBytes);
+    return Korvane::ErrorValue();
+}
+
+Korvane::ErrorValue checkPlanarStrides(const Korvane::RgbImageData& d, int channels, int width) {
+    for (int c = 0; c < channels; ++c) {
+        const Korvane::ChannelData& channel = d.channelData(c);
+        if (channel.elementStride != 1)
+            return Korvane::ErrorValue(
+                "copyImageData: channel %d of the destination has an element stride of %d; the copy writes planar "
+                "(element stride 1) or interleaved RGB or BGR (element stride 3, channels 2 bytes apart)",
+                c, channel.elementStride);
+        const Korvane::ErrorValue err = checkRowStride(channel, c, d.height(), width * 2);
+        if (err.isError()) return err;
+    }
+    return Korvane::ErrorValue();
+}
+
+// The interleaved rows are written with the red channel's row stride: the other two must say the same.
+Korvane::ErrorValue checkInterleavedStrides(const Korvane::RgbImageData& d, int width) {
+    const std::int32_t r = d.channelData(0).rowStride, g = d.channelData(1).rowStride, b = d.channelData(2).rowStride;
+    if (d.height() > 1 && (g != r || b != r))
+        return Korvane::ErrorValue(
+            "copyImageData: the channels of the interleaved destination have row strides of %d, %d and %d bytes; "
+            "they must be equal",
+            r, g, b);
+    return checkRowStride(d.channelData(0), 0, d.height(), width * 6);
+}
+
 // One destination row of interleaved samples from three source rows; order gives, per output
 // position, the source plane.
 void interleaveRow(unsigned short* out, const unsigned short* const planes[3], const int order[3], int width) {
@@ -76,6 +115,8 @@ Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane
         if (planes != 3)
             return Korvane::ErrorValue("transfer of output image of %d colors to a RgbImage not yet implemented",
                                        planes);
+        const Korvane::ErrorValue strideErr = checkInterleavedStrides(dst, width);
+        if (strideErr.isError()) return strideErr;
         static const int kRgb[3] = {0, 1, 2};
         static const int kBgr[3] = {2, 1, 0};
         unsigned short* base = std::min(dst.channelData(0).data, std::min(dst.channelData(1).data, dst.channelData(2).data));
@@ -94,6 +135,8 @@ Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane
     for (int p = 0; p < copied; ++p)
         if (dst.channelData(p).data == nullptr)
             return Korvane::ErrorValue("copyImageData: channel %d of the destination has no data", p);
+    const Korvane::ErrorValue strideErr = checkPlanarStrides(dst, copied, width);
+    if (strideErr.isError()) return strideErr;
     return forRows(stripes, height, [&](int first, int count) {
         for (int p = 0; p < copied; ++p) {
             const Korvane::ChannelData& channel = dst.channelData(p);

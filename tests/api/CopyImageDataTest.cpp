@@ -1,4 +1,5 @@
 // The output copy into the caller's image: layouts, allocation of an empty image, refusals.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,4 +112,58 @@ TEST(CopyImageData, StripedCopyEqualsTheSingleThreadedOne) {
         ASSERT_FALSE(copyImageData(src, b, &stripes).isError());
         EXPECT_EQ(one, three) << order;
     }
+}
+
+// Destinations whose strides describe another layout than the copy writes are refused before any
+// sample is written: an RGBA buffer (the alpha samples would be overwritten and most samples land
+// on the wrong element), planar channels with gaps between samples, rows closer than a row's
+// samples, an odd byte stride, interleaved channels that disagree on the row stride.
+TEST(CopyImageData, StridesOtherThanTheWrittenLayoutAreRefused) {
+    const int height = 3, width = 5;
+    const Orvik::img<unsigned short> src = makeImage(3, height, width);
+    std::vector<unsigned short> buffer(height * width * 4 * 2, 0xABCD);
+    unsigned short* p = buffer.data();
+    const int rgba = width * 8;
+    struct Case {
+        const char* what;
+        Korvane::ChannelData r, g, b;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"RGBA", {p, 4, rgba}, {p + 1, 4, rgba}, {p + 2, 4, rgba},
+         "copyImageData: channel 0 of the destination has an element stride of 4; the copy writes planar "
+         "(element stride 1) or interleaved RGB or BGR (element stride 3, channels 2 bytes apart)"},
+        {"planar, every second sample", {p, 2, width * 4}, {p + 40, 2, width * 4}, {p + 80, 2, width * 4},
+         "copyImageData: channel 0 of the destination has an element stride of 2; the copy writes planar "
+         "(element stride 1) or interleaved RGB or BGR (element stride 3, channels 2 bytes apart)"},
+        {"planar, rows overlap", {p, 1, width * 2}, {p + 40, 1, width * 2 - 2}, {p + 80, 1, width * 2},
+         "copyImageData: channel 1 of the destination has a row stride of 8 bytes; the copy writes rows of 10 "
+         "bytes and needs an even stride of at least that"},
+        {"planar, odd row stride", {p, 1, width * 2}, {p + 40, 1, width * 2}, {p + 80, 1, width * 2 + 1},
+         "copyImageData: channel 2 of the destination has a row stride of 11 bytes; the copy writes rows of 10 "
+         "bytes and needs an even stride of at least that"},
+        {"interleaved, rows overlap", {p, 3, width * 6 - 6}, {p + 1, 3, width * 6 - 6}, {p + 2, 3, width * 6 - 6},
+         "copyImageData: channel 0 of the destination has a row stride of 24 bytes; the copy writes rows of 30 "
+         "bytes and needs an even stride of at least that"},
+        {"interleaved, row strides differ", {p, 3, width * 6}, {p + 1, 3, width * 6 + 2}, {p + 2, 3, width * 6},
+         "copyImageData: the channels of the interleaved destination have row strides of 30, 32 and 30 bytes; they "
+         "must be equal"},
+    };
+    for (const Case& c : cases) {
+        Korvane::RgbImageData dst;
+        ASSERT_FALSE(dst.map(c.r, c.g, c.b, height, width).isError()) << c.what;
+        EXPECT_STREQ(copyImageData(src, dst).getMsg(), c.message) << c.what;
+        EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xABCD), static_cast<long>(buffer.size())) << c.what;
+    }
+    // Padded rows and rows stored bottom-up (a negative stride) are layouts the copy writes.
+    std::vector<unsigned short> planes(3 * height * (width + 3), 0);
+    const int padded = (width + 3) * 2;
+    Korvane::RgbImageData dst;
+    unsigned short* last = planes.data() + (height - 1) * (width + 3);
+    ASSERT_FALSE(dst.map({last, 1, -padded}, {last + height * (width + 3), 1, -padded},
+                         {last + 2 * height * (width + 3), 1, -padded}, height, width)
+                     .isError());
+    ASSERT_FALSE(copyImageData(src, dst).isError());
+    EXPECT_EQ(planes[0], sample(0, height - 1, 0));
+    EXPECT_EQ(planes[height * (width + 3) + (width + 3) + 4], sample(1, 1, 4));
 }
