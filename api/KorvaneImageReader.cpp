@@ -1,7 +1,9 @@
 // The file reader: raw frames given as file names.
 #include <korvane/KorvaneDecoder.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,28 @@ struct FileCloser {
     }
 };
 typedef std::unique_ptr<std::FILE, FileCloser> File;
+
+// Opens a frame file for reading. The open does not block (a FIFO without a writer would hold it
+// forever), and only a regular file is accepted: a FIFO, socket, device or folder has no size to
+// check a frame against and may never deliver its bytes.
+ErrorValue openFrameFile(const std::string& name, File& file) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ErrorValue("Failed to open file %s", name.c_str());
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ErrorValue("Failed to open file %s: not a regular file (only regular files are read)", name.c_str());
+    }
+    // Regular files never block; the flag goes so the stream reads as an ordinary one.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.reset(fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return ErrorValue("Failed to open file %s", name.c_str());
+    }
+    return ErrorValue();
+}
 
 bool fileSize(std::FILE* f, std::uint64_t& size) {
     struct stat st;
@@ -87,8 +111,9 @@ KorvaneImageReader::~KorvaneImageReader() {}
 ErrorValue KorvaneImageReader::read(RawImageMetadata& metadata, const char* fileName) {
     try {
         const std::string name = cygwinToWindowsPath(fileName != nullptr ? fileName : "");
-        File f(std::fopen(name.c_str(), "rb"));
-        if (!f) return ErrorValue("Failed to open file %s", name.c_str());
+        File f;
+        const ErrorValue openErr = openFrameFile(name, f);
+        if (openErr.isError()) return openErr;
         const ErrorValue err = KorvanePrivate::readFileHeader(metadata.vexaFileHeader(), f.get());
         if (err.isError())
             return ErrorValue("Only reading Metadata: Error reading meta data from file %s (%s)", name.c_str(),
@@ -102,8 +127,9 @@ ErrorValue KorvaneImageReader::read(RawImageMetadata& metadata, const char* file
 ErrorValue KorvaneImageReader::read(RawImageMetadata& metadata, RgbImageData& image, const char* fileName) {
     try {
         const std::string name = cygwinToWindowsPath(fileName != nullptr ? fileName : "");
-        File f(std::fopen(name.c_str(), "rb"));
-        if (!f) return ErrorValue("Failed to open file %s", name.c_str());
+        File f;
+        const ErrorValue openErr = openFrameFile(name, f);
+        if (openErr.isError()) return openErr;
         std::uint64_t size = 0;
         if (!fileSize(f.get(), size)) return ErrorValue("Error determining file size for file %s", name.c_str());
         ErrorValue err = KorvanePrivate::readFileHeader(metadata.vexaFileHeader(), f.get());
@@ -124,8 +150,9 @@ ErrorValue KorvaneImageReader::read(RgbImageData& image, const char* fileName) {
         const std::string name = cygwinToWindowsPath(fileName != nullptr ? fileName : "");
         struct stat st;
         if (stat(name.c_str(), &st) != 0) return ErrorValue("Error determining file size for file %s", name.c_str());
-        File f(std::fopen(name.c_str(), "rb"));
-        if (!f) return ErrorValue("Failed to open file %s", name.c_str());
+        File f;
+        const ErrorValue openErr = openFrameFile(name, f);
+        if (openErr.isError()) return openErr;
         std::uint64_t size = 0;
         if (!fileSize(f.get(), size)) return ErrorValue("Error determining file size for file %s", name.c_str());
         const KorvaneDecoderSettings settings = mSettings;

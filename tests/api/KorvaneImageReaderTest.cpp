@@ -1,4 +1,5 @@
 // The file reader: its messages, and that a file is read only as far as its frame reaches.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,11 @@ public:
         return mFiles.back();
     }
     const std::string& path() const { return mPath; }
+    // A name inside the folder that is removed with it (a FIFO or a folder the test makes itself).
+    std::string own(const std::string& name) {
+        mFiles.push_back(mPath + "/" + name);
+        return mFiles.back();
+    }
 
 private:
     std::string mPath;
@@ -104,4 +110,24 @@ TEST(KorvaneImageReader, ReadsHeaderAndFrame) {
     ASSERT_FALSE(again.isError()) << again.getMsg();
     EXPECT_EQ(second.width(), 32);
     EXPECT_EQ(second.height(), 16);
+}
+
+// Only regular files are read. A FIFO without a writer used to hold the open forever; a FIFO,
+// a folder and a character device are refused by all three reads, without blocking.
+TEST(KorvaneImageReader, RefusesWhatIsNotARegularFile) {
+    TempDir dir;
+    const std::string fifo = dir.own("frame.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.own("folder.raw");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    KorvaneImageReader reader;
+    for (const std::string& name : {fifo, folder, std::string("/dev/null")}) {
+        const std::string expected = "Failed to open file " + name + ": not a regular file (only regular files are read)";
+        Korvane::RawImageMetadata meta;
+        Korvane::RgbImageData image;
+        EXPECT_EQ(std::string(reader.read(meta, name.c_str()).getMsg()), expected);
+        EXPECT_EQ(std::string(reader.read(meta, image, name.c_str()).getMsg()), expected);
+        EXPECT_EQ(std::string(reader.read(image, name.c_str()).getMsg()), expected);
+        EXPECT_EQ(image.width(), 0);
+    }
 }
