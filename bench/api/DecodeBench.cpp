@@ -1,9 +1,6 @@
 // Whole decodes from memory with the default development (default debayering, the camera matrix,
 // the logarithmic curve, no downscale): frames per second on one thread and on all cores, the share
 // of each node in a frame, and the memory over 200 decodes.
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -17,26 +14,16 @@
 #include <korvane/Korvane.h>
 
 #include "api/frontend/VexaInternalImageHandler.h"
+#include "bench/api/BenchFrames.h"
 #include "engine/ProcessorIpGraph.h"
 #include "foundation/parallel/ThreadPoolRegistry.h"
-#include "tools/decode/SyntheticScene.h"
-#include "tools/framewriter/FrameWriter.h"
 
 namespace {
 
-int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
-const std::vector<std::uint8_t>& frame(int width, int height) {
-    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> frames;
-    std::vector<std::uint8_t>& f = frames[{width, height}];
-    if (f.empty()) {
-        KorvaneTools::FrameSpec desc;
-        desc.width = static_cast<std::uint32_t>(width);
-        desc.height = static_cast<std::uint32_t>(height);
-        f = KorvaneTools::makeFrame(desc, KorvaneTools::makeScene(desc.width, desc.height));
-    }
-    return f;
-}
+using KorvaneBench::allCores;
+using KorvaneBench::frame;
+using KorvaneBench::peakMegabytes;
+using KorvaneBench::residentMegabytes;
 
 Korvane::KorvaneDecoderSettings defaultDevelopment() {
     Korvane::KorvaneDecoderSettings s;
@@ -44,19 +31,6 @@ Korvane::KorvaneDecoderSettings defaultDevelopment() {
     s.setColorSpace(Korvane::WideGamut);
     s.setDownsamplingSetting(1.0, 1.0, 100);
     return s;
-}
-
-double residentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-double peakMegabytes() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss * 1024.0 / 1e6;  // KiB on Linux
 }
 
 // args: width, height, threads (0: all cores)
