@@ -431,8 +431,15 @@ std::string build(Version version, const GraphContext& context, const KorvaneDec
          node = node->NextSiblingElement("node")) {
         if (node->Attribute("id") == nullptr) continue;
         const char* key = node->Attribute(keyAttribute);
-        if (key == nullptr) continue;
-        applyRule(key, node, d, s);
+        if (key != nullptr) applyRule(key, node, d, s);
+        // By type, whatever the version's rules key on: a phase-dependent node that no rule names
+        // must still not fall back to a pattern of its own.
+        if (const char* type = node->Attribute("type"))
+            if (const char* patternName = bayerPatternParameter(type))
+                for (TiXmlElement* p = node->FirstChildElement("param"); p != nullptr;
+                     p = p->NextSiblingElement("param"))
+                    if (const char* name = p->Attribute("name"))
+                        if (std::strcmp(name, patternName) == 0) setValue(p, kSensorBayerPattern, "string");
     }
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
@@ -441,6 +448,14 @@ std::string build(Version version, const GraphContext& context, const KorvaneDec
 }
 
 }  // namespace
+
+const char* bayerPatternParameter(const std::string& nodeType) {
+    if (nodeType == "BayerColorBalance") return "bayerPattern";
+    if (nodeType == "debayering" || nodeType == "BayerPatternColors" || nodeType == "BayerDeadPixel")
+        return "pattern";
+    if (nodeType == "Bayering") return "Pattern";
+    return nullptr;
+}
 
 std::string threadGroupId(const void* owner) {
     char text[32];

@@ -29,6 +29,16 @@ struct GraphContext {
 
 constexpr int kGraphPieceCount = 17;
 
+// The colour-filter layout of the camera family's sensors, the top-left 2 x 2 cell row by row:
+// green at even row and even column, red beside it, blue below it. Every node of a built graph whose
+// work depends on the mosaic's phase is given this one text, so that the white balance and the
+// debayer agree on which photosite holds which colour.
+constexpr const char* kSensorBayerPattern = "GRBG";
+
+// The parameter through which a node type takes the mosaic's phase, or null for a type whose work
+// does not depend on it.
+const char* bayerPatternParameter(const std::string& nodeType);
+
 // Each throws Korvane::ErrorValue on failure; no partial text is returned.
 std::string buildGraphV4(const GraphContext& context, const Korvane::KorvaneDecoderSettings& settings);
 std::string buildGraphV3(const GraphContext& context, const Korvane::KorvaneDecoderSettings& settings);

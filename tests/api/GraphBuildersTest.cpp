@@ -133,6 +133,55 @@ TEST_F(GraphBuildersTest, HalfSizeProxyBalancesInTheDebayer) {
     EXPECT_EQ(nodes["QLut12to16"].parent, "ImageInput");
 }
 
+// Every node whose work depends on the mosaic's phase is told the phase the debayer works in, in
+// every selection of pieces: the node's own default (a white balance starting from "RGGB") would
+// put the gains on the wrong photosites. A phase-dependent node without its pattern parameter
+// fails as a wrong one does.
+TEST_F(GraphBuildersTest, EveryPhaseDependentNodeGetsTheDebayersPattern) {
+    // Node types whose work depends on the phase, with the parameter that names it.
+    const std::map<std::string, std::string> patternParameter = {{"BayerColorBalance", "bayerPattern"},
+                                                                 {"debayering", "pattern"},
+                                                                 {"BayerPatternColors", "pattern"},
+                                                                 {"BayerDeadPixel", "pattern"},
+                                                                 {"Bayering", "Pattern"}};
+    int graphs = 0, balanced = 0;
+    for (double version : {1.0, 3.0, 4.0})
+        for (Korvane::CameraType camera : {Korvane::K30, Korvane::ELVON})
+            for (Korvane::ColorSpace space : {Korvane::ITU709, Korvane::CameraNative, Korvane::WideGamut})
+                for (Korvane::ColorEncoding encoding : {Korvane::Cevra, Korvane::Video})
+                    for (int proxy : {0, 2, 3}) {
+                        if (version != 1.0 && camera != Korvane::ELVON) continue;  // refused by V3/V4
+                        Korvane::KorvaneDecoderSettings s = elvonSettings(version);
+                        s.setCameraType(camera);
+                        s.setColorSpace(space);
+                        s.setColorEncoding(encoding);
+                        s.setProxyMode(proxy != 0);
+                        if (proxy != 0) s.setProxyFactor(proxy);
+                        SCOPED_TRACE("version " + std::to_string(version) + " camera " + std::to_string(camera) +
+                                     " space " + std::to_string(space) + " encoding " + std::to_string(encoding) +
+                                     " proxy " + std::to_string(proxy));
+                        const auto nodes = parseGraph(KorvanePrivate::buildGraph(context(), s));
+                        const auto debayer = nodes.find("debayering");
+                        ASSERT_NE(debayer, nodes.end());
+                        const auto phase = debayer->second.params.find("pattern");
+                        ASSERT_NE(phase, debayer->second.params.end()) << "the debayer is not told its phase";
+                        EXPECT_EQ(phase->second, KorvanePrivate::kSensorBayerPattern);
+                        for (const auto& node : nodes) {
+                            const auto name = patternParameter.find(node.second.type);
+                            if (name == patternParameter.end()) continue;
+                            const auto value = node.second.params.find(name->second);
+                            if (value == node.second.params.end())
+                                ADD_FAILURE() << node.first << " has no parameter " << name->second;
+                            else
+                                EXPECT_EQ(value->second, phase->second) << node.first;
+                            balanced += node.second.type == "BayerColorBalance";
+                        }
+                        ++graphs;
+                    }
+    EXPECT_EQ(graphs, 72);
+    EXPECT_EQ(balanced, 48);  // every graph but those of the half-size proxy
+}
+
 TEST_F(GraphBuildersTest, WhiteBalanceGains) {
     Korvane::KorvaneDecoderSettings s = elvonSettings(4.0);
     s.setColorEncoding(Korvane::Cevra);
