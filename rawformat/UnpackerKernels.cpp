@@ -1,5 +1,7 @@
 #include "rawformat/UnpackerKernels.h"
 
+#include "foundation/platform/CpuFeatures.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -99,12 +101,12 @@ __attribute__((target("avx2"))) void unpack12BitGroupsAvx2(const void* source, v
 
 bool cpuHasSsse3()
 {
-    return __builtin_cpu_supports("ssse3");
+    return Vexa::Platform::cpuFeatures().ssse3;
 }
 
 bool cpuHasAvx2()
 {
-    return __builtin_cpu_supports("avx2");
+    return Vexa::Platform::cpuFeatures().avx2;
 }
 
 #else

@@ -23,6 +23,7 @@ void unpack12BitGroupsScalar(const void* source, void* target, std::size_t group
 void unpack12BitGroupsSsse3(const void* source, void* target, std::size_t groups);
 void unpack12BitGroupsAvx2(const void* source, void* target, std::size_t groups);
 
+// What the processor offers and SIMD is not turned off for (foundation/platform/CpuFeatures.h).
 bool cpuHasSsse3();
 bool cpuHasAvx2();
 

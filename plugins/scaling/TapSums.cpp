@@ -1,5 +1,7 @@
 #include "plugins/scaling/TapSums.h"
 
+#include "foundation/platform/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -39,11 +41,9 @@ inline int32_t offsetBias(const int* w, int n)
 
 Isa detectIsa()
 {
-#ifdef TAPSUMS_X86
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return Isa::Avx2;
-    if (__builtin_cpu_supports("sse4.1")) return Isa::Sse41;
-#endif
+    const Vexa::Platform::CpuFeatures& cpu = Vexa::Platform::cpuFeatures();
+    if (cpu.avx2) return Isa::Avx2;
+    if (cpu.sse41) return Isa::Sse41;
     return Isa::Scalar;
 }
 

@@ -21,7 +21,7 @@ namespace TapSums {
 
 enum class Isa { Scalar = 0, Sse41 = 1, Avx2 = 2 };
 
-// The best form this processor runs.
+// The best form this processor runs, Scalar while SIMD is turned off (foundation/platform/CpuFeatures.h).
 Isa bestIsa();
 // The form wanted, lowered to the best this processor has.
 Isa usableIsa(Isa wanted);

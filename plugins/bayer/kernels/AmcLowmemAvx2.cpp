@@ -8,6 +8,8 @@
 
 #include "plugins/bayer/kernels/AmcLowmemPass.h"
 
+#include "foundation/platform/CpuFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include "plugins/bayer/kernels/AmcAvx2Support.h"
 
@@ -233,8 +235,7 @@ Avx2Stages stagesOf() {
 } // namespace
 
 bool avx2Available() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return Vexa::Platform::cpuFeatures().avx2;
 }
 
 AMC_AVX2 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* r1, uint16_t* g0,

@@ -3,6 +3,8 @@
 
 #include "plugins/colour/bayercolorbalance/BayerColorBalanceKernel.h"
 
+#include "foundation/platform/CpuFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
@@ -21,8 +23,7 @@ __attribute__((target("avx2"))) inline __m256i eight(__m256i samples, __m256i k,
 } // namespace
 
 bool bayerRowHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return Vexa::Platform::cpuFeatures().avx2;
 }
 
 __attribute__((target("avx2"))) int bayerBalanceRowAvx2(const unsigned short* src, unsigned short* dst, int width,

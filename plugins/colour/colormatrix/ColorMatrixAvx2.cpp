@@ -3,6 +3,8 @@
 
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
 
+#include "foundation/platform/CpuFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
@@ -37,8 +39,7 @@ __attribute__((target("avx2"))) inline __m256d product(const __m256d* m, __m256d
 } // namespace
 
 bool matrixRowsHaveAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return Vexa::Platform::cpuFeatures().avx2;
 }
 
 // Eight samples less the offset as 32-bit integers: exact for the offsets the rows accept
