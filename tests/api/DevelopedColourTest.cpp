@@ -1,5 +1,7 @@
 // The colour of developed pictures, measured through the public reader: white-balance gains land on
-// the photosites of their colour on every processing version and proxy path.
+// the photosites of their colour on every processing version and proxy path, and the synthetic
+// scene that the simulated sensor records develops to its own greys and hues.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -101,4 +103,177 @@ TEST(DevelopedColour, GainsBrightenTheirOwnChannel) {
             EXPECT_GT(m.rgb[2], m.rgb[1]) << "2000 K";
             EXPECT_GT(m.rgb[1], m.rgb[0]) << "2000 K";
         }
+}
+
+namespace {
+
+constexpr int kSceneWidth = 360, kSceneHeight = 180;
+
+// Mean of each channel over a window of the developed picture given in the scene's coordinates
+// (fractions of the width and height), so that any downscale or proxy maps it.
+Mean windowMean(const Korvane::RgbImageData& image, double u0, double u1, double v0, double v1) {
+    Mean m;
+    const int c0 = static_cast<int>(u0 * image.width()), c1 = static_cast<int>(u1 * image.width());
+    const int r0 = static_cast<int>(v0 * image.height()), r1 = static_cast<int>(v1 * image.height());
+    for (int k = 0; k < 3; ++k) {
+        double sum = 0;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) sum += image.pix(k, r, c);
+        m.rgb[k] = sum / (static_cast<double>(r1 - r0) * (c1 - c0));
+    }
+    return m;
+}
+
+// The largest difference between two channels, relative to their mean.
+double chromaSpread(const Mean& m) {
+    const double lo = std::min({m.rgb[0], m.rgb[1], m.rgb[2]}), hi = std::max({m.rgb[0], m.rgb[1], m.rgb[2]});
+    return (hi - lo) / ((m.rgb[0] + m.rgb[1] + m.rgb[2]) / 3.0);
+}
+
+struct SpaceCase {
+    Korvane::ColorSpace space;
+    Korvane::ColorEncoding encoding;
+    double tolerance;  // 1 % without a matrix, 2 % where the space applies one
+};
+
+}  // namespace
+
+// The scene's greys develop grey: the white bar and the grey ramp at the default settings and in
+// every colour space and encoding pair the settings accept, on the processings whose colour science
+// the scene is recorded with.
+TEST(DevelopedColour, SceneGreysDevelopGrey) {
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(kSceneWidth, kSceneHeight);
+    const SpaceCase cases[] = {
+        {Korvane::ITU709, Korvane::Video, 0.02},     {Korvane::P3, Korvane::Video, 0.02},
+        {Korvane::CameraNative, Korvane::Cevra, 0.01}, {Korvane::WideGamut, Korvane::Cevra, 0.02},
+        {Korvane::Film, Korvane::Cevra, 0.02},
+    };
+    ScopedEnv v4("KORVANE_SDK_ENABLE_PROCV4", "1");
+    Korvane::KorvaneImageReader reader;
+    reader.setNumCpus(2);
+    std::vector<KorvaneDecoderSettings> settings(1);  // the defaults first
+    std::vector<double> tolerance(1, 0.02);
+    for (double version : {3.0, 4.0})
+        for (const SpaceCase& c : cases) {
+            KorvaneDecoderSettings s;
+            s.setProcessingSettingsVersion(version);
+            s.setColorSpace(c.space);
+            s.setColorEncoding(c.encoding);
+            ASSERT_FALSE(s.validate().isError()) << c.space;
+            settings.push_back(s);
+            tolerance.push_back(c.tolerance);
+        }
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        SCOPED_TRACE("version " + std::to_string(settings[i].getProcessingSettingsVersion()) + " colour space " +
+                     std::to_string(settings[i].getColorSpace()) + " encoding " +
+                     std::to_string(settings[i].getColorEncoding()));
+        const Korvane::RgbImageData image = develop(reader, settings[i], frame);
+        // The white bar: the first eighth of the top third.
+        const Mean white = windowMean(image, 0.02, 0.105, 0.05, 0.28);
+        EXPECT_LE(chromaSpread(white), tolerance[i]) << "white bar " << white.rgb[0] << " " << white.rgb[1] << " " << white.rgb[2];
+        // The grey ramp, left half of the middle third (scene grey 2u), from 0.1 to 0.9.
+        for (double u = 0.05; u < 0.46; u += 0.1) {
+            const Mean grey = windowMean(image, u, u + 0.01, 0.4, 0.6);
+            EXPECT_LE(chromaSpread(grey), tolerance[i])
+                << "ramp at " << 2 * u << ": " << grey.rgb[0] << " " << grey.rgb[1] << " " << grey.rgb[2];
+        }
+    }
+}
+
+namespace {
+
+// Hue angle in degrees (0 red, 120 green, 240 blue) in the plane across the grey axis.
+double hueDegrees(const double rgb[3]) {
+    const double r = rgb[0], g = rgb[1], b = rgb[2];
+    const double h = std::atan2(std::sqrt(3.0) * (g - b), 2.0 * r - g - b) * 180.0 / 3.141592653589793;
+    return h < 0 ? h + 360.0 : h;
+}
+
+double hueDistance(double a, double b) {
+    const double d = std::fabs(a - b);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
+}  // namespace
+
+// The colour bars develop to their own colours in every accepted colour space and encoding pair:
+// the scene's lit channels stay above its unlit ones, the six hues keep their order round the
+// colour circle and, where the space's matrices take the camera's colours back to the scene's,
+// each lies near the scene's hue (the encodings bend hues, the narrower spaces clip the widest
+// colours).
+TEST(DevelopedColour, BarsKeepTheirOrderAndHue) {
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(kSceneWidth, kSceneHeight);
+    // The colour bars after the white one: the scene's channels at 0.9 (1) and at 0.1 (0), and the
+    // scene's hue.
+    const struct {
+        const char* name;
+        int lit[3];
+        double hue;
+    } bars[6] = {{"yellow", {1, 1, 0}, 60},   {"cyan", {0, 1, 1}, 180}, {"green", {0, 1, 0}, 120},
+                 {"magenta", {1, 0, 1}, 300}, {"red", {1, 0, 0}, 0},    {"blue", {0, 0, 1}, 240}};
+    Korvane::KorvaneImageReader reader;
+    reader.setNumCpus(2);
+    const std::pair<Korvane::ColorSpace, Korvane::ColorEncoding> spaces[] = {
+        {Korvane::ITU709, Korvane::Video}, {Korvane::P3, Korvane::Video}, {Korvane::CameraNative, Korvane::Cevra},
+        {Korvane::WideGamut, Korvane::Cevra}, {Korvane::Film, Korvane::Cevra}};
+    for (const auto& space : spaces) {
+        SCOPED_TRACE("colour space " + std::to_string(space.first));
+        KorvaneDecoderSettings s;
+        s.setColorSpace(space.first);
+        s.setColorEncoding(space.second);
+        const Korvane::RgbImageData image = develop(reader, s, frame);
+        double hue[6];
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(bars[i].name);
+            const double u = (i + 1) / 8.0;
+            const Mean m = windowMean(image, u + 0.02, u + 0.105, 0.05, 0.28);
+            for (int lit = 0; lit < 3; ++lit)
+                for (int unlit = 0; unlit < 3; ++unlit)
+                    if (bars[i].lit[lit] && !bars[i].lit[unlit]) EXPECT_GT(m.rgb[lit], m.rgb[unlit] + 4000);
+            hue[i] = hueDegrees(m.rgb);
+            if (space.first != Korvane::CameraNative) EXPECT_LT(hueDistance(hue[i], bars[i].hue), 40.0) << hue[i];
+        }
+        // Round the circle from red: red, yellow, green, cyan, blue, magenta.
+        const int circle[6] = {4, 0, 2, 1, 5, 3};
+        for (int j = 1; j < 6; ++j) {
+            const double from = std::fmod(hue[circle[j - 1]] - hue[circle[0]] + 360.0, 360.0);
+            const double to = std::fmod(hue[circle[j]] - hue[circle[0]] + 360.0, 360.0);
+            EXPECT_LT(from, to) << bars[circle[j - 1]].name << " before " << bars[circle[j]].name;
+        }
+    }
+}
+
+// A flat grey field develops without a pixel-to-pixel pattern: the gains of the temperature land
+// on their own photosites, so neighbouring greens differ no more than in a decode of equal codes
+// at gains 1, 1, 1 (a 2 x 2 grid of misplaced gains shows as hundreds of levels).
+TEST(DevelopedColour, FlatGreyFieldHasNoPattern) {
+    const std::uint32_t width = 128, height = 64;
+    // Mean |G(x) - G(x + 1)| over the middle half of the picture.
+    const auto texture = [](const Korvane::RgbImageData& image) {
+        double sum = 0;
+        int n = 0;
+        for (int r = image.height() / 4; r < image.height() * 3 / 4; ++r)
+            for (int c = image.width() / 4; c < image.width() * 3 / 4; ++c, ++n)
+                sum += std::abs(static_cast<int>(image.pix(1, r, c)) - static_cast<int>(image.pix(1, r, c + 1)));
+        return sum / n;
+    };
+    Korvane::KorvaneImageReader reader;
+    reader.setNumCpus(2);
+    KorvaneDecoderSettings unity;
+    unity.setDownsamplingSetting(1.0, 1.0, 100);
+    unity.setWhiteBalance(1.0, 1.0, 1.0, false);
+    const double reference = texture(develop(reader, unity, flatFrame(width, height, 800)));
+
+    KorvaneDecoderSettings byTemperature;
+    byTemperature.setDownsamplingSetting(1.0, 1.0, 100);
+    KorvaneTools::FrameSpec desc;
+    desc.width = width;
+    desc.height = height;
+    const std::vector<std::uint8_t> grey = KorvaneTools::makeFrame(
+        desc, KorvaneTools::recordScene(width, height, KorvaneTools::sensorModel(),
+                                        [](std::uint32_t, std::uint32_t, double rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 0.25; }));
+    const double flat800 = texture(develop(reader, byTemperature, flatFrame(width, height, 800)));
+    const double recorded = texture(develop(reader, byTemperature, grey));
+    EXPECT_LE(flat800, reference + 2.0) << "equal codes";
+    EXPECT_LE(recorded, reference + 2.0) << "a recorded grey";
 }

@@ -319,15 +319,20 @@ int main(int argc, char** argv) {
         desc.height = static_cast<std::uint32_t>(o.syntheticHeight);
         desc.frameRate = 23.976;
         desc.timeCode = KorvaneTools::makeTimeCode(1, 2, 3, 4);
-        desc.editHeader = [](KorvaneMeta::VexaFileHeaderV3& h) {
+        // The scene is recorded under the light the header names, so that its white balance gives
+        // the scene's greys back.
+        const std::uint32_t cct = 5600;
+        const float tint = 0.0f;
+        desc.editHeader = [cct, tint](KorvaneMeta::VexaFileHeaderV3& h) {
             h.setProcessingVersion(3);
             h.setColorMode(0);  // ITU709, video encoding
             h.setExposureIndex(400);
-            h.setColorTemperature(5600);
+            h.setColorTemperature(cct);
+            h.setTint(tint);
             h.setCrispness(100);
             h.setPixelAspectRatio(1.0f);
         };
-        KorvaneTools::writeFile(path, KorvaneTools::makeFrame(desc, KorvaneTools::makeScene(desc.width, desc.height)));
+        KorvaneTools::writeFile(path, KorvaneTools::makeFrame(desc, KorvaneTools::makeScene(desc.width, desc.height, cct, tint)));
         std::printf("wrote a synthetic %u x %u frame with the frame writer\n", desc.width, desc.height);
         return develop(o, path);
     } catch (const std::invalid_argument& e) {
