@@ -11,6 +11,7 @@
 #include "foundation/ErrorValue.h"
 #include "foundation/MemoryManager.h"
 #include "imagelib/AOI.h"
+#include "imagelib/COI.h"
 #include "imagelib/ImgAlignment.h"
 #include "imagelib/Matrix.h"
 
@@ -66,6 +67,11 @@ public:
     void copy(const img& src);
     // A new image mapped on that area of this image.
     img getAOI(const AOI& aoi) const;
+    // A new image whose planes are views of count planes of this image from plane first on (no copy).
+    // A count below 1 gives an empty image; a range outside the planes throws ErrorValue.
+    img getCOI(int32_t first, int32_t count) const;
+    // The first three planes.
+    img getRGB() const { return getCOI(0, 3); }
 
     int32_t width() const { return m_numPlanes < 1 ? 0 : m_planes[0].cols(); }
     int32_t height() const { return m_numPlanes < 1 ? 0 : m_planes[0].rows(); }
@@ -81,6 +87,8 @@ private:
     // Planes destroyed (capacity kept), plane count 0, AOI zero, flag cleared, unaligned record.
     void makeEmpty();
     void reservePlanes(int32_t count, const char* where);
+    // Makes this (empty) image a view of the planes of src in coi; throws and stays empty on failure.
+    void mapChannels(const img& src, const COI& coi);
     // Empties this image, then takes one plane per plane of src, each set up by addPlane(plane, src
     // plane); throws when src's planes differ in size. False (and empty) when src has no plane.
     template <typename AddPlane>
@@ -321,6 +329,45 @@ void img<T>::copy(const img& src) {
 template <typename T>
 img<T> img<T>::getAOI(const AOI& aoi) const {
     return img(*this, aoi);
+}
+
+template <typename T>
+void img<T>::mapChannels(const img& src, const COI& coi) {
+    try {
+        try {
+            makeEmpty();
+            if (coi.count < 1)
+                return;
+            if (coi.first < 0 || static_cast<int64_t>(coi.first) + coi.count > src.m_numPlanes)
+                throw ErrorValue("can't create COI(%ld,%ld) of image with only %ld color channels",
+                                 static_cast<long>(coi.first), static_cast<long>(coi.count),
+                                 static_cast<long>(src.m_numPlanes));
+            reservePlanes(coi.count, "map(img,coi)");
+            const matrix<T>& first = src.m_planes[0];
+            for (int32_t i = coi.first; i < coi.first + coi.count; ++i) {
+                const matrix<T>& p = src.m_planes[static_cast<size_t>(i)];
+                if (p.cols() != first.cols() || p.rows() != first.rows())
+                    throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
+                m_planes.push_back(p);
+            }
+            m_numPlanes = coi.count;
+            m_aoi = src.m_aoi;
+        } catch (const std::bad_alloc& e) {
+            throw ErrorValue("bad alloc: %s", e.what());
+        }
+    } catch (ErrorValue& e) {
+        makeEmpty();
+        e.prependMsg("Failed to map img on COI %s of img %s", coi.toString().c_str(), imgDimsToString(src).c_str());
+        detail::logImgError(e.getMsg());
+        throw;
+    }
+}
+
+template <typename T>
+img<T> img<T>::getCOI(int32_t first, int32_t count) const {
+    img view;
+    view.mapChannels(*this, COI(first, count));
+    return view;
 }
 
 extern template class img<unsigned short>;

@@ -280,3 +280,43 @@ TEST(Img, ImagesOfOtherElementTypes) {
     const img<unsigned int> copy(wide);
     EXPECT_EQ(Orvik::imgDimsToString(copy), "[0][0][0]");
 }
+
+TEST(Img, ChannelRangeViews) {
+    Image src(5, 4, 6, ImgAlignment(), kHeap);
+    fillTags(src);
+    const Image mid = src.getCOI(1, 3);
+    ASSERT_EQ(mid.numPlanes(), 3);
+    EXPECT_EQ(mid.width(), 6);
+    EXPECT_EQ(mid.height(), 4);
+    EXPECT_EQ(mid.aoi(), src.aoi());
+    EXPECT_EQ(mid.alignment(), ImgAlignment::unaligned());
+    EXPECT_EQ(mid[0](3, 5), tag(1, 3, 5));
+    EXPECT_EQ(mid[2](0, 0), tag(3, 0, 0));
+    const Image rgb = src.getRGB();
+    ASSERT_EQ(rgb.numPlanes(), 3);
+    EXPECT_EQ(rgb[2](1, 2), tag(2, 1, 2));
+    // Views: no sample is copied.
+    EXPECT_EQ(&rgb[1](0, 0), &src[1](0, 0));
+    EXPECT_EQ(src.getCOI(2, 0).numPlanes(), 0);
+
+    imgtest::CapturingOutput& log = imgtest::logCapture();
+    struct Case {
+        int first, count;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3, 3, "Failed to map img on COI [3:3] of img [5][6][4]\n  - can't create COI(3,3) of image with only 5 color channels"},
+        {-1, 2, "Failed to map img on COI [-1:2] of img [5][6][4]\n  - can't create COI(-1,2) of image with only 5 color channels"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(imgtest::thrownMessage([&] { src.getCOI(c.first, c.count); }), c.message);
+        EXPECT_TRUE(log.has(" ERR: ", std::string("::") + c.message));
+    }
+    EXPECT_EQ(imgtest::thrownMessage([&] { Image().getRGB(); }),
+              "Failed to map img on COI [0:3] of img [0][0][0]\n  - can't create COI(0,3) of image with only 0 color channels");
+
+    src[2].resize(4, 7, ImgAlignment(), kHeap);  // a plane of its own size, behind the image's back
+    EXPECT_EQ(imgtest::thrownMessage([&] { src.getCOI(1, 2); }),
+              "Failed to map img on COI [1:2] of img [5][6][4]\n  - img<T>::map(img) : inconsistent image sizes");
+    EXPECT_EQ(src.getCOI(3, 2).numPlanes(), 2);
+}
