@@ -1,5 +1,7 @@
 #include "nodegraph/PluginConfigured.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 
 #include "nodegraph/NodeMessage.h"
@@ -30,6 +32,22 @@ ErrorValue MessageParameter::getString(ErrorValue& result, std::string* destinat
         return result;
     }
     if (destination != nullptr) *destination = defaultValue;
+    return result;
+}
+
+ErrorValue MessageParameter::getBool(ErrorValue& result, bool* destination) const {
+    if (valueType != MsgValueBool) {
+        result.setError("Message type declared as BOOL, but used as '%s'", messageTypeToString(valueType).c_str());
+        return result;
+    }
+    if (destination == nullptr) return result;
+    const char* text = defaultValue.c_str();
+    if (strcasecmp(text, "true") == 0)
+        *destination = true;
+    else if (strcasecmp(text, "false") == 0)
+        *destination = false;
+    else
+        *destination = std::atoi(text) != 0;
     return result;
 }
 

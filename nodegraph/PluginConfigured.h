@@ -19,10 +19,12 @@ struct MessageParameter {
     // Typed reads of the default text. Each checks the declared value type first: on a mismatch the
     // result becomes an error naming the declared type and the destination is left alone; otherwise
     // the destination (which may be null: type check only) receives the value. Each returns result.
-    // getInt and getDouble read the text as the C library does (strtol base 10, strtod).
+    // getInt and getDouble read the text as the C library does (strtol base 10, strtod); getBool
+    // reads "true" and "false" in any case by name, any other text as a number (non-zero is true).
     ErrorValue getInt(ErrorValue& result, int* destination) const;
     ErrorValue getDouble(ErrorValue& result, double* destination) const;
     ErrorValue getString(ErrorValue& result, std::string* destination) const;
+    ErrorValue getBool(ErrorValue& result, bool* destination) const;
 
     std::string name;
     int32_t valueType;

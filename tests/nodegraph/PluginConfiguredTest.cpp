@@ -8,6 +8,7 @@
 
 #include "foundation/MemoryManager.h"
 #include "nodegraph/NodeImgProcMonadic.h"
+#include "nodegraph/NodeMessage.h"
 
 namespace {
 
@@ -304,3 +305,22 @@ TEST(NodePluginInterfaceConfigured, DestroysEveryInterfaceOnce) {
 }
 
 }  // namespace
+
+TEST(MessageParameter, GetBoolReadsNamesAndNumbersAndChecksTheType) {
+    const struct {
+        const char* text;
+        bool value;
+    } cases[] = {{"true", true}, {"TRUE", true}, {"False", false}, {"1", true}, {"7", true}, {"0", false}, {"", false}};
+    for (const auto& c : cases) {
+        ErrorValue result;
+        bool value = !c.value;
+        EXPECT_FALSE(MessageParameter("setFlag", MsgValueBool, c.text).getBool(result, &value).isError()) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    ErrorValue result;
+    bool untouched = true;
+    const ErrorValue returned = MessageParameter("threshold", MsgValueInt, "0").getBool(result, &untouched);
+    EXPECT_EQ(returned.getMsg(), "Message type declared as BOOL, but used as 'int'");
+    EXPECT_EQ(result.getMsg(), returned.getMsg());
+    EXPECT_TRUE(untouched);
+}

@@ -1,8 +1,5 @@
 #include "plugins/bayer/debayer/DebayerMessages.h"
 
-#include <cstdlib>
-#include <strings.h>
-
 #include "nodegraph/NodeMessage.h"
 
 namespace DebayerMessages {
@@ -67,21 +64,4 @@ std::vector<std::string> methodNamesForInterface() {
             "VerySimple"};
 }
 
-ErrorValue readBool(const MessageParameter& parameter, ErrorValue& result, bool* destination) {
-    if (parameter.valueType != MsgValueBool) {
-        result.setError("Message type declared as BOOL, but used as '%s'",
-                        messageTypeToString(parameter.valueType).c_str());
-        return result;
-    }
-    if (destination == nullptr)
-        return result;
-    const char* text = parameter.defaultValue.c_str();
-    if (strcasecmp(text, "true") == 0)
-        *destination = true;
-    else if (strcasecmp(text, "false") == 0)
-        *destination = false;
-    else
-        *destination = std::atoi(text) != 0;
-    return result;
-}
 } // namespace DebayerMessages

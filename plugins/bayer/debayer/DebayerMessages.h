@@ -44,8 +44,4 @@ const std::vector<const MessageParameter*>& all();
 // The method names in the order the node interface lists them as allowed values of "DebayerMethod"
 // (not the order of the method numbers).
 std::vector<std::string> methodNamesForInterface();
-
-// Reads a bool record's default text: "true" and "false" (any case) by name, otherwise as a number
-// (non-zero is true). A record of another type leaves destination alone and makes result an error.
-ErrorValue readBool(const MessageParameter& parameter, ErrorValue& result, bool* destination);
 } // namespace DebayerMessages
