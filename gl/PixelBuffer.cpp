@@ -66,15 +66,16 @@ bool PixelBuffer::isValid() const { return pbStorage()->valid; }
 std::int32_t PixelBuffer::getMode() const { return pbStorage()->mode; }
 GLenum PixelBuffer::getTarget() const { return pbStorage()->target; }
 
-// Plain binds without a GL error check: they sit on the transfer path.
+// A refused bind leaves another buffer (or none) on the target, and the transfer that follows would
+// read or write client memory instead: the error is reported with the bind.
 ErrorValue PixelBuffer::doBind(std::int32_t) {
     glBindBufferARB(pbStorage()->target, pbStorage()->name);
-    return ErrorValue();
+    return glErrorValue().prependMsg("Error binding pixelbuffer.");
 }
 
 ErrorValue PixelBuffer::doUnbind(std::int32_t) {
     glBindBufferARB(pbStorage()->target, 0);
-    return ErrorValue();
+    return glErrorValue().prependMsg("Error unbinding pixelbuffer.");
 }
 
 } // namespace kelmo

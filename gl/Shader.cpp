@@ -182,14 +182,16 @@ void Shader::setUniform(const std::string& name, double value) {
 GLhandleARB Shader::getProgram() const { return shaderStorage()->program; }
 bool Shader::isBuilt() const { return shaderStorage()->built; }
 
+// A program that GL refuses (a deleted or foreign name) leaves the previous program current, so the
+// draw that follows would run another shader: the error is reported with the bind.
 ErrorValue Shader::doBind(std::int32_t) {
     glUseProgramObjectARB(shaderStorage()->program);
-    return ErrorValue();
+    return glErrorValue().prependMsg("Error binding shader.");
 }
 
 ErrorValue Shader::doUnbind(std::int32_t) {
     glUseProgramObjectARB(0);
-    return ErrorValue();
+    return glErrorValue().prependMsg("Error unbinding shader.");
 }
 
 } // namespace kelmo

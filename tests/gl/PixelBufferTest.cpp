@@ -54,6 +54,31 @@ TEST_F(KelmoPixelBuffer, IsSizedForItsTextureInBothModes) {
     }
 }
 
+// Reaches the target, so that a test can hand GL one it refuses.
+class TargetPixelBuffer : public kelmo::PixelBuffer {
+public:
+    using kelmo::PixelBuffer::PixelBuffer;
+    GLenum& target() { return pbStorage()->target; }
+};
+
+TEST_F(KelmoPixelBuffer, ABindGlRefusesIsReported) {
+    kelmo::Texture t = kelmotest::makeTexture(4, 2, 3);
+    TargetPixelBuffer pb(source());
+    ASSERT_FALSE(pb.create(&t, 0).isError());
+    const GLenum real = pb.target();
+    pb.target() = GL_TEXTURE_2D;  // not a buffer target
+    EXPECT_EQ(pb.bind(0).getMsg(), "Error binding texture.\n  - Error binding pixelbuffer.\n  - GL_ERROR: Invalid enum");
+    EXPECT_EQ(pb.getBindCount(), 0);
+    pb.target() = real;
+    ASSERT_FALSE(pb.bind(0).isError());
+    pb.target() = GL_TEXTURE_2D;
+    EXPECT_EQ(pb.unbind().getMsg(),
+              "Error unbinding texture.\n  - Error unbinding pixelbuffer.\n  - GL_ERROR: Invalid enum");
+    EXPECT_EQ(pb.getBindCount(), 0);
+    pb.target() = real;
+    glBindBufferARB(real, 0);
+}
+
 TEST_F(KelmoPixelBuffer, RejectsAMissingOrInvalidTexture) {
     kelmo::Texture invalid(source());
     kelmo::PixelBuffer pb(source());

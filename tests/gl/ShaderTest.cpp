@@ -43,6 +43,31 @@ TEST_F(KelmoShader, BuildsAVertexAndFragmentProgram) {
     ASSERT_FALSE(s.unbind().isError());
 }
 
+// Reaches the program name, so that a test can hand GL a name it refuses.
+class ProgramNameShader : public kelmo::Shader {
+public:
+    using kelmo::Shader::Shader;
+    GLhandleARB& program() { return shaderStorage()->program; }
+};
+
+TEST_F(KelmoShader, AProgramGlRefusesFailsTheBindAndIsNotCounted) {
+    ProgramNameShader s(source());
+    ASSERT_FALSE(s.build("", kelmotest::kPassVertexShader, kelmotest::kCopyFragmentShader).isError());
+    const GLhandleARB real = s.program();
+    s.program() = real + 1000;  // no object of that name
+    EXPECT_EQ(s.bind(0).getMsg(), "Error binding texture.\n  - Error binding shader.\n  - GL_ERROR: Invalid value");
+    EXPECT_EQ(s.getBindCount(), 0);
+    s.program() = real;
+    ASSERT_FALSE(s.bind(0).isError());
+    // An error the unbind finds pending is reported with it, and the binding still ends.
+    glEnable(0xFFFF);
+    EXPECT_EQ(s.unbind().getMsg(), "Error unbinding texture.\n  - Error unbinding shader.\n  - GL_ERROR: Invalid enum");
+    EXPECT_EQ(s.getBindCount(), 0);
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
 TEST_F(KelmoShader, ACompileErrorCarriesTheCompilerLog) {
     kelmo::Shader s(source());
     const ErrorValue err = s.build("", kelmotest::kPassVertexShader, kBrokenFragment);
