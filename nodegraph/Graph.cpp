@@ -617,13 +617,25 @@ ErrorValue Graph::deleteNode(Node* node) {
     mOrderCacheValid = false;
 
     const std::string text = nodeText(node);
+    // A node whose dependencies name ports it does not have (or that cannot name them) is reported,
+    // but forgotten all the same: the callers destroy the node after this call, so the graph must
+    // not keep a pointer to it.
+    bool inconsistent = false;
     try {
         for (const PortDependency& dependency : node->getPortDependencies()) {
             NodePortIn* ip = node->getInPort(dependency.first.getName());
             NodePortOut* op = node->getOutPort(dependency.second.getName());
-            const int32_t a = ip != nullptr ? findVertex(ip->getId()) : -1;
-            const int32_t b = op != nullptr ? findVertex(op->getId()) : -1;
-            // A port that never got a vertex has no internal edge; the rest of the node must still go.
+            if (ip == nullptr || op == nullptr) {
+                logError("deleteNode: node %s has no port %s of its dependency %s -> %s", text.c_str(),
+                         (ip == nullptr ? dependency.first : dependency.second).getName().c_str(),
+                         dependency.first.getName().c_str(), dependency.second.getName().c_str());
+                inconsistent = true;
+                continue;
+            }
+            const int32_t a = findVertex(ip->getId());
+            const int32_t b = findVertex(op->getId());
+            // A port that was never connected (a producer's in port, say) has no vertex and so no
+            // internal edge; that is no error.
             if (a < 0 || b < 0) {
                 continue;
             }
@@ -638,6 +650,7 @@ ErrorValue Graph::deleteNode(Node* node) {
         // A node that cannot name its ports still goes: detaching its vertices below removes the
         // internal edges too.
         logError("deleteNode: %s", currentExceptionAsError("node " + text).getMsg().c_str());
+        inconsistent = true;
     }
 
     // Edges to and from other nodes' ports would otherwise lead later walks to blanked vertices.
@@ -684,6 +697,9 @@ ErrorValue Graph::deleteNode(Node* node) {
         }
     }
     mNodeIndex.erase(entry);
+    if (inconsistent) {
+        result.setError("internal error while deleting node");
+    }
     return result;
 }
 

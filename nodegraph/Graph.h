@@ -79,7 +79,8 @@ public:
     void disconnect(Node* fromNode, const std::string& portOut, Node* toNode, const std::string& portIn);
     // Forgets a node: blanks its vertices, removes every edge to and from its ports (other nodes' in
     // ports fed by it are unlinked and their outputs marked dirty) and drops it from the node index.
-    // The node object is not deleted. Throws none of its own errors.
+    // The node object is not deleted. Throws none of its own errors; a node whose port dependencies
+    // name ports it does not have is forgotten too, with "internal error while deleting node".
     ErrorValue deleteNode(Node* node);
     // Delivers a message to every connected node whose id matches target, where the scope and the
     // name may each end in one "*" placeholder, and updates the graph for the reply's flags.

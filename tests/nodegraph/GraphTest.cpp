@@ -395,6 +395,26 @@ TEST(GraphDeleteNode, AProducerWhoseInPortWasNeverConnectedIsForgottenToo) {
     EXPECT_EQ(nullptr, graph.findNode(a.getId()));
 }
 
+// A node whose dependencies name a port it does not have is reported, and still forgotten: its
+// owner destroys it after the call, so the graph must hold nothing of it.
+TEST(GraphDeleteNode, ANodeNamingAPortItLacksIsReportedAndForgotten) {
+    Nodes nodes;
+    TestNode& r = nodes.root("r");
+    TestNode& a = nodes.monadic("a");
+    TestNode& b = nodes.monadic("b");
+    Graph graph;
+    graph.connect(&r, "out", &a, "in");
+    graph.connect(&a, "out", &b, "in");
+    a.dep("gone", "out");
+    testutil::CaptureOutput& capture = testutil::globalCapture();
+    EXPECT_EQ(graph.deleteNode(&a).getMsg(), "internal error while deleting node");
+    EXPECT_TRUE(logged(capture, "ERR: Graph::deleteNode: "));
+    EXPECT_EQ(nullptr, graph.findNode(a.getId()));
+    EXPECT_EQ(-1, graph.findVertex(a.outPort()->getId()));
+    EXPECT_EQ(nullptr, b.inPort("in")->getConnectedPort());
+    EXPECT_NO_THROW(graph.connect(&r, "out", &b, "in"));
+}
+
 TEST(GraphDeleteNode, ARunStillWorksAfterASideBranchIsDeleted) {
     Nodes nodes;
     TestNode& r = nodes.root("r");

@@ -79,7 +79,11 @@ public:
     PortDependencyList getPortDependencies() override {
         PortDependencyList list;
         for (const auto& d : mDeps) {
-            list.emplace_back(portByName(mIns, d.first)->getId(), portByName(mOuts, d.second)->getId());
+            // A name without a port (a dependency added to show an inconsistent node) keeps its name.
+            NodePortIn* in = portByName(mIns, d.first);
+            NodePortOut* out = portByName(mOuts, d.second);
+            list.emplace_back(in != nullptr ? in->getId() : ElementIdHashedString(getId().getName(), d.first),
+                              out != nullptr ? out->getId() : ElementIdHashedString(getId().getName(), d.second));
         }
         return list;
     }
