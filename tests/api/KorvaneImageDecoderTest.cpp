@@ -1,4 +1,8 @@
 // The image decoder's read flow on memory buffers, its final dimensions and its copies.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -169,21 +173,42 @@ TEST(KorvaneImageDecoder, CopiesStartWithoutAnEngine) {
 
 // An engine that fails to start is not kept: the next setup starts a new one. The curve-table
 // request of the first engine start in a process (here to a folder that cannot exist) makes the
-// start fail; only that first start looks at it.
+// start fail; only that first start looks at it, so the case runs in a fresh process of its own
+// (the test program started again for this test alone), whatever ran before it here.
 TEST(KorvaneImageDecoder, EngineThatFailedToStartIsReplaced) {
-    ErrorValue first, second;
-    {
-        KorvaneTest::ScopedEnv tables("KORVANE_SDK_WRITE_CURVE_TABLES", "/proc/korvane-no-such-folder/table-");
-        KorvaneDecoderSettings s;
-        KorvaneImageDecoder decoder;
-        first = decoder.setup(s);
-        second = decoder.setup(s);
-    }
+    // Exit codes of the fresh process.
+    enum { kAsExpected = 0, kFirstStartKept = 1, kSecondSetupFailed = 2 };
+    // Nothing before the fresh process's statement may start an engine (the plug-in check does):
+    // the body up to here runs there too.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto expected = [](int status) {
+        if (!WIFEXITED(status)) return false;
+        const int code = WEXITSTATUS(status);
+        // Without every node plug-in the new engine cannot build the graph either.
+        return code == kAsExpected || (code == kSecondSetupFailed && !KorvaneTest::missingNodeTypes().empty());
+    };
+    EXPECT_EXIT(
+        {
+            KorvaneTest::ScopedEnv tables("KORVANE_SDK_WRITE_CURVE_TABLES", "/proc/korvane-no-such-folder/table-");
+            KorvaneDecoderSettings s;
+            int code = kAsExpected;
+            {
+                KorvaneImageDecoder decoder;
+                const ErrorValue first = decoder.setup(s);
+                const ErrorValue second = decoder.setup(s);
+                if (!first.isError()) {
+                    std::fprintf(stderr, "the first engine start did not fail\n");
+                    code = kFirstStartKept;
+                } else if (second.isError()) {
+                    std::fprintf(stderr, "the second setup failed: %s\n", second.getMsg());
+                    code = kSecondSetupFailed;
+                }
+            }
+            std::fflush(stderr);
+            std::_Exit(code);
+        },
+        expected, "");
     if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
-    EXPECT_FALSE(second.isError()) << second.getMsg();
-    // Run alone (as ctest runs each test) the request above is the first of the process.
-    if (!first.isError()) GTEST_SKIP() << "an engine was started earlier in this process";
-    EXPECT_STRNE(first.getMsg(), "");
 }
 
 // Burnt-in gains divide the desired ones: 0 and non-numbers are refused before any graph exists.

@@ -1,5 +1,6 @@
 // The internal image handler: engine start, threading, set-up bookkeeping and its stored names.
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,25 +93,36 @@ TEST(VexaInternalImageHandler, RenderingWithoutAGraphFails) {
 // A graph the engine refused is not remembered: the same settings are handed over again and fail
 // again, instead of reporting success on a graph that was never built.
 TEST(VexaInternalImageHandler, RefusedGraphIsNotRemembered) {
-    StartedHandler h;
-    VexaInternalImageHandler& handler = *h.handler;
     Korvane::KorvaneDecoderSettings s;
     s.setColorEncoding(Korvane::Cevra);
-    // A graph that the engine cannot build: a special render target is irrelevant, an unknown node
-    // type is certain once the pieces name one no plug-in has. Without every plug-in the real graph
-    // already is such a graph; with all of them, a camera of the older models in version 3 makes the
-    // builder throw, which leaves everything as it was.
-    if (!KorvaneTest::missingNodeTypes().empty()) {
-        const Korvane::ErrorValue first = handler.setup(s);
-        EXPECT_TRUE(first.isError());
-        EXPECT_TRUE(handler.graphText().empty());
-        const Korvane::ErrorValue second = handler.setup(s);
-        EXPECT_TRUE(second.isError());
+    {
+        // An engine that was never started has no processor: it refuses every graph, whatever
+        // plug-ins the build has.
+        std::unique_ptr<VexaInternalImageHandler> handler(new VexaInternalImageHandler());
+        const Korvane::ErrorValue first = handler->setup(s);
+        EXPECT_STREQ(first.getMsg(), "No Processors available");
+        EXPECT_TRUE(handler->graphText().empty());
+        const Korvane::ErrorValue second = handler->setup(s);
         EXPECT_STREQ(second.getMsg(), first.getMsg());
+        // Started now, the same settings build the graph: the refused one was not taken for it.
+        handler->initRenderingEngine();
+        if (KorvaneTest::missingNodeTypes().empty()) {
+            const Korvane::ErrorValue third = handler->setup(s);
+            EXPECT_FALSE(third.isError()) << third.getMsg();
+            EXPECT_FALSE(handler->graphText().empty());
+            Orvik::img<unsigned short> out;
+            std::vector<unsigned short> frame(64 * 32, 256);
+            ASSERT_FALSE(handler->setImageData(frame.data(), 64, 32).isError());
+            EXPECT_FALSE(handler->process(out).isError());
+        }
+        handler.reset();
+        ThreadPoolRegistry::removeUser();
     }
+    // A builder that throws leaves everything as it was.
+    StartedHandler h;
     s.setCameraType(Korvane::K31);
-    EXPECT_THROW(handler.setup(s), Korvane::ErrorValue);
-    EXPECT_TRUE(handler.graphText().empty() || KorvaneTest::missingNodeTypes().empty());
+    EXPECT_THROW(h.handler->setup(s), Korvane::ErrorValue);
+    EXPECT_TRUE(h.handler->graphText().empty());
 }
 
 TEST(VexaInternalImageHandler, SetImageDataStoresTheFrameForTheInputNode) {

@@ -100,6 +100,18 @@ TEST(BayerSensorPlugin, CreatesCpuNodesAndRefusesABadAlignment) {
     }
     EXPECT_EQ(nullptr, plugin.createCpuNode("nope", ElementIdHashedString("x", "n"),
                                             Orvik::ImgAlignment(64, 16, 0, 8, 1), &allocator));
+    // An image start below 1 is refused for every type, before a node exists.
+    for (const char* type : {"debayering", "BayerPatternColors", "Bayering", "BayerProxy", "BayerDeadPixel"}) {
+        SCOPED_TRACE(type);
+        std::string thrown;
+        try {
+            std::unique_ptr<Node> node(plugin.createCpuNode(type, ElementIdHashedString(type, "bad"),
+                                                            Orvik::ImgAlignment(0, 16, 0, 8, 1), &allocator));
+        } catch (const ErrorValue& e) {
+            thrown = e.getMsg();
+        }
+        EXPECT_EQ(thrown, "invalid alignment ((0,16,0,8,1)): imagestart shall _not_ be < 1!");
+    }
 }
 
 } // namespace
