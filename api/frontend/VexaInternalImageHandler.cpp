@@ -9,11 +9,18 @@
 #include <memory>
 
 #include "api/frontend/GraphPieces.h"
-#include "api/frontend/PluginSet.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/parallel/ThreadPoolRegistry.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePortImg.h"
+#include "plugins/bayer/BayerSensorPlugin.h"
+#include "plugins/colour/ColorNodesPlugin.h"
+#include "plugins/curves/CameraLutsPlugin.h"
+#include "plugins/scaling/downscale/DownScaleNodesPlugin.h"
+#include "plugins/scaling/input/ImageInputPlugin.h"
+#include "plugins/scaling/paste/PasteNodesPlugin.h"
+#include "plugins/scaling/resize/NodeImgProcResizePlugin.h"
+#include "plugins/scaling/viewer/ViewerPlugin.h"
 
 namespace KorvanePrivate {
 
@@ -151,23 +158,13 @@ void registerPlugin(PluginManager& manager, const char* failure) {
 void VexaInternalImageHandler::registerPlugins() {
     PluginManager& manager = *mRenderManager.getPluginManager();
     registerPlugin<ImageInputPlugin>(manager, "Error initialising image reader");
-#if KORVANE_HAVE_BAYER_SENSOR_PLUGIN
     registerPlugin<BayerSensorPlugin>(manager, "Error initialising bayer proxy");
-#endif
-#if KORVANE_HAVE_DOWNSCALE_PLUGIN
     registerPlugin<DownScaleNodesPlugin>(manager, "Error initialising downscaling");
-#endif
-#if KORVANE_HAVE_RESIZE_PLUGIN
     registerPlugin<NodeImgProcResizePlugin>(manager, "Error initialising resizing");
-#endif
     registerPlugin<ColorNodesPlugin>(manager, "Error initialising white balance");
-#if KORVANE_HAVE_CAMERA_LUTS_PLUGIN
     registerPlugin<CameraLutsPlugin>(manager, "Error initialising camera luts");
-#endif
     registerPlugin<ViewerPlugin>(manager, "Error initialising image output");
-#if KORVANE_HAVE_PASTE_PLUGIN
     registerPlugin<PasteNodesPlugin>(manager, "Error initialising paste node");
-#endif
 }
 
 bool VexaInternalImageHandler::isKnownThreadingModel(const std::string& name) const {

@@ -1,6 +1,7 @@
-// Whole decodes from memory with the default development (default debayering, the camera matrix,
-// the logarithmic curve, no downscale): frames per second on one thread and on all cores, the share
-// of each node in a frame, and the memory over 200 decodes.
+// Whole decodes from memory under named settings: "default" is the library's own default
+// (KorvaneDecoderSettings(): ITU709, video encoding, downscale 1.4), the others the settings hosts
+// commonly choose beside it. Frames per second on one thread and on all cores, the share of each
+// node in a frame and the memory over 200 decodes (both at the default).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -25,22 +26,55 @@ using KorvaneBench::frame;
 using KorvaneBench::peakMegabytes;
 using KorvaneBench::residentMegabytes;
 
-Korvane::KorvaneDecoderSettings defaultDevelopment() {
+struct NamedSettings {
+    const char* name;
+    Korvane::KorvaneDecoderSettings settings;
+};
+
+Korvane::KorvaneDecoderSettings with(Korvane::ColorSpace space, Korvane::ColorEncoding encoding, double downscale) {
     Korvane::KorvaneDecoderSettings s;
-    s.setColorEncoding(Korvane::Cevra);
-    s.setColorSpace(Korvane::WideGamut);
-    s.setDownsamplingSetting(1.0, 1.0, 100);
+    s.setColorSpace(space);
+    s.setColorEncoding(encoding);
+    s.setDownsamplingSetting(downscale, 1.0, 100);
     return s;
 }
 
+Korvane::KorvaneDecoderSettings halfSizeProxy() {
+    Korvane::KorvaneDecoderSettings s;
+    s.setProxyMode(true);
+    s.setProxyFactor(2);
+    return s;
+}
+
+Korvane::KorvaneDecoderSettings cameraDebayer() {
+    Korvane::KorvaneDecoderSettings s;
+    s.setDeBayeringMode(Korvane::Camera);
+    return s;
+}
+
+const std::vector<NamedSettings>& namedSettings() {
+    static const std::vector<NamedSettings> all = {
+        {"default", Korvane::KorvaneDecoderSettings()},
+        {"itu709_video_full_size", with(Korvane::ITU709, Korvane::Video, 1.0)},
+        {"p3_video_full_size", with(Korvane::P3, Korvane::Video, 1.0)},
+        {"wide_gamut_log_full_size", with(Korvane::WideGamut, Korvane::Cevra, 1.0)},
+        {"camera_native_log_full_size", with(Korvane::CameraNative, Korvane::Cevra, 1.0)},
+        {"camera_debayer", cameraDebayer()},
+        {"half_size_proxy", halfSizeProxy()},
+    };
+    return all;
+}
+
+const Korvane::KorvaneDecoderSettings& defaultSettings() { return namedSettings().front().settings; }
+
 // args: width, height, threads (0: all cores)
-void BM_Decode(benchmark::State& state) {
+void BM_Decode(benchmark::State& state, const Korvane::KorvaneDecoderSettings& settings) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
     const std::vector<std::uint8_t>& f = frame(width, height);
     Korvane::KorvaneImageDecoder decoder;
     decoder.setNumCpus(threads);
-    if (decoder.setup(defaultDevelopment()).isError()) {
+    if (decoder.setup(settings).isError()) {
         state.SkipWithError("setup failed");
         return;
     }
@@ -69,7 +103,7 @@ void BM_NodeShares(benchmark::State& state) {
         KorvanePrivate::VexaInternalImageHandler handler;
         handler.initRenderingEngine();
         handler.setThreading(threads);
-        if (handler.setup(defaultDevelopment()).isError()) {
+        if (handler.setup(defaultSettings()).isError()) {
             state.SkipWithError("setup failed");
         } else {
             std::vector<std::uint16_t> samples(static_cast<size_t>(width) * height);
@@ -104,7 +138,7 @@ void BM_Memory200(benchmark::State& state) {
     for (auto _ : state) {
         Korvane::KorvaneImageDecoder decoder;
         decoder.setNumCpus(allCores());
-        decoder.setup(defaultDevelopment());
+        decoder.setup(defaultSettings());
         Korvane::RgbImageData image;
         double after1 = 0.0, after50 = 0.0;
         for (int i = 0; i < 200; ++i) {
@@ -126,12 +160,17 @@ void BM_Memory200(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Decode)
-    ->Args({2880, 1620, 1})
-    ->Args({2880, 1620, 0})
-    ->Args({4448, 3096, 1})
-    ->Args({4448, 3096, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// BM_Decode/<settings name>/width/height/threads
+const bool kDecodesRegistered = [] {
+    for (const NamedSettings& named : namedSettings())
+        benchmark::RegisterBenchmark((std::string("BM_Decode/") + named.name).c_str(), BM_Decode, named.settings)
+            ->Args({2880, 1620, 1})
+            ->Args({2880, 1620, 0})
+            ->Args({4448, 3096, 1})
+            ->Args({4448, 3096, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return true;
+}();
 BENCHMARK(BM_NodeShares)->Args({2880, 1620, 1})->Args({2880, 1620, 0})->Args({4448, 3096, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memory200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

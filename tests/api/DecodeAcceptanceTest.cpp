@@ -1,6 +1,6 @@
 // Whole decodes of a synthetic frame through the public interface, over the processing versions,
 // debayering methods, colour spaces and encodings, downscale and proxy settings, and the three
-// destination layouts. Skipped while a node plug-in of the decode is missing from the build.
+// destination layouts. A node type of the decode missing from the build fails every case.
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -66,8 +66,7 @@ void spread(const Korvane::RgbImageData& image, int& range, int& chroma) {
 class DecodeAcceptance : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = KorvaneTest::missingNodeTypes();
-        if (!missing.empty()) GTEST_SKIP() << "node types not in this build: " << missing;
+        ASSERT_EQ(KorvaneTest::missingNodeTypes(), "") << "node types not in this build";
     }
 };
 

@@ -43,7 +43,7 @@ bool knownUndeclared(const std::string& type, const std::string& param) {
 }  // namespace
 
 TEST(GraphParametersReachNodes, EveryWrittenParameterIsDeclaredAndTheEngineTakesTheGraph) {
-    if (!missingNodeTypes().empty()) GTEST_SKIP() << "plug-ins missing from this build: " << missingNodeTypes();
+    ASSERT_EQ(missingNodeTypes(), "") << "plug-ins missing from this build";
     std::unique_ptr<KorvanePrivate::VexaInternalImageHandler> handler(new KorvanePrivate::VexaInternalImageHandler());
     handler->initRenderingEngine();
     handler->setThreading(4);
@@ -92,7 +92,7 @@ TEST(GraphParametersReachNodes, EveryWrittenParameterIsDeclaredAndTheEngineTakes
 // The proxy's resize node runs on the handler's thread count although its graph parameter of that
 // name is not one it declares.
 TEST(GraphParametersReachNodes, ProxyResizeGetsTheThreadCount) {
-    if (!missingNodeTypes().empty()) GTEST_SKIP() << "plug-ins missing from this build: " << missingNodeTypes();
+    ASSERT_EQ(missingNodeTypes(), "") << "plug-ins missing from this build";
     std::unique_ptr<KorvanePrivate::VexaInternalImageHandler> handler(new KorvanePrivate::VexaInternalImageHandler());
     handler->initRenderingEngine();
     handler->setThreading(3);

@@ -163,9 +163,7 @@ TEST(KorvaneImageDecoder, CopiesStartWithoutAnEngine) {
     EXPECT_EQ(out.getColorEncoding(), Korvane::Cevra);
     const ErrorValue a = copy.setup(s), b = assigned.setup(s);
     EXPECT_EQ(a.isError(), b.isError());
-    if (KorvaneTest::missingNodeTypes().empty()) {
-        EXPECT_FALSE(a.isError()) << a.getMsg();
-    }
+    EXPECT_FALSE(a.isError()) << a.getMsg();
     Korvane::KorvaneImageReader reader;
     Korvane::KorvaneImageReader readerCopy(reader);
     readerCopy = reader;
@@ -181,12 +179,7 @@ TEST(KorvaneImageDecoder, EngineThatFailedToStartIsReplaced) {
     // Nothing before the fresh process's statement may start an engine (the plug-in check does):
     // the body up to here runs there too.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto expected = [](int status) {
-        if (!WIFEXITED(status)) return false;
-        const int code = WEXITSTATUS(status);
-        // Without every node plug-in the new engine cannot build the graph either.
-        return code == kAsExpected || (code == kSecondSetupFailed && !KorvaneTest::missingNodeTypes().empty());
-    };
+    const auto expected = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == kAsExpected; };
     EXPECT_EXIT(
         {
             KorvaneTest::ScopedEnv tables("KORVANE_SDK_WRITE_CURVE_TABLES", "/proc/korvane-no-such-folder/table-");
@@ -208,7 +201,6 @@ TEST(KorvaneImageDecoder, EngineThatFailedToStartIsReplaced) {
             std::_Exit(code);
         },
         expected, "");
-    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
 }
 
 // Burnt-in gains divide the desired ones: 0 and non-numbers are refused before any graph exists.

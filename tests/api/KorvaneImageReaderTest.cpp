@@ -92,7 +92,7 @@ TEST(KorvaneImageReader, ReadsHeaderAndFrame) {
     Korvane::RawImageMetadata meta;
     ASSERT_FALSE(reader.read(meta, path.c_str()).isError());
     EXPECT_EQ(meta.vexaFileHeader().imageWidth(), 64u);
-    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "node types not in this build: " << KorvaneTest::missingNodeTypes();
+    ASSERT_EQ(KorvaneTest::missingNodeTypes(), "") << "node types not in this build";
     Korvane::RgbImageData image;
     const Korvane::ErrorValue err = reader.read(meta, image, path.c_str());
     // The frame writer's header holds no settings of its own: the settings taken from it decide.

@@ -34,8 +34,7 @@ void decode(const KorvaneDecoderSettings& s, const std::vector<std::uint8_t>& fr
 }  // namespace
 
 TEST(OutputChain, PicturesMatchTheirLastKernels) {
-    const std::string missing = KorvaneTest::missingNodeTypes();
-    if (!missing.empty()) GTEST_SKIP() << "node types not in this build: " << missing;
+    ASSERT_EQ(KorvaneTest::missingNodeTypes(), "") << "node types not in this build";
     const int width = 96, height = 48;
     const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(width, height);
     struct Case {

@@ -38,16 +38,14 @@ int storedInt(VexaInternalImageHandler& h, const ElementIdHashedString& id, cons
 
 }  // namespace
 
-TEST(VexaInternalImageHandler, StartsWithThePluginsOfTheBuild) {
+TEST(VexaInternalImageHandler, StartsWithEveryPlugin) {
     StartedHandler h;
     PluginManager* plugins = h.handler->renderManager().getPluginManager();
-    for (const char* type : {"ImageInput", "Viewer", "Brightness"}) EXPECT_NE(plugins->getPlugin(type), nullptr) << type;
-    // One type of each of the other plug-ins, once the build has them all.
-    if (KorvaneTest::missingNodeTypes().empty()) {
-        for (const char* type : {"BayerProxy", "debayering", "DownScale", "ResampleByScale", "ColorMatrixAdaptive",
-                                 "Cevrav3", "Paste", "Overlay"})
-            EXPECT_NE(plugins->getPlugin(type), nullptr) << type;
-    }
+    // One type of each of the eight plug-ins.
+    for (const char* type : {"ImageInput", "BayerProxy", "DownScale", "ResampleByScale", "Brightness", "Cevrav3",
+                             "Viewer", "Paste"})
+        EXPECT_NE(plugins->getPlugin(type), nullptr) << type;
+    EXPECT_EQ(KorvaneTest::missingNodeTypes(), "");
     EXPECT_EQ(h.handler->numCpus(), 1);
     EXPECT_EQ(h.handler->threadingModel(), "shared-pthread-pool");
     EXPECT_EQ(h.handler->pieces().size(), 17u);
@@ -96,8 +94,7 @@ TEST(VexaInternalImageHandler, RefusedGraphIsNotRemembered) {
     Korvane::KorvaneDecoderSettings s;
     s.setColorEncoding(Korvane::Cevra);
     {
-        // An engine that was never started has no processor: it refuses every graph, whatever
-        // plug-ins the build has.
+        // An engine that was never started has no processor: it refuses every graph.
         std::unique_ptr<VexaInternalImageHandler> handler(new VexaInternalImageHandler());
         const Korvane::ErrorValue first = handler->setup(s);
         EXPECT_STREQ(first.getMsg(), "No Processors available");
@@ -106,15 +103,13 @@ TEST(VexaInternalImageHandler, RefusedGraphIsNotRemembered) {
         EXPECT_STREQ(second.getMsg(), first.getMsg());
         // Started now, the same settings build the graph: the refused one was not taken for it.
         handler->initRenderingEngine();
-        if (KorvaneTest::missingNodeTypes().empty()) {
-            const Korvane::ErrorValue third = handler->setup(s);
-            EXPECT_FALSE(third.isError()) << third.getMsg();
-            EXPECT_FALSE(handler->graphText().empty());
-            Orvik::img<unsigned short> out;
-            std::vector<unsigned short> frame(64 * 32, 256);
-            ASSERT_FALSE(handler->setImageData(frame.data(), 64, 32).isError());
-            EXPECT_FALSE(handler->process(out).isError());
-        }
+        const Korvane::ErrorValue third = handler->setup(s);
+        EXPECT_FALSE(third.isError()) << third.getMsg();
+        EXPECT_FALSE(handler->graphText().empty());
+        Orvik::img<unsigned short> out;
+        std::vector<unsigned short> frame(64 * 32, 256);
+        ASSERT_FALSE(handler->setImageData(frame.data(), 64, 32).isError());
+        EXPECT_FALSE(handler->process(out).isError());
         handler.reset();
         ThreadPoolRegistry::removeUser();
     }
