@@ -15,6 +15,10 @@
 
 namespace colour {
 
+bool matrixRowsHaveAvx2() {
+    return Vexa::Platform::cpuFeatures().avx2;
+}
+
 namespace {
 
 // The coefficients broadcast once per row: the stores below go through vector types that may alias
@@ -34,12 +38,6 @@ __attribute__((target("avx2"))) inline Coefficients broadcast(const Matrix3& mat
 // (M[c][1] g + M[c][0] r) + M[c][2] b, in this order.
 __attribute__((target("avx2"))) inline __m256d product(const __m256d* m, __m256d r, __m256d g, __m256d b) {
     return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m[1], g), _mm256_mul_pd(m[0], r)), _mm256_mul_pd(m[2], b));
-}
-
-} // namespace
-
-bool matrixRowsHaveAvx2() {
-    return Vexa::Platform::cpuFeatures().avx2;
 }
 
 // Eight samples less the offset as 32-bit integers: exact for the offsets the rows accept
@@ -123,6 +121,8 @@ __attribute__((target("avx2"))) inline int matrixRow(const MatrixRow& row, int w
     }
     return n;
 }
+
+} // namespace
 
 int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
     if (!(std::fabs(offset) < kRowOffsetLimit))

@@ -41,10 +41,11 @@ TEST(CpuFeatures, ProcessDecisionFollowsEnvironment) {
     const char* value = std::getenv(kDisableSimdVariable);
     const bool off = value != nullptr && std::strcmp(value, "0") != 0;
     EXPECT_EQ(off, simdDisabled());
-    if (off)
+    if (off) {
         EXPECT_TRUE(none(cpuFeatures()));
-    else
+    } else {
         EXPECT_TRUE(same(cpuFeatures(), processorFeatures()));
+    }
     // Asked once: the same object every time.
     EXPECT_EQ(&cpuFeatures(), &cpuFeatures());
     EXPECT_STREQ("KORVANE_SDK_DISABLE_SIMD", kDisableSimdVariable);
@@ -55,8 +56,12 @@ TEST(CpuFeatures, ProcessDecisionFollowsEnvironment) {
 TEST(CpuFeatures, ProcessorSetsAreConsistent) {
     const CpuFeatures& p = processorFeatures();
     EXPECT_TRUE(p.sse2);
-    if (p.avx2) EXPECT_TRUE(p.sse41);
-    if (p.sse41) EXPECT_TRUE(p.ssse3);
+    if (p.avx2) {
+        EXPECT_TRUE(p.sse41);
+    }
+    if (p.sse41) {
+        EXPECT_TRUE(p.ssse3);
+    }
 }
 #endif
 
