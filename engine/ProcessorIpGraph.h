@@ -201,6 +201,13 @@ protected:
                         std::vector<std::string>& messages);
     void readLumalu(const TiXmlElement* lumalu, std::vector<std::string>& messages);
     void readDataSources(const TiXmlElement* dataSources, std::vector<std::string>& messages);
+    // The steps of parseXml: pass one creates the nodes, pass two reads what the elements from the first
+    // node on hold, then the data sources get their values and the roots their parameters.
+    void createNodes(const TiXmlElement* first, std::vector<std::string>& messages);
+    void readContents(const TiXmlElement* first, std::vector<std::string>& messages);
+    void readNodeContents(const TiXmlElement* element, std::vector<std::string>& messages);
+    void sendDataSourceParameters(const NodeRecord& record, std::vector<std::string>& messages);
+    void sendRootParameters(std::vector<std::string>& messages);
     std::vector<Node*> buildProcessOrder();
 
     Graph mGraph;

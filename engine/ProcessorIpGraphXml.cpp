@@ -358,21 +358,8 @@ void ProcessorIpGraph::readDataSources(const TiXmlElement* dataSources, std::vec
     }
 }
 
-bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::string>& messages) {
-    clear();
-    if (root == nullptr) {
-        messages.push_back("No root element found.");
-        return false;
-    }
-    if (!named(root, "ipgraph")) {
-        messages.push_back("Root element is not <ipgraph>, found <" + root->ValueStr() + "> instead.");
-    }
-    const TiXmlElement* first = root->FirstChildElement("node");
-    if (first == nullptr) {
-        return messages.empty();
-    }
-
-    // Pass one: the nodes.
+// Pass one: the nodes.
+void ProcessorIpGraph::createNodes(const TiXmlElement* first, std::vector<std::string>& messages) {
     for (const TiXmlElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
         if (!named(element, "node")) continue;
         const char* id = element->Attribute("id");
@@ -403,27 +390,13 @@ bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::strin
             messages.push_back(err.getMsg() + atLine(element));
         }
     }
+}
 
-    // Pass two: contents.
+// Pass two: contents.
+void ProcessorIpGraph::readContents(const TiXmlElement* first, std::vector<std::string>& messages) {
     for (const TiXmlElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
         if (named(element, "node")) {
-            const char* id = element->Attribute("id");
-            const char* type = element->Attribute("type");
-            if (id == nullptr || type == nullptr) continue;
-            NodeRecord* record = findRecord(ElementIdHashedString(type, id));
-            // A record under the same hash but of another node (a not-unique id) is not this one's.
-            if (record == nullptr || record->node->getId().getName() != id || record->type != type) continue;
-            for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
-                 child = child->NextSiblingElement()) {
-                if (named(child, "param")) {
-                    readParam(element, child, *record, messages);
-                } else if (named(child, "connection")) {
-                    readConnection(id, child, *record, messages);
-                } else {
-                    messages.push_back("Node '" + std::string(id) + "' contains unknown element '" +
-                                       child->ValueStr() + "'" + atLine(child));
-                }
-            }
+            readNodeContents(element, messages);
         } else if (named(element, "lumalu")) {
             readLumalu(element, messages);
         } else if (named(element, "datasources")) {
@@ -433,40 +406,52 @@ bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::strin
                                element->ValueStr() + ">" + atLine(element));
         }
     }
+}
 
-    ErrorValue built = buildGraph();
-    if (built.isError()) {
-        messages.push_back(built.getMsg());
+void ProcessorIpGraph::readNodeContents(const TiXmlElement* element, std::vector<std::string>& messages) {
+    const char* id = element->Attribute("id");
+    const char* type = element->Attribute("type");
+    if (id == nullptr || type == nullptr) return;
+    NodeRecord* record = findRecord(ElementIdHashedString(type, id));
+    // A record under the same hash but of another node (a not-unique id) is not this one's.
+    if (record == nullptr || record->node->getId().getName() != id || record->type != type) return;
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (named(child, "param")) {
+            readParam(element, child, *record, messages);
+        } else if (named(child, "connection")) {
+            readConnection(id, child, *record, messages);
+        } else {
+            messages.push_back("Node '" + std::string(id) + "' contains unknown element '" + child->ValueStr() +
+                               "'" + atLine(child));
+        }
     }
+}
 
-    for (auto& entry : mNodeTable) {
-        NodeRecord& record = *entry.second;
-        for (const ParameterRecord& parameter : record.parameters) {
-            if (mDataSourceParameters == nullptr) break;
-            DataSourceParameterTable::const_iterator pairs = mDataSourceParameters->find(parameter.dataSourceName);
-            if (pairs == mDataSourceParameters->end()) continue;
-            for (const auto& pair : pairs->second) {
-                logDebug("parseXml: Sending '%s'='%s' to datasource '%s'", pair.first.c_str(), pair.second.c_str(),
-                         parameter.dataSourceName.c_str());
-                if (parameter.dataSource != nullptr) {
-                    try {
-                        parameter.dataSource->setParameter(pair.first, pair.second);
-                    } catch (...) {
-                        messages.push_back(currentExceptionAsError(dataSourceText(parameter)).getMsg());
-                    }
-                } else {
-                    messages.push_back("missing data source plugin for '" + pair.first + "' '" + pair.second + "'");
+void ProcessorIpGraph::sendDataSourceParameters(const NodeRecord& record, std::vector<std::string>& messages) {
+    for (const ParameterRecord& parameter : record.parameters) {
+        if (mDataSourceParameters == nullptr) break;
+        DataSourceParameterTable::const_iterator pairs = mDataSourceParameters->find(parameter.dataSourceName);
+        if (pairs == mDataSourceParameters->end()) continue;
+        for (const auto& pair : pairs->second) {
+            logDebug("parseXml: Sending '%s'='%s' to datasource '%s'", pair.first.c_str(), pair.second.c_str(),
+                     parameter.dataSourceName.c_str());
+            if (parameter.dataSource != nullptr) {
+                try {
+                    parameter.dataSource->setParameter(pair.first, pair.second);
+                } catch (...) {
+                    messages.push_back(currentExceptionAsError(dataSourceText(parameter)).getMsg());
                 }
-            }
-        }
-        for (const ConnectionRecord& connection : record.connections) {
-            if (NodeRecord* parent = findRecord(connection.parent)) {
-                ++parent->consumerCount;
+            } else {
+                messages.push_back("missing data source plugin for '" + pair.first + "' '" + pair.second + "'");
             }
         }
     }
-    // Root nodes get their parameters at once (after the consumer counts are known, so that a root
-    // in the graph receives them through it).
+}
+
+// Root nodes get their parameters at once (after the consumer counts are known, so that a root in the
+// graph receives them through it).
+void ProcessorIpGraph::sendRootParameters(std::vector<std::string>& messages) {
     for (auto& entry : mNodeTable) {
         NodeRecord& record = *entry.second;
         if (!record.isRoot) continue;
@@ -477,6 +462,40 @@ bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::strin
             messages.push_back(err.getMsg());
         }
     }
+}
+
+bool ProcessorIpGraph::parseXml(const TiXmlElement* root, std::vector<std::string>& messages) {
+    clear();
+    if (root == nullptr) {
+        messages.push_back("No root element found.");
+        return false;
+    }
+    if (!named(root, "ipgraph")) {
+        messages.push_back("Root element is not <ipgraph>, found <" + root->ValueStr() + "> instead.");
+    }
+    const TiXmlElement* first = root->FirstChildElement("node");
+    if (first == nullptr) {
+        return messages.empty();
+    }
+
+    createNodes(first, messages);
+    readContents(first, messages);
+
+    ErrorValue built = buildGraph();
+    if (built.isError()) {
+        messages.push_back(built.getMsg());
+    }
+
+    for (auto& entry : mNodeTable) {
+        NodeRecord& record = *entry.second;
+        sendDataSourceParameters(record, messages);
+        for (const ConnectionRecord& connection : record.connections) {
+            if (NodeRecord* parent = findRecord(connection.parent)) {
+                ++parent->consumerCount;
+            }
+        }
+    }
+    sendRootParameters(messages);
     logDebug("parseXml: Found %ld nodes", static_cast<long>(mNodeTable.size()));
     return messages.empty();
 }

@@ -187,6 +187,8 @@ private:
     void detachVertex(int32_t v);
     void rebuildInternalEdges(Node* node, const NodeMessage& msg);
     std::vector<Node*> collectNodes(Node* node, const std::string& portName, const char* op, bool rootsOnly);
+    // One run of process over the order of a target (GraphProcess.cpp).
+    class ProcessRun;
 
     Statistics mStatistics;
     // The port graph and its indexes.

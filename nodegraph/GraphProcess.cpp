@@ -167,6 +167,296 @@ typedef std::map<NodePortOut*, std::vector<NodePortOut*>> ReleaseTable;
 
 }  // namespace
 
+// The state of one run over the ordered vertices of a target: the process order with each vertex's
+// position in it, the skip marks of the chain check and, in data release mode 1, the release table.
+// It lives for one call of Graph::process.
+class Graph::ProcessRun {
+public:
+    ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* frameInfo, AbortChecker* abortChecker);
+
+    // Every out-port vertex in process order, through the root step or the node step.
+    void run();
+
+    // Calls owner's process for port and records its time.
+    static void timedCall(Graph& graph, Node* owner, NodePortOut* port, FrameInfo* frameInfo);
+
+private:
+    void rootStep(int32_t x, size_t current);
+    void nodeStep(int32_t x, size_t current);
+
+    NodePortOut* outPortOf(int32_t v) const;
+    NodePortIn* inPortOf(int32_t v) const;
+    void checkAbort() const;
+    // The chain check of a root: true when a single-consumer chain below it already holds clean
+    // data; marks the chain's vertices for skipping on the way.
+    bool chainHoldsCleanData(int32_t root);
+    // The dirty flags of owner's out ports before its call.
+    std::map<NodePortOut*, bool> dirtySnapshot(Node* owner) const;
+    // The consumers behind vertex v get new data; in release mode the nodes of consumers still ahead
+    // in the run must have run before the data recorded under p may go.
+    void deliver(int32_t v, NodePortOut* p, size_t current);
+    // p's node has run: releases the data of every port that waited for nothing else.
+    void releaseAfter(NodePortOut* p);
+    // The node computed out vertex v: producers whose data it wrote into must compute it again.
+    void markProducers(int32_t v);
+
+    Graph& mGraph;
+    FrameInfo* mFrameInfo;
+    AbortChecker* mAbortChecker;
+    const bool mReleaseMode;
+    std::vector<int32_t> mOrder;
+    std::vector<int32_t> mPosition;
+    std::map<int32_t, bool> mSkipMarks;
+    ReleaseTable mRelease;
+};
+
+Graph::ProcessRun::ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* frameInfo, AbortChecker* abortChecker)
+    : mGraph(graph),
+      mFrameInfo(frameInfo),
+      mAbortChecker(abortChecker),
+      mReleaseMode(graph.mDataReleaseMode == 1) {
+    std::list<int32_t> orderList;
+    mGraph.getOrderedVertices(orderList, targetVertex);
+    // Process order: the ordered list read from its end.
+    mOrder.assign(orderList.rbegin(), orderList.rend());
+    mPosition.assign(static_cast<size_t>(std::max(mGraph.getNumVertices(), 0)), -1);
+    for (size_t i = 0; i < mOrder.size(); ++i) {
+        if (mGraph.hasVertex(mOrder[i])) {
+            mPosition[static_cast<size_t>(mOrder[i])] = static_cast<int32_t>(i);
+        }
+    }
+}
+
+void Graph::ProcessRun::timedCall(Graph& graph, Node* owner, NodePortOut* port, FrameInfo* frameInfo) {
+    Vexa::HighPerfTimer timer;
+    timer.start();
+    callForeign("node " + nodeText(owner), [&] { owner->process(port, frameInfo); });
+    graph.mStatistics.nodeTimes.push_back(NodeTime{nodeText(owner), timer.stop()});
+}
+
+NodePortOut* Graph::ProcessRun::outPortOf(int32_t v) const {
+    NodePortOut* port = mGraph.getOutPort(v);
+    if (port == nullptr) {
+        throw ErrorValue("internal error: Node port '%s' is not derived from class NodePortOut",
+                         mGraph.vertexText(v).c_str());
+    }
+    return port;
+}
+
+NodePortIn* Graph::ProcessRun::inPortOf(int32_t v) const {
+    NodePortIn* port = mGraph.getInPort(v);
+    if (port == nullptr) {
+        throw ErrorValue("internal error: Node port '%s' is not derived from class NodePortIn",
+                         mGraph.vertexText(v).c_str());
+    }
+    return port;
+}
+
+void Graph::ProcessRun::checkAbort() const {
+    if (mAbortChecker != nullptr && mAbortChecker->isAborted()) {
+        mGraph.logDebug("process: user abort");
+        throw AbortChecker::UserAbortException();
+    }
+}
+
+void Graph::ProcessRun::run() {
+    for (size_t current = 0; current < mOrder.size(); ++current) {
+        const int32_t x = mOrder[current];
+        if (!mGraph.isOutPortVertex(x)) {
+            continue;
+        }
+        if (!mGraph.hasInEdges(x)) {
+            rootStep(x, current);
+        } else {
+            nodeStep(x, current);
+        }
+    }
+}
+
+bool Graph::ProcessRun::chainHoldsCleanData(int32_t root) {
+    bool cleanFound = false;
+    std::vector<int32_t> stack(1, root);
+    while (!stack.empty()) {
+        const int32_t y = stack.back();
+        stack.pop_back();
+        if (!outPortOf(y)->isDirty()) {
+            cleanFound = true;
+        } else if (mGraph.outDegree(y) < 2) {
+            mSkipMarks[y] = true;
+            for (int32_t c : mGraph.outEdgeTargets(y)) {
+                for (int32_t o : mGraph.outEdgeTargets(c)) {
+                    stack.push_back(o);
+                }
+            }
+        }
+    }
+    return cleanFound;
+}
+
+// The out port of a node that needs no input.
+void Graph::ProcessRun::rootStep(int32_t x, size_t current) {
+    NodePortOut* p = outPortOf(x);
+    if (!p->isDirty()) {
+        ++mGraph.mStatistics.clean;
+        mGraph.logMessage("process: Data of node %s, port %s is clean, nothing to do.",
+                          mGraph.mVertexIds[static_cast<size_t>(x)].getPrefix().c_str(),
+                          mGraph.mVertexIds[static_cast<size_t>(x)].getName().c_str());
+        return;
+    }
+    // A single-consumer chain below the root that already holds clean data needs nothing from it.
+    if (chainHoldsCleanData(x)) {
+        ++mGraph.mStatistics.skipped;
+        mGraph.logDebug("process: Skipping node port %s", mGraph.vertexText(x).c_str());
+        return;
+    }
+    checkAbort();
+    if (mReleaseMode && mGraph.outDegree(x) > 0) {
+        mRelease[p];
+    }
+    Node* owner = p->getOwner();
+    mGraph.logDebug("process: calling process for root node %s", nodeText(owner).c_str());
+    ++mGraph.mStatistics.processed;
+    timedCall(mGraph, owner, p, mFrameInfo);
+    deliver(x, p, current);
+    mSkipMarks.clear();
+}
+
+// The out port of a node with inputs.
+void Graph::ProcessRun::nodeStep(int32_t x, size_t current) {
+    NodePortOut* p = outPortOf(x);
+    Node* owner = p->getOwner();
+    for (int32_t i : mGraph.inEdgeSources(x)) {
+        NodePortIn* q = inPortOf(i);
+        if (q->hasNewData() && (q->getDataAccessPolicy() != DataAccessReadOnly || q->getCopyMark())) {
+            p->setDirty(true);
+        }
+    }
+    if (!p->isDirty()) {
+        ++mGraph.mStatistics.clean;
+        mGraph.logMessage("process: Data of node %s, port %s is clean, nothing to do.", nodeText(owner).c_str(),
+                          p->getId().toString().c_str());
+        return;
+    }
+    const std::map<int32_t, bool>::const_iterator mark = mSkipMarks.find(x);
+    if (mark != mSkipMarks.end() && mark->second) {
+        ++mGraph.mStatistics.skipped;
+        mGraph.logDebug("process: Skipping node port %s", mGraph.vertexText(x).c_str());
+        return;
+    }
+
+    const std::map<NodePortOut*, bool> snapshot = dirtySnapshot(owner);
+    checkAbort();
+    if (mReleaseMode && mGraph.outDegree(x) > 0) {
+        mRelease[p];
+    }
+    mGraph.logDebug("process: calling process for %s", nodeText(owner).c_str());
+    ++mGraph.mStatistics.processed;
+    timedCall(mGraph, owner, p, mFrameInfo);
+
+    if (mReleaseMode) {
+        releaseAfter(p);
+    }
+    // The ports the call computed: dirty before, clean now.
+    for (const std::map<NodePortOut*, bool>::value_type& produced : snapshot) {
+        NodePortOut* k = produced.first;
+        if (!produced.second || k->isDirty()) {
+            continue;
+        }
+        const int32_t v = mGraph.findVertex(k->getId());
+        if (v < 0) {
+            continue;
+        }
+        deliver(v, p, current);
+        markProducers(v);
+    }
+}
+
+std::map<NodePortOut*, bool> Graph::ProcessRun::dirtySnapshot(Node* owner) const {
+    std::map<NodePortOut*, bool> snapshot;
+    const PortLists::const_iterator outs = mGraph.mOutPortLists.find(owner);
+    if (outs != mGraph.mOutPortLists.end()) {
+        for (const ElementIdHashedString& id : outs->second) {
+            NodePortOut* port = callNode(owner, [&] { return owner->getOutPort(id.getName()); });
+            if (port != nullptr) {
+                snapshot[port] = port->isDirty();
+            }
+        }
+    }
+    return snapshot;
+}
+
+void Graph::ProcessRun::deliver(int32_t v, NodePortOut* p, size_t current) {
+    for (int32_t c : mGraph.outEdgeTargets(v)) {
+        inPortOf(c)->setNewData(true);
+        const bool ahead = mGraph.hasVertex(c) && mPosition[static_cast<size_t>(c)] > static_cast<int32_t>(current);
+        if (!mReleaseMode || !ahead) {
+            continue;
+        }
+        for (int32_t o : mGraph.outEdgeTargets(c)) {
+            NodePortOut* dependent = outPortOf(o);
+            mRelease[p].push_back(dependent);
+            mGraph.logDebug("process: Adding outport '%s' to dependencies for freeing data of outport '%s'",
+                            dependent->getId().toString().c_str(), p->getId().toString().c_str());
+        }
+    }
+}
+
+void Graph::ProcessRun::releaseAfter(NodePortOut* p) {
+    for (ReleaseTable::iterator entry = mRelease.begin(); entry != mRelease.end();) {
+        std::vector<NodePortOut*>& waiting = entry->second;
+        const std::vector<NodePortOut*>::iterator found = std::find(waiting.begin(), waiting.end(), p);
+        if (found == waiting.end()) {
+            ++entry;
+            continue;
+        }
+        waiting.erase(found);
+        if (!waiting.empty()) {
+            ++entry;
+            continue;
+        }
+        NodePortOut* k = entry->first;
+        mGraph.logDebug("process: Freeing memory of node outport '%s'", k->getId().toString().c_str());
+        if (k->freeData()) {
+            k->setDirty(true);
+        }
+        entry = mRelease.erase(entry);
+    }
+}
+
+void Graph::ProcessRun::markProducers(int32_t v) {
+    // Inputs the call wrote into: their producers' data is no longer what it was.
+    for (int32_t w : mGraph.inEdgeSources(v)) {
+        NodePortIn* q = inPortOf(w);
+        const DataAccessPolicy policy = q->getDataAccessPolicy();
+        NodePortOut* producer = q->getConnectedPort();
+        if (policy == DataAccessCopyOnWrite) {
+            if (!q->getCopyMark() && producer != nullptr) {
+                producer->setDirty(true);
+            }
+        } else if (policy == DataAccessPropagate) {
+            // Passed-on data: a consumer further down that writes into it in place spoils it too.
+            std::vector<int32_t> stack(1, w);
+            while (!stack.empty()) {
+                const int32_t y = stack.back();
+                stack.pop_back();
+                NodePortIn* r = inPortOf(y);
+                const DataAccessPolicy passed = r->getDataAccessPolicy();
+                if (passed == DataAccessCopyOnWrite && !r->getCopyMark()) {
+                    if (producer != nullptr) {
+                        producer->setDirty(true);
+                    }
+                } else if (passed == DataAccessPropagate) {
+                    for (int32_t o : mGraph.outEdgeTargets(y)) {
+                        for (int32_t z : mGraph.outEdgeTargets(o)) {
+                            stack.push_back(z);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, AbortChecker* abortChecker) {
     Vexa::HighPerfTimer runTimer;
     runTimer.start();
@@ -181,14 +471,6 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
         logError("process: node %s has no port '%s'", nodeText(node).c_str(), portName.c_str());
         throw ErrorValue("node %s has no port '%s'", nodeText(node).c_str(), portName.c_str());
     }
-
-    auto timedCall = [this, frameInfo](Node* owner, NodePortOut* port) {
-        Vexa::HighPerfTimer timer;
-        timer.start();
-        callForeign("node " + nodeText(owner), [&] { owner->process(port, frameInfo); });
-        mStatistics.nodeTimes.push_back(NodeTime{nodeText(owner), timer.stop()});
-    };
-
     if (!target->isDirty()) {
         logMessage("process: Data of node %s is clean, no processing required.", target->getId().toString().c_str());
         ++mStatistics.clean;
@@ -198,222 +480,11 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
     if (targetVertex < 0) {
         logDebug("process: calling process for %s", nodeText(node).c_str());
         ++mStatistics.processed;
-        timedCall(node, target);
+        ProcessRun::timedCall(*this, node, target, frameInfo);
         return;
     }
 
-    std::list<int32_t> orderList;
-    getOrderedVertices(orderList, targetVertex);
-    // Process order: the ordered list read from its end.
-    const std::vector<int32_t> order(orderList.rbegin(), orderList.rend());
-    std::vector<int32_t> position(static_cast<size_t>(std::max(getNumVertices(), 0)), -1);
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (hasVertex(order[i])) {
-            position[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
-        }
-    }
-
-    std::map<int32_t, bool> skipMarks;
-    ReleaseTable release;
-    const bool releaseMode = mDataReleaseMode == 1;
-
-    auto outPortOf = [this](int32_t v) {
-        NodePortOut* port = getOutPort(v);
-        if (port == nullptr) {
-            throw ErrorValue("internal error: Node port '%s' is not derived from class NodePortOut",
-                             vertexText(v).c_str());
-        }
-        return port;
-    };
-    auto inPortOf = [this](int32_t v) {
-        NodePortIn* port = getInPort(v);
-        if (port == nullptr) {
-            throw ErrorValue("internal error: Node port '%s' is not derived from class NodePortIn",
-                             vertexText(v).c_str());
-        }
-        return port;
-    };
-    auto checkAbort = [this, abortChecker]() {
-        if (abortChecker != nullptr && abortChecker->isAborted()) {
-            logDebug("process: user abort");
-            throw AbortChecker::UserAbortException();
-        }
-    };
-    // The consumers behind vertex v get new data; in release mode the nodes of consumers still ahead
-    // in the run must have run before the data recorded under p may go.
-    auto deliver = [&](int32_t v, NodePortOut* p, size_t current) {
-        for (int32_t c : outEdgeTargets(v)) {
-            inPortOf(c)->setNewData(true);
-            const bool ahead = hasVertex(c) && position[static_cast<size_t>(c)] > static_cast<int32_t>(current);
-            if (!releaseMode || !ahead) {
-                continue;
-            }
-            for (int32_t o : outEdgeTargets(c)) {
-                NodePortOut* dependent = outPortOf(o);
-                release[p].push_back(dependent);
-                logDebug("process: Adding outport '%s' to dependencies for freeing data of outport '%s'",
-                         dependent->getId().toString().c_str(), p->getId().toString().c_str());
-            }
-        }
-    };
-
-    for (size_t current = 0; current < order.size(); ++current) {
-        const int32_t x = order[current];
-        if (!isOutPortVertex(x)) {
-            continue;
-        }
-
-        if (!hasInEdges(x)) {
-            // Root step: the out port of a node that needs no input.
-            NodePortOut* p = outPortOf(x);
-            if (!p->isDirty()) {
-                ++mStatistics.clean;
-                logMessage("process: Data of node %s, port %s is clean, nothing to do.",
-                           mVertexIds[static_cast<size_t>(x)].getPrefix().c_str(),
-                           mVertexIds[static_cast<size_t>(x)].getName().c_str());
-                continue;
-            }
-            // Chain check: a single-consumer chain below the root that already holds clean data needs
-            // nothing from this root.
-            bool cleanFound = false;
-            std::vector<int32_t> stack(1, x);
-            while (!stack.empty()) {
-                const int32_t y = stack.back();
-                stack.pop_back();
-                if (!outPortOf(y)->isDirty()) {
-                    cleanFound = true;
-                } else if (outDegree(y) < 2) {
-                    skipMarks[y] = true;
-                    for (int32_t c : outEdgeTargets(y)) {
-                        for (int32_t o : outEdgeTargets(c)) {
-                            stack.push_back(o);
-                        }
-                    }
-                }
-            }
-            if (cleanFound) {
-                ++mStatistics.skipped;
-                logDebug("process: Skipping node port %s", vertexText(x).c_str());
-                continue;
-            }
-            checkAbort();
-            if (releaseMode && outDegree(x) > 0) {
-                release[p];
-            }
-            Node* owner = p->getOwner();
-            logDebug("process: calling process for root node %s", nodeText(owner).c_str());
-            ++mStatistics.processed;
-            timedCall(owner, p);
-            deliver(x, p, current);
-            skipMarks.clear();
-            continue;
-        }
-
-        // Node step.
-        NodePortOut* p = outPortOf(x);
-        Node* owner = p->getOwner();
-        for (int32_t i : inEdgeSources(x)) {
-            NodePortIn* q = inPortOf(i);
-            if (q->hasNewData() && (q->getDataAccessPolicy() != DataAccessReadOnly || q->getCopyMark())) {
-                p->setDirty(true);
-            }
-        }
-        if (!p->isDirty()) {
-            ++mStatistics.clean;
-            logMessage("process: Data of node %s, port %s is clean, nothing to do.", nodeText(owner).c_str(),
-                       p->getId().toString().c_str());
-            continue;
-        }
-        const std::map<int32_t, bool>::const_iterator mark = skipMarks.find(x);
-        if (mark != skipMarks.end() && mark->second) {
-            ++mStatistics.skipped;
-            logDebug("process: Skipping node port %s", vertexText(x).c_str());
-            continue;
-        }
-
-        std::map<NodePortOut*, bool> snapshot;
-        const PortLists::const_iterator outs = mOutPortLists.find(owner);
-        if (outs != mOutPortLists.end()) {
-            for (const ElementIdHashedString& id : outs->second) {
-                NodePortOut* port = callNode(owner, [&] { return owner->getOutPort(id.getName()); });
-                if (port != nullptr) {
-                    snapshot[port] = port->isDirty();
-                }
-            }
-        }
-        checkAbort();
-        if (releaseMode && outDegree(x) > 0) {
-            release[p];
-        }
-        logDebug("process: calling process for %s", nodeText(owner).c_str());
-        ++mStatistics.processed;
-        timedCall(owner, p);
-
-        if (releaseMode) {
-            for (ReleaseTable::iterator entry = release.begin(); entry != release.end();) {
-                std::vector<NodePortOut*>& waiting = entry->second;
-                const std::vector<NodePortOut*>::iterator found = std::find(waiting.begin(), waiting.end(), p);
-                if (found == waiting.end()) {
-                    ++entry;
-                    continue;
-                }
-                waiting.erase(found);
-                if (!waiting.empty()) {
-                    ++entry;
-                    continue;
-                }
-                NodePortOut* k = entry->first;
-                logDebug("process: Freeing memory of node outport '%s'", k->getId().toString().c_str());
-                if (k->freeData()) {
-                    k->setDirty(true);
-                }
-                entry = release.erase(entry);
-            }
-        }
-
-        for (const std::map<NodePortOut*, bool>::value_type& produced : snapshot) {
-            NodePortOut* k = produced.first;
-            if (!produced.second || k->isDirty()) {
-                continue;
-            }
-            const int32_t v = findVertex(k->getId());
-            if (v < 0) {
-                continue;
-            }
-            deliver(v, p, current);
-            // Inputs the call wrote into: their producers' data is no longer what it was.
-            for (int32_t w : inEdgeSources(v)) {
-                NodePortIn* q = inPortOf(w);
-                const DataAccessPolicy policy = q->getDataAccessPolicy();
-                NodePortOut* producer = q->getConnectedPort();
-                if (policy == DataAccessCopyOnWrite) {
-                    if (!q->getCopyMark() && producer != nullptr) {
-                        producer->setDirty(true);
-                    }
-                } else if (policy == DataAccessPropagate) {
-                    // Passed-on data: a consumer further down that writes into it in place spoils it too.
-                    std::vector<int32_t> stack(1, w);
-                    while (!stack.empty()) {
-                        const int32_t y = stack.back();
-                        stack.pop_back();
-                        NodePortIn* r = inPortOf(y);
-                        const DataAccessPolicy passed = r->getDataAccessPolicy();
-                        if (passed == DataAccessCopyOnWrite && !r->getCopyMark()) {
-                            if (producer != nullptr) {
-                                producer->setDirty(true);
-                            }
-                        } else if (passed == DataAccessPropagate) {
-                            for (int32_t o : outEdgeTargets(y)) {
-                                for (int32_t z : outEdgeTargets(o)) {
-                                    stack.push_back(z);
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
+    ProcessRun(*this, targetVertex, frameInfo, abortChecker).run();
 
     mStatistics.totalTime = runTimer.stop();
 }
