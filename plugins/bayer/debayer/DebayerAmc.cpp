@@ -97,7 +97,7 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
         return;
     }
 
-    // Methods 6, 7, 11, 12: one kernel object for this call, on the samples as they are.
+    // Methods 6, 7, 11, 12: one kernel object for this call, on the samples brought to 16 bits.
     const RgbViews out = rgbViewsOf(*mOutput);
     const PlaneView bayer = mosaicView(mosaic, 0, rows);
     const uint32_t threshold = static_cast<uint32_t>(mThreshold < 0 ? 0 : mThreshold);

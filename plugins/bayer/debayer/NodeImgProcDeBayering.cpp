@@ -437,10 +437,8 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodBilinear:
         case MethodSeparate: runHalfSize(mosaic); break;
         case MethodVerySimple: runVerySimple(mosaic); break;
-        case MethodAmc1A:
-        case MethodAmc1B:
-        case MethodAmcSharp:
-        case MethodAmcHw: runAdaptive(mosaic); break;
+        // The adaptive kernels' log tables are built for 16-bit samples, the whole-image ones as much as
+        // the striped ones: all get their input in 16 bits and give the 16-bit range out.
         default: runAdaptive(scaledTo16Bits(mosaic)); break;
         }
         // The next frame writes the other buffer.

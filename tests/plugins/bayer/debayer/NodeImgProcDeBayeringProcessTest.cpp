@@ -91,6 +91,26 @@ TEST(DebayerNodeProcess, ScalesTwelveBitInputBeforeTheSixteenBitKernels) {
     }
 }
 
+// Every method sees its input in 16 bits, the whole-image adaptive ones included: 12- and 14-bit input
+// gives what the samples brought to 16 bits give, so every method's output has the 16-bit range.
+TEST(DebayerNodeProcess, EveryMethodGivesAtTwelveAndFourteenBitsWhatItGivesAtSixteen) {
+    // High contrast near full scale, where an unscaled run of the log-domain kernels overshoots far
+    // beyond the 12-bit range.
+    const Image16 in12 = mosaic(24, 30, [](int y, int x) { return ((x / 3 + y / 4) % 2) ? 4095 : 40 + (x * y) % 300; });
+    const Image16 in14 = mosaic(24, 30, [&](int y, int x) { return in12[0](y, x) * 4 + 3; });
+    for (const char* method : kAllMethods) {
+        SCOPED_TRACE(method);
+        auto run = [&](const Image16& in, int bits) {
+            return samples(runNode(in, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string(method));
+                send(n, "ImageBitDepth", bits);
+            }));
+        };
+        EXPECT_EQ(run(scaled(in12, 16), 16), run(in12, 12));
+        EXPECT_EQ(run(scaled(in14, 4), 16), run(in14, 14));
+    }
+}
+
 TEST(DebayerNodeProcess, ScalingSaturatesInsteadOfWrapping) {
     // Samples above the declared 12 bits: x 16 would wrap 4096 to 0 and 5000 to 14464.
     const Image16 input = mosaic(4, 4, [](int y, int x) { return (x + y) % 2 == 0 ? 4096 : 5000; });
