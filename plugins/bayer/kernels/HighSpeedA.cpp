@@ -95,7 +95,15 @@ bool haveAvx2() { return false; }
 int32_t denseSumAvx2(const uint16_t*, ptrdiff_t, const int32_t*, int, bool) { return 0; }
 #endif
 
-inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// Coordinate i reflected into 0 .. n - 1 about the first and the last sample, without repeating them
+// (-1 reads 1, n reads n - 2), again and again for footprints wider than the mosaic. A reflection
+// keeps the parity of i, so a tap outside the mosaic reads a sample of its own filter colour. n >= 2.
+inline int mirror(int i, int n) {
+    const int period = 2 * (n - 1);
+    i %= period;
+    if (i < 0) i += period;
+    return i < n ? i : period - i;
+}
 
 } // namespace
 
@@ -296,9 +304,10 @@ uint16_t Debayer_HighSpeed_A::sample(int phase, int channel, int rowPos, int col
     const uint16_t* M = mPlanes[0].data();
     const size_t stride = size_t(W);
     int64_t sum = 0;
+    // Taps outside the mosaic read the mosaic mirrored about its first and last row and column.
     if (channel == 1) {
         for (const Tap& t : mGreenTaps[phase]) {
-            const int r = clampInt(rowPos + t.a - o, 0, H - 1), c = clampInt(colPos + t.b - o, 0, W - 1);
+            const int r = mirror(rowPos + t.a - o, H), c = mirror(colPos + t.b - o, W);
             sum += int64_t(t.w) * M[size_t(r) * stride + size_t(c)];
         }
     } else {
@@ -306,18 +315,9 @@ uint16_t Debayer_HighSpeed_A::sample(int phase, int channel, int rowPos, int col
         const int16_t(&k)[16][16] = red ? mKernelsA[phase] : mKernelsB[phase];
         const int rowShift = red ? (mEvenHalf ? 0 : 1) : (mEvenHalf ? 1 : 0);
         const int colShift = red ? (mEvenHalf ? 1 : 0) : (mEvenHalf ? 0 : 1);
-        // Red rows clamp to 0 / H - 2 and columns to 1 / W - 1; blue rows to 1 / H - 1, columns 0 / W - 2.
-        const int rowLo = red ? 0 : 1, rowHi = red ? H - 2 : H - 1;
-        const int colLo = red ? 1 : 0, colHi = red ? W - 1 : W - 2;
         for (int a = 0; a < h; ++a) {
-            int r = 2 * (rowPos + a) - o + rowShift;
-            r = r < rowLo ? rowLo : (r >= H ? rowHi : r);
-            const uint16_t* row = M + size_t(r) * stride;
-            for (int b = 0; b < h; ++b) {
-                int c = 2 * (colPos + b) - o + colShift;
-                c = c < colLo ? colLo : (c >= W ? colHi : c);
-                sum += int64_t(k[a][b]) * row[c];
-            }
+            const uint16_t* row = M + size_t(mirror(2 * (rowPos + a) - o + rowShift, H)) * stride;
+            for (int b = 0; b < h; ++b) sum += int64_t(k[a][b]) * row[mirror(2 * (colPos + b) - o + colShift, W)];
         }
     }
     sum >>= 12;
@@ -325,7 +325,7 @@ uint16_t Debayer_HighSpeed_A::sample(int phase, int channel, int rowPos, int col
 }
 
 // The filter walks the output as sample() describes it. Where a sample's whole footprint lies inside
-// the mosaic no coordinate is clamped, so it is summed through precomputed tap offsets instead, or with
+// the mosaic no coordinate is mirrored, so it is summed through precomputed tap offsets instead, or with
 // AVX2 over dense kernel rows where the processor has it and 32 bits cannot overflow; the sum is the
 // same integer either way (the scalar twin is sample()).
 void Debayer_HighSpeed_A::filter(int skipRows, int rows) {

@@ -2,7 +2,8 @@
 // "HighSpeedA": debayers and scales by 2/3 in one step. Every block of 6 x 6 mosaic samples gives 4 x 4
 // output pixels; each output sample is one 2-D polyphase windowed-sinc filter over the mosaic (16 phases
 // per colour class, on the green lattice for green and on the red/blue lattice for red and blue),
-// weights in 12-bit fixed point summing to 4096.
+// weights in 12-bit fixed point summing to 4096. Taps beyond the mosaic read it mirrored about its first
+// and last row and column, so they keep to their colour's lattice and flat fields stay flat to the edges.
 //
 // Use: setSize (allocates the planes for that mosaic), setTaps and the sharpness setters, fill
 // plane(0) row by row, runImage or runStripe, read planes 1, 2, 3 (red, green, blue). The planes are

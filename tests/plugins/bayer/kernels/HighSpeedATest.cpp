@@ -192,24 +192,48 @@ TEST(HighSpeedA, FlatFieldsKeepTheirValueInEveryOutputPixel) {
         }
 }
 
-TEST(HighSpeedA, UniformColourMosaicKeepsEachColourOnItsLattice) {
-    // Red 1000, green 2000, blue 3000. Red and blue taps stay on their lattice up to the borders (a red tap
-    // above the top reads row 0, never the blue row 1); green clamps into the frame, so its check keeps
-    // clear of the border.
-    for (uint16_t taps : {4, 7, 8, 10, 16}) {
-        const int W = 48, H = 36;
-        auto k = filled(W, H, taps, [](int y, int x) { return 1000 * (siteColour(y, x) + 1); });
-        ASSERT_TRUE(k->runImage());
-        for (int c = 0; c < 3; ++c) {
-            const PlaneView out = k->plane(c + 1);
-            for (int y = 0; y < 4 * H / 6; ++y)
-                for (int x = 0; x < 4 * W / 6; ++x) {
-                    const bool inside = 3 * y / 2 >= 10 && 3 * y / 2 + 10 < H && 3 * x / 2 >= 10 && 3 * x / 2 + 10 < W;
-                    if (c == 1 && !inside) continue;
-                    ASSERT_EQ(1000 * (c + 1), out.at(y, x)) << "taps " << taps << " plane " << c << " (" << y << ","
-                                                            << x << ")";
+TEST(HighSpeedA, UniformColourMosaicsComeOutFlatToTheEdges) {
+    // Taps reaching beyond the mosaic read it mirrored, so they stay on their colour's lattice up to the
+    // last row and column, also in a partial last block and in mosaics narrower than the footprint.
+    const int colours[][3] = {{1000, 2000, 3000}, {65535, 0, 30000}, {7, 65535, 12}};
+    const int sizes[][2] = {{48, 36}, {50, 40}, {8, 6}, {2, 4}};
+    for (const auto& size : sizes)
+        for (const auto& colour : colours)
+            for (uint16_t taps : {4, 7, 8, 10, 16}) {
+                const int W = size[0], H = size[1];
+                auto k = filled(W, H, taps, [&](int y, int x) { return colour[siteColour(y, x)]; });
+                ASSERT_TRUE(k->runImage());
+                for (int c = 0; c < 3; ++c) {
+                    const PlaneView out = k->plane(c + 1);
+                    for (int y = 0; y < out.rows; ++y)
+                        for (int x = 0; x < out.cols; ++x)
+                            ASSERT_EQ(colour[c], out.at(y, x)) << W << "x" << H << " taps " << taps << " plane " << c
+                                                               << " (" << y << "," << x << ")";
                 }
-        }
+            }
+}
+
+TEST(HighSpeedA, BordersReadTheMosaicMirrored) {
+    // The mosaic inside a copy of itself mirrored 12 samples outwards (about its first and last row and
+    // column, which are not repeated): 12 samples are two 6-sample blocks and keep the Bayer phase, so
+    // every output of the mosaic is the output 8 rows and columns further in of the larger one.
+    const int W = 30, H = 24, m = 12;
+    Noise n(11);
+    std::vector<int> mosaic(size_t(W * H));
+    for (int& v : mosaic) v = n.next(65535);
+    auto reflect = [](int i, int len) { return i < 0 ? -i : (i >= len ? 2 * (len - 1) - i : i); };
+    for (uint16_t taps : {4, 8, 12, 16}) {
+        auto k = filled(W, H, taps, [&](int y, int x) { return mosaic[size_t(y * W + x)]; });
+        auto big = filled(W + 2 * m, H + 2 * m, taps, [&](int y, int x) {
+            return mosaic[size_t(reflect(y - m, H) * W + reflect(x - m, W))];
+        });
+        ASSERT_TRUE(k->runImage());
+        ASSERT_TRUE(big->runImage());
+        for (int c = 1; c <= 3; ++c)
+            for (int y = 0; y < k->outputRows(); ++y)
+                for (int x = 0; x < k->outputCols(); ++x)
+                    ASSERT_EQ(big->plane(c).at(y + 8, x + 8), k->plane(c).at(y, x))
+                        << "taps " << taps << " plane " << c << " (" << y << "," << x << ")";
     }
 }
 
