@@ -223,7 +223,7 @@ bool debayer::paramsDiffer(const AmcParams& params) const {
            !(params.auxParameter == mAuxParameter);
 }
 
-std::vector<uint16_t> buildIndexList(int n) {
+std::vector<uint16_t> buildIndexList(int n, bool mirrorEnd) {
     std::vector<uint16_t> list(size_t(3) * size_t(n > 0 ? n : 0), 0);
     for (int c = 0; c + 1 < n; c += 2) {
         uint16_t* e = &list[size_t(3) * size_t(c)];
@@ -232,7 +232,7 @@ std::vector<uint16_t> buildIndexList(int n) {
             for (int i = 0; i < 6; ++i) e[i] = first[i];
         } else if (c == n - 2) {
             const uint16_t last[6] = {uint16_t(n - 4), uint16_t(n - 3), uint16_t(n - 2),
-                                      uint16_t(n - 1), uint16_t(n - 4), uint16_t(n - 3)};
+                                      uint16_t(n - 1), uint16_t(mirrorEnd ? n - 2 : n - 4), uint16_t(n - 3)};
             for (int i = 0; i < 6; ++i) e[i] = last[i];
         } else {
             for (int i = 0; i < 6; ++i) e[i] = uint16_t(c - 2 + i);

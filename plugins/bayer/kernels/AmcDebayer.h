@@ -119,7 +119,9 @@ protected:
 // Index lists of one axis of N samples (N even, N >= 4): six entries per even coordinate c standing for
 // c - 2 .. c + 3, mirrored at the borders: (2, 1, 0, 1, 2, 3) at 0 and (N-4, N-3, N-2, N-1, N-4, N-3) at
 // N - 2. The list of c starts at entry 3 * c. Read from entry 0 it serves the even member c, read from
-// entry 1 the odd member c + 1 (entries 0 .. 4 are the offsets -2 .. +2).
-std::vector<uint16_t> buildIndexList(int n);
+// entry 1 the odd member c + 1 (entries 0 .. 4 are the offsets -2 .. +2). With mirrorEnd the list at N - 2
+// mirrors about N - 1 as the one at 0 does about 0: (N-4, N-3, N-2, N-1, N-2, N-3), so the last two rows
+// (columns) read their nearest neighbours beyond the edge instead of ones three and two samples away.
+std::vector<uint16_t> buildIndexList(int n, bool mirrorEnd = false);
 
 } // namespace BayerKernels

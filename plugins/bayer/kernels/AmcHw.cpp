@@ -31,8 +31,11 @@ int amc_hw::init(const PlaneView& bayer, const PlaneView& red, const PlaneView& 
     mZeroRow.assign(w, 0);
     mPrevDV.assign(w, 0);
     mMosaicRows.assign(8 * w, 0);
-    mColList = buildIndexList(mWidth);
-    mRowList = buildIndexList(mHeight);
+    // The last row and column mirror their context as the first do; with the lists of the streaming
+    // debayers the bottom row's vertical estimates would take rows three and two above it as its
+    // neighbours below.
+    mColList = buildIndexList(mWidth, true);
+    mRowList = buildIndexList(mHeight, true);
     return 1;
 }
 

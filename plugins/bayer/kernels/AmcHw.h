@@ -5,7 +5,8 @@
 // decided. Working memory is linear in the width.
 //
 // The pass works in the internal domain: mosaic samples are read through toInternal, so that the final
-// toLinear mapping returns them to their own scale.
+// toLinear mapping returns them to their own scale. Context beyond the last row and column is mirrored
+// about them as the context before the first is about the first.
 //
 // Size limits (refused by init with a logged message): width and height even, at least 4, below 65536.
 

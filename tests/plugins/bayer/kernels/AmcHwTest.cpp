@@ -1,5 +1,8 @@
 #include "plugins/bayer/kernels/AmcHw.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "AmcReference.h"
@@ -68,6 +71,37 @@ TEST(AmcHw, RampsComeOutMonotone) {
     for (int c = 0; c < 3; ++c)
         for (int y = 0; y < 8; ++y)
             for (int x = 3; x < 21; ++x) ASSERT_LE(out.at(c, y, x - 1), out.at(c, y, x)) << c << " " << y << " " << x;
+}
+
+// Linear ramps of red and blue over a constant green, down the rows and along the columns, every site
+// taking both directions (a threshold above every sum): the inside is exact, and with the context
+// mirrored at all four edges the last row and column are off exactly as far as the first.
+TEST(AmcHw, RampsMeetAllFourEdgesAlike) {
+    const int step = 400;
+    for (const bool down : {true, false}) {
+        const int H = 16, W = 20;
+        auto truth = [&](int c, int y, int x) {
+            const int i = down ? y : x;
+            return c == 1 ? 20000 : (c == 0 ? 10000 + step * i : 30000 - step * i);
+        };
+        const Planes mosaic = mosaicPlanes(H, W, [&](int y, int x) {
+            return truth(amcref::isRed(y, x) ? 0 : (amcref::isBlue(y, x) ? 2 : 1), y, x);
+        });
+        const Planes out = runHw(mosaic, 0, 1u << 30);
+        int worst[3] = {0, 0, 0}; // first, last row or column; two and more away from the edges
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const int i = down ? y : x, n = down ? H : W;
+                    const int e = std::abs(out.at(c, y, x) - truth(c, y, x));
+                    if (i == 1 || i == n - 2) continue;
+                    int& w = worst[i == 0 ? 0 : (i == n - 1 ? 1 : 2)];
+                    w = std::max(w, e);
+                }
+        SCOPED_TRACE(down ? "down the rows" : "along the columns");
+        EXPECT_EQ(0, worst[2]);
+        EXPECT_EQ(worst[0], worst[1]); // 500 at both; the unmirrored bottom and right were 1000
+    }
 }
 
 TEST(AmcHw, SizesOutsideTheLimitsAreRefused) { expectSizesRefused<amc_hw>({{2, 4}, {4, 2}, {5, 4}, {4, 7}}); }

@@ -18,8 +18,9 @@ inline int clampTo(int v, int max) { return v < 0 ? 0 : (v > max ? max : v); }
 
 // Mirror of coordinate c + off (off -2 .. +2) on an axis of n samples, as the index lists give it: the
 // list of the even base e = c & ~1 is (2, 1, 0, 1, 2, 3) at 0, (n-4, n-3, n-2, n-1, n-4, n-3) at n-2 and
-// (e-2 .. e+3) elsewhere; an odd c reads it from its second entry.
-inline int listed(int n, int c, int off) {
+// (e-2 .. e+3) elsewhere; an odd c reads it from its second entry. With mirrorEnd the list at n-2 is the
+// mirror about n-1, as the one at 0 is about 0: (n-4, n-3, n-2, n-1, n-2, n-3).
+inline int listed(int n, int c, int off, bool mirrorEnd = false) {
     const int e = c & ~1;
     const int i = (c & 1) + 2 + off; // entry 0 .. 5
     if (e == 0) {
@@ -27,7 +28,7 @@ inline int listed(int n, int c, int off) {
         return first[i];
     }
     if (e == n - 2) {
-        const int last[6] = {n - 4, n - 3, n - 2, n - 1, n - 4, n - 3};
+        const int last[6] = {n - 4, n - 3, n - 2, n - 1, mirrorEnd ? n - 2 : n - 4, n - 3};
         return last[i];
     }
     return e - 2 + i;
@@ -117,7 +118,7 @@ inline void toLinear(Planes& p, const Tables& t) {
 
 // Gradient sums of the 13 sites of the 5 x 5 square around site (y, x); rows outside the image count 0.
 inline void siteSums(const std::vector<int>& gh, const std::vector<int>& gv, int H, int W, int y, int x, int& sh,
-                     int& sv) {
+                     int& sv, bool mirrorEnd = false) {
     sh = sv = 0;
     auto add = [&](int r, int c) {
         if (r < 0 || r >= H) return;
@@ -127,14 +128,14 @@ inline void siteSums(const std::vector<int>& gh, const std::vector<int>& gv, int
     const bool red = isRed(y, x);
     for (int dr = -2; dr <= 2; dr += 2)
         for (int dc = -2; dc <= 2; dc += 2) {
-            int c = dc == 0 ? x : listed(W, x, dc);
+            int c = dc == 0 ? x : listed(W, x, dc, mirrorEnd);
             // Blue site at column 0: the two upper rows take column -2 from column 0.
             if (!red && x == 0 && dc == -2 && dr <= 0) c = 0;
             add(y + dr, c);
         }
     // Opposite-colour sites: the rows above and below, at the columns either side.
     for (int r : {y - 1, y + 1})
-        for (int dc : {-1, 1}) add(r, listed(W, x, dc));
+        for (int dc : {-1, 1}) add(r, listed(W, x, dc, mirrorEnd));
 }
 
 // The whole-image model of amc_lowmem / amc_mix_lowmem; returns the three planes in the linear domain.
@@ -216,7 +217,8 @@ inline Planes lowmem(const Planes& mosaic, const Tables& t, const Rules& rules, 
     return p;
 }
 
-// The whole-image model of amc_hw: every estimate from the internal mosaic M with one formula.
+// The whole-image model of amc_hw: every estimate from the internal mosaic M with one formula; the
+// context beyond the last row and column is mirrored as the one before the first is.
 inline Planes hw(const Planes& mosaic, const Tables& t, uint32_t threshold) {
     const int H = mosaic.H, W = mosaic.W;
     const int maxV = int(t.toInternal.size()) - 1;
@@ -225,8 +227,8 @@ inline Planes hw(const Planes& mosaic, const Tables& t, uint32_t threshold) {
     auto R = [&](int y, int x) -> int& { return p.at(0, y, x); };
     auto G = [&](int y, int x) -> int& { return p.at(1, y, x); };
     auto B = [&](int y, int x) -> int& { return p.at(2, y, x); };
-    auto rr = [&](int y, int off) { return listed(H, y, off); };
-    auto cc = [&](int x, int off) { return listed(W, x, off); };
+    auto rr = [&](int y, int off) { return listed(H, y, off, true); };
+    auto cc = [&](int x, int off) { return listed(W, x, off, true); };
     auto hor = [&](int y, int x) { return clampTo(ha(M(y, cc(x, -2)), M(y, cc(x, -1)), M(y, x), M(y, cc(x, 1)), M(y, cc(x, 2))), maxV); };
     auto ver = [&](int y, int x) { return clampTo(ha(M(rr(y, -2), x), M(rr(y, -1), x), M(y, x), M(rr(y, 1), x), M(rr(y, 2), x)), maxV); };
     Rules rules;
@@ -269,7 +271,7 @@ inline Planes hw(const Planes& mosaic, const Tables& t, uint32_t threshold) {
     for (int y = 0; y < H; ++y)
         for (int x = (y % 2 == 0) ? 1 : 0; x < W; x += 2) {
             int sh, sv;
-            siteSums(gh, gv, H, W, y, x, sh, sv);
+            siteSums(gh, gv, H, W, y, x, sh, sv, true);
             const size_t i = size_t(y * W + x);
             const int d = uint32_t(std::abs(sv - sh)) < threshold ? 2 : (sv >= sh ? 0 : 1);
             const bool red = isRed(y, x);
