@@ -70,15 +70,16 @@ struct Mix {
 };
 
 // amc_sharp: proportional inside the range; outside it the neighbour mean scaled by the centre's
-// relative deviation from its same-colour mean, limited to +-20 %.
+// relative deviation from its same-colour mean, limited to +-20 %. Where the tested samples are all 0
+// the centre deviates from its mean by nothing: the plain mean, not 0 (which left a dot of 0 on every
+// such site of a dark or saturated area, and a flat field with one colour at 0 not flat).
 inline uint16_t ratioEstimate(int tm, int vm, int t0, int vp, int tp, int max) {
     double v;
     if (strictlyBetween(tm, t0, tp)) {
         v = double(vm) + double(t0 - tm) / double(tp - tm) * double(vp - vm);
     } else {
         const double m = double(tm + tp) * 0.5;
-        if (m == 0.0 && t0 == 0) return 0; // no colour at all: the ratio is undefined
-        double t = (double(t0) - m) / m;
+        double t = (m == 0.0 && t0 == 0) ? 0.0 : (double(t0) - m) / m;
         t = t < -0.2 ? -0.2 : (t > 0.2 ? 0.2 : t);
         v = double(vm + vp) * (t + 1.0) * 0.5;
     }

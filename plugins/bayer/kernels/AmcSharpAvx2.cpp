@@ -33,16 +33,18 @@ AMC_AVX2_INLINE __m128i ratio4(__m128i tm, __m128i vm, __m128i t0, __m128i vp, _
     const __m256d q = _mm256_div_pd(num, den);
     // Inside: vm + q * (vp - vm).
     const __m256d vIn = _mm256_add_pd(_mm256_cvtepi32_pd(vm), _mm256_mul_pd(q, _mm256_cvtepi32_pd(_mm_sub_epi32(vp, vm))));
-    // Outside: (vm + vp) * (t + 1) * 0.5 with t = q limited to -0.2 .. 0.2, tested in the scalar order.
+    // Outside: (vm + vp) * (t + 1) * 0.5 with t = q limited to -0.2 .. 0.2, tested in the scalar order;
+    // t = 0 in the lanes whose tested samples are all 0 (mean 0 and centre 0, where q is 0 / 0).
+    const __m256d none = _mm256_and_pd(_mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                                       _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(t0, _mm_setzero_si128()))));
     __m256d t = _mm256_blendv_pd(q, _mm256_set1_pd(-0.2), _mm256_cmp_pd(q, _mm256_set1_pd(-0.2), _CMP_LT_OQ));
     t = _mm256_blendv_pd(t, _mm256_set1_pd(0.2), _mm256_cmp_pd(t, _mm256_set1_pd(0.2), _CMP_GT_OQ));
+    t = _mm256_blendv_pd(t, _mm256_setzero_pd(), none);
     const __m256d vOut = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_add_epi32(vm, vp)), _mm256_add_pd(t, _mm256_set1_pd(1.0))),
                                        _mm256_set1_pd(0.5));
     const __m256d v = _mm256_blendv_pd(vOut, vIn, in);
-    // v < 0, and the lanes without any colour (outside, mean 0 and centre 0), give 0.
-    const __m256d none = _mm256_andnot_pd(in, _mm256_and_pd(_mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_EQ_OQ),
-                                                            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(t0, _mm_setzero_si128())))));
-    const __m256d zero = _mm256_or_pd(none, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ));
+    // v < 0 gives 0.
+    const __m256d zero = _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ);
     // std::min(v, max) is max only when max < v.
     const __m256d limited = _mm256_blendv_pd(v, maxD, _mm256_cmp_pd(maxD, v, _CMP_LT_OQ));
     const __m128i r = _mm256_cvttpd_epi32(_mm256_add_pd(limited, _mm256_set1_pd(0.5)));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -109,6 +111,38 @@ TEST(DebayerNodeProcess, EveryMethodGivesAtTwelveAndFourteenBitsWhatItGivesAtSix
         EXPECT_EQ(run(scaled(in12, 16), 16), run(in12, 12));
         EXPECT_EQ(run(scaled(in14, 4), 16), run(in14, 14));
     }
+}
+
+// Flat fields of one colour come out flat up to the last row and column with every method, on one
+// thread and on stripes, also on sizes that leave HighSpeedA a partial last block.
+TEST(DebayerNodeProcess, FlatFieldsStayFlatToTheEdges) {
+    const int colours[][3] = {{1000, 2000, 3000}, {4095, 0, 2000}, {7, 4095, 12}, {300, 300, 300}};
+    const int sizes[][2] = {{36, 48}, {38, 50}};
+    for (const auto& size : sizes)
+        for (const auto& colour : colours) {
+            const Image16 input = mosaic(size[0], size[1], [&](int y, int x) {
+                return colour[(y % 2 == 0 && x % 2 == 1) ? 0 : ((y % 2 == 1 && x % 2 == 0) ? 2 : 1)];
+            });
+            for (const char* method : kAllMethods)
+                for (const int threads : {1, 3}) {
+                    SCOPED_TRACE(std::string(method) + " " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                                 " colour " + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
+                                 std::to_string(colour[2]) + " threads " + std::to_string(threads));
+                    const Image16 out = runNode(input, [&](NodeImgProcDeBayering& n) {
+                        send(n, "DebayerMethod", std::string(method));
+                        send(n, "setNumCpuThreads", threads);
+                    });
+                    for (int p = 0; p < 3; ++p) {
+                        int lo = 65535, hi = 0;
+                        for (int y = 0; y < out.height(); ++y)
+                            for (int x = 0; x < out.width(); ++x) {
+                                lo = std::min<int>(lo, out[p](y, x));
+                                hi = std::max<int>(hi, out[p](y, x));
+                            }
+                        EXPECT_LE(hi - lo, 1) << "plane " << p;
+                    }
+                }
+        }
 }
 
 TEST(DebayerNodeProcess, ScalingSaturatesInsteadOfWrapping) {

@@ -293,8 +293,8 @@ inline int sharpRatio(int tm, int vm, int t0, int vp, int tp, int maxV) {
         v = vm + double(t0 - tm) / double(tp - tm) * double(vp - vm);
     } else {
         const double m = (tm + tp) * 0.5;
-        if (m == 0.0 && t0 == 0) return 0;
-        const double t = std::max(-0.2, std::min(0.2, (t0 - m) / m));
+        // All tested samples 0: no deviation from their mean.
+        const double t = (m == 0.0 && t0 == 0) ? 0.0 : std::max(-0.2, std::min(0.2, (t0 - m) / m));
         v = (vm + vp) * (t + 1.0) * 0.5;
     }
     return v < 0 ? 0 : int(std::min(v, double(maxV)) + 0.5);

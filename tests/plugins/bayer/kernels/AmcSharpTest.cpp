@@ -51,7 +51,7 @@ TEST(AmcSharp, BothClassesEqualTheWholeImageModel) {
 
 TEST(AmcSharp, VectorisedStagesEqualTheScalarStages) {
     // Widths with none, one and several blocks of each stage and scalar tails of every length; the
-    // sparse mosaic has sites whose neighbours and centre are all zero (the ratio's undefined case),
+    // sparse mosaic has sites whose neighbours and centre are all zero (the ratio's 0 / 0 case),
     // the stripes sit on the clamp limits.
     const int heights[] = {4, 6, 10};
     const int widths[] = {18, 20, 22, 26, 36, 38, 50, 66, 84};
@@ -131,7 +131,7 @@ TEST(AmcSharp, RatioEstimatorsOneByOne) {
         {1000, 2000, 700, 2000, 1000, 1600},  // 0.7 times: limited to 0.8
         {1000, 2000, 1000, 3000, 1000, 2500}, // equal to a neighbour: the mean branch with t = 0
         {1000, 2000, 1500, 3000, 2000, 2500}, // inside: proportional
-        {0, 2000, 0, 3000, 0, 0},             // no colour at all
+        {0, 2000, 0, 3000, 0, 2500},          // no colour at all: no deviation, the plain mean
         {0, 2000, 500, 3000, 0, 3000},        // neighbours 0: t limited to +0.2
         {100, 60000, 120, 60000, 100, 65535}, // clamped to the maximum
     };
