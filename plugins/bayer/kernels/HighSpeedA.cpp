@@ -6,11 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 #include "foundation/Logger.h"
+#include "plugins/bayer/kernels/HighSpeedAAvx2.h"
 
 namespace BayerKernels {
 
@@ -62,39 +59,6 @@ void settleSum(int16_t (&k)[16][16]) {
     k[bestA][bestB] = int16_t(k[bestA][bestB] + (kWeightSum - sum));
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-bool haveAvx2() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
-// The sum of weight * sample over `rows` kernel rows of 8 (wide: 16) columns, the kernel rows
-// rowStep mosaic rows apart; weights hold 16 columns per row. Equals the scalar 32-bit sum when no
-// partial sum leaves 32 bits (the caller checks the kernel's bound).
-__attribute__((target("avx2"))) int32_t denseSumAvx2(const uint16_t* base, ptrdiff_t rowStride, const int32_t* w,
-                                                     int rows, bool wide) {
-    __m256i acc = _mm256_setzero_si256();
-    for (int r = 0; r < rows; ++r) {
-        const uint16_t* p = base + r * rowStride;
-        const int32_t* wr = w + 16 * r;
-        const __m256i s0 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(s0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wr))));
-        if (wide) {
-            const __m256i s1 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
-            acc = _mm256_add_epi32(acc,
-                                   _mm256_mullo_epi32(s1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wr + 8))));
-        }
-    }
-    __m128i x = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
-    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
-    return _mm_cvtsi128_si32(x);
-}
-#else
-bool haveAvx2() { return false; }
-int32_t denseSumAvx2(const uint16_t*, ptrdiff_t, const int32_t*, int, bool) { return 0; }
-#endif
-
 // Coordinate i reflected into 0 .. n - 1 about the first and the last sample, without repeating them
 // (-1 reads 1, n reads n - 2), again and again for footprints wider than the mosaic. A reflection
 // keeps the parity of i, so a tap outside the mosaic reads a sample of its own filter colour. n >= 2.
@@ -107,7 +71,7 @@ inline int mirror(int i, int n) {
 
 } // namespace
 
-Debayer_HighSpeed_A::Debayer_HighSpeed_A() {
+Debayer_HighSpeed_A::Debayer_HighSpeed_A() : mDenseSum(highspeeda::avx2DenseSum()) {
     std::memset(mKernelsA, 0, sizeof mKernelsA);
     std::memset(mKernelsB, 0, sizeof mKernelsB);
     std::memset(mPhaseR, 0, sizeof mPhaseR);
@@ -154,6 +118,8 @@ void Debayer_HighSpeed_A::setTaps(uint16_t n) {
     mTaps = n < 16 ? n : 16;
     mEvenHalf = (n < 16 && (n & 2) != 0) ? 1 : 0;
 }
+
+void Debayer_HighSpeed_A::setSimdAllowed(bool allowed) { mDenseSum = allowed ? highspeeda::avx2DenseSum() : nullptr; }
 
 void Debayer_HighSpeed_A::setSharpnessG(double s) { mSharpnessG = s >= 1.0 ? s : 1.0; }
 void Debayer_HighSpeed_A::setSharpnessRB(double s) { mSharpnessRB = s >= 1.0 ? s : 1.0; }
@@ -326,7 +292,7 @@ uint16_t Debayer_HighSpeed_A::sample(int phase, int channel, int rowPos, int col
 
 // The filter walks the output as sample() describes it. Where a sample's whole footprint lies inside
 // the mosaic no coordinate is mirrored, so it is summed through precomputed tap offsets instead, or with
-// AVX2 over dense kernel rows where the processor has it and 32 bits cannot overflow; the sum is the
+// AVX2 over dense kernel rows where the object took that form and 32 bits cannot overflow; the sum is the
 // same integer either way (the scalar twin is sample()).
 void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
     struct OffsetTap {
@@ -367,7 +333,7 @@ void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
         }
     }
     const uint16_t* M = mPlanes[0].data();
-    const bool simd = haveAvx2();
+    const highspeeda::DenseSumFn denseSum = mDenseSum;
     // Columns the AVX2 sum reads per kernel row: green T, red and blue 2h - 1.
     const int denseCols[3] = {2 * h - 1, T, 2 * h - 1};
     // Row and column shifts of the red and blue lattices.
@@ -387,9 +353,9 @@ void Debayer_HighSpeed_A::filter(int skipRows, int rows) {
         const uint16_t* base = M + r0 * stride + c0;
         int64_t sum = 0;
         const bool wide = denseCols[channel] > 8;
-        if (simd && narrow[channel][phase] && c0 + (wide ? 16 : 8) <= W) {
-            sum = denseSumAvx2(base, channel == 1 ? stride : 2 * stride, dense[channel][phase].data(),
-                               channel == 1 ? T : h, wide);
+        if (denseSum && narrow[channel][phase] && c0 + (wide ? 16 : 8) <= W) {
+            sum = denseSum(base, channel == 1 ? stride : 2 * stride, dense[channel][phase].data(), channel == 1 ? T : h,
+                           wide);
         } else if (narrow[channel][phase]) {
             int32_t s32 = 0;
             for (const OffsetTap& t : taps[channel][phase]) s32 += t.w * int32_t(base[t.offset]);

@@ -52,6 +52,12 @@ public:
     double sharpnessG() const { return mSharpnessG; }
     double sharpnessRB() const { return mSharpnessRB; }
 
+    // Whether the filter may sum footprints with AVX2 (default true; taken where the processor has it
+    // and SIMD forms are not turned off, decided here and at construction). Both forms give the same
+    // output bit for bit; usesAvx2 says which one the runs take.
+    void setSimdAllowed(bool allowed);
+    bool usesAvx2() const { return mDenseSum != nullptr; }
+
     // Computes the 32 + 16 kernels and the phase and advance tables (kept while the taps and sharpness
     // values stay the same; kernels computed once in the process for a set-up are copied after that).
     void buildTables();
@@ -100,6 +106,8 @@ private:
         int16_t w;
     };
     std::vector<Tap> mGreenTaps[16];
+    // The AVX2 footprint sum, or null for the scalar sums.
+    int32_t (*mDenseSum)(const uint16_t*, ptrdiff_t, const int32_t*, int, bool) = nullptr;
 };
 
 } // namespace BayerKernels

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AmcTestSupport.h"
+#include "foundation/platform/CpuFeatures.h"
 
 using namespace BayerKernels;
 using namespace bayertest;
@@ -291,6 +292,32 @@ TEST(HighSpeedA, FilterEqualsSampleAtEveryPosition) {
             pos[1][0] += g[i];
             pos[2][0] += advB[i];
         }
+    }
+}
+
+// The form is chosen with the object: AVX2 exactly where the foundation says the kernels may use it,
+// scalar once SIMD is refused; both give the same planes, so this compares the two forms for real
+// wherever the processor has AVX2.
+TEST(HighSpeedA, ChoosesItsFormOnceAndBothFormsAgree) {
+    const int W = 64, H = 36;
+    Noise n(21);
+    std::vector<int> mosaic(size_t(W * H));
+    for (int& v : mosaic) v = n.next(65535);
+    for (uint16_t taps : {4, 8, 10, 16}) {
+        auto vec = filled(W, H, taps, [&](int y, int x) { return mosaic[size_t(y * W + x)]; });
+        auto scalar = filled(W, H, taps, [&](int y, int x) { return mosaic[size_t(y * W + x)]; });
+        EXPECT_EQ(Vexa::Platform::cpuFeatures().avx2, vec->usesAvx2());
+        scalar->setSimdAllowed(false);
+        EXPECT_FALSE(scalar->usesAvx2());
+        ASSERT_TRUE(vec->runImage());
+        ASSERT_TRUE(scalar->runImage());
+        EXPECT_EQ(Vexa::Platform::cpuFeatures().avx2, vec->usesAvx2()); // a run does not change it
+        for (int c = 1; c <= 3; ++c)
+            for (int y = 0; y < vec->outputRows(); ++y)
+                for (int x = 0; x < vec->outputCols(); ++x)
+                    ASSERT_EQ(scalar->plane(c).at(y, x), vec->plane(c).at(y, x)) << "taps " << taps << " plane " << c;
+        scalar->setSimdAllowed(true);
+        EXPECT_EQ(Vexa::Platform::cpuFeatures().avx2, scalar->usesAvx2());
     }
 }
 
