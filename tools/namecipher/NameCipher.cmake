@@ -55,6 +55,9 @@ function(korvane_stored_names output)
   get_filename_component(name_we ${output} NAME_WE)
   set(input ${CMAKE_CURRENT_BINARY_DIR}/${name_we}.names)
   file(CONFIGURE OUTPUT ${input} CONTENT "${content}" @ONLY)
+  # The generator writes into the header's folder; nothing else may have made it in a fresh tree.
+  get_filename_component(output_dir ${output} DIRECTORY)
+  file(MAKE_DIRECTORY ${output_dir})
 
   add_custom_command(OUTPUT ${output}
     COMMAND korvane-namecipher ${input} ${output}
