@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "plugins/bayer/BayerNodeSupport.h"
-#include "plugins/bayer/kernels/AmcHw.h"
-#include "plugins/bayer/kernels/AmcSharp.h"
+#include "plugins/bayer/debayer/DebayerNodeBase.h"
 
 using namespace BayerKernels;
 using bayernode::throwIfError;
 
+namespace DebayerStripes {
+
 namespace {
+
+const Orvik::ImgAlignment kStripeAlignment(64, 16, 0, 8, 1);
 
 RgbViews rgbViewsOf(Orvik::img<unsigned short>& image) {
     return RgbViews{viewOf(image[0]), viewOf(image[1]), viewOf(image[2])};
@@ -31,115 +34,18 @@ void copyRows(Orvik::img<unsigned short>& to, int toRow, const Orvik::img<unsign
 
 } // namespace
 
-// ---- whole-image adaptive methods and dispatch of 8 to 10 and 13 ----
+// ---- AMC mix and VerySimple stripes ----
 
-void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
-    const int method = mMethod;
-    const int rows = mosaic.height(), cols = mosaic.width();
-    int outRows = 0, outCols = 0;
-    outputSize(method, rows, cols, outRows, outCols);
-    if (outRows < 1 || outCols < 1)
-        throw ErrorValue("cannot debayer: image size %dx%d is too small", cols, rows);
-    if (method != MethodHighSpeedA) {
-        // The AMC kernels work on whole 2 x 2 blocks; the streaming ones need 8 rows. Refused here, so
-        // that no size fails on some thread counts only.
-        const int minRows = (method == MethodAmcSharp || method == MethodAmcHw) ? 4 : 8;
-        if (rows % 2 != 0 || cols % 2 != 0 || cols < 4 || rows < minRows || rows > 65534 || cols > 65534)
-            throw ErrorValue("cannot debayer with %s: image size %dx%d must be even, at least 4x%d", methodName(method),
-                             cols, rows, minRows);
-    }
-    mOutput->adjust(3, outRows, outCols, outputAlignment(), getAllocator());
-
-    if (method == MethodAmcMix1A || method == MethodAmcMix1B || method == MethodAmcMix1C) {
-        AmcParallelProcessor& p = *mAmcProcessor;
-        p.input = &mosaic;
-        p.output = mOutput;
-        p.threshold = mThreshold;
-        p.method = method;
-        p.setNumThreads(numThreads());
-        p.setHeight(rows);
-        p.setOverlap(AmcParallelProcessor::kOverlap);
-        p.setStripeAlignment(2);
-        throwIfError(p.run());
-        outPort().setImage(*mOutput);
-        return;
-    }
-
-    if (method == MethodHighSpeedA) {
-        if (numThreads() > 1) {
-            HighSpeedAParallelProcessor& p = *mHighSpeedAProcessor;
-            p.input = &mosaic;
-            p.output = mOutput;
-            p.setNumThreads(numThreads());
-            p.setHeight(rows);
-            p.setStripeAlignment(6);
-            throwIfError(p.run());
-        } else {
-            // One pass over the whole image; the kernel sizes its planes from the mosaic.
-            std::unique_ptr<Debayer_HighSpeed_A> kernel(new Debayer_HighSpeed_A());
-            if (!kernel->setSize(cols, rows))
-                throw ErrorValue("failed to create Debayer_HighSpeed_A");
-            kernel->setTaps(static_cast<uint16_t>(mHighSpeedTabs));
-            kernel->setSharpnessG(mHighSpeedSharpnessG);
-            kernel->setSharpnessRB(mHighSpeedSharpnessRB);
-            const PlaneView in = kernel->plane(0);
-            for (int r = 0; r < rows; ++r)
-                std::memcpy(in.row(r), mosaic[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
-            if (!kernel->runImage())
-                throw ErrorValue("HighSpeedA debayering failed");
-            for (int c = 0; c < 3; ++c) {
-                const PlaneView plane = kernel->plane(c + 1);
-                for (int r = 0; r < outRows; ++r)
-                    std::memcpy((*mOutput)[c].row(r), plane.row(r), sizeof(uint16_t) * static_cast<size_t>(outCols));
-            }
-        }
-        outPort().setImage(*mOutput);
-        return;
-    }
-
-    // Methods 6, 7, 11, 12: one kernel object for this call, on the samples brought to 16 bits.
-    const RgbViews out = rgbViewsOf(*mOutput);
-    const PlaneView bayer = mosaicView(mosaic, 0, rows);
-    const uint32_t threshold = static_cast<uint32_t>(mThreshold < 0 ? 0 : mThreshold);
-    switch (method) {
-    case MethodAmc1A:
-    case MethodAmc1B: {
-        amc_lowmem kernel;
-        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
-            throw ErrorValue("error initializing AMC (lowmem)");
-        kernel.estimatorMode = method == MethodAmc1B ? 1 : 0;
-        kernel.run(true, true);
-        break;
-    }
-    case MethodAmcSharp: {
-        amc_sharp kernel;
-        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
-            throw ErrorValue("error initializing AMC-sharp");
-        kernel.run(true, true);
-        break;
-    }
-    case MethodAmcHw: {
-        amc_hw kernel;
-        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
-            throw ErrorValue("error initializing AMC-hw");
-        kernel.run(true, true);
-        break;
-    }
-    default: throw ErrorValue("internal error: unhandled AMC debayer method %d", method);
-    }
-    outPort().setImage(*mOutput);
-}
-
-// ---- AMC mix stripes ----
-
-NodeImgProcDeBayering::AmcParallelProcessor::AmcParallelProcessor(NodeImgProcDeBayering* owner)
+AmcParallelProcessor::AmcParallelProcessor(DebayerStripeNode* owner)
     : StripedOverlapImageProcessor<Image16>(0, 1), node(owner) {}
 
-NodeImgProcDeBayering::AmcParallelProcessor::~AmcParallelProcessor() {}
+AmcParallelProcessor::~AmcParallelProcessor() {}
 
-void NodeImgProcDeBayering::AmcParallelProcessor::prepareStripes() {
+void AmcParallelProcessor::prepareStripes() {
     StripedOverlapImageProcessor<Image16>::prepareStripes();
     const size_t n = static_cast<size_t>(getNumThreads());
+    if (mInputStripes.size() != n)
+        mInputStripes.resize(n);
     if (mKernels.size() != n) {
         mKernels.clear();
         mKernels.resize(n);
@@ -148,55 +54,75 @@ void NodeImgProcDeBayering::AmcParallelProcessor::prepareStripes() {
     }
 }
 
-const amc_mix_lowmem* NodeImgProcDeBayering::AmcParallelProcessor::kernelOf(int thread) const {
+const amc_mix_lowmem* AmcParallelProcessor::kernelOf(int thread) const {
     return thread >= 0 && thread < static_cast<int>(mKernels.size()) ? mKernels[static_cast<size_t>(thread)].get()
                                                                        : nullptr;
 }
 
-ErrorValue NodeImgProcDeBayering::AmcParallelProcessor::processStripe(int first, int count, int above, int below,
-                                                                      int thread) {
+ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, int below, int thread) {
     if (count <= 0)
         return ErrorValue();
     try {
         const int rows = above + count + below;
-        const int cols = input->width();
-        Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
-        stripe.adjust(3, rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1), node->getAllocator());
-        const PlaneView bayer = mosaicView(*input, first - above, rows);
-        const RgbViews out = rgbViewsOf(stripe);
-        // The stripes work on the 16-bit samples the node scaled them to.
-        AmcParams params;
-        params.inputDomain = 0;
-        params.internalDomain = method == MethodAmcMix1C ? 0 : 1;
-        params.outputDomain = 0;
-        params.bits = 16;
-        params.auxParameter = 2.0;
-        amc_mix_lowmem& kernel = *mKernels[static_cast<size_t>(thread)];
-        const bool reuse = kernel.isAllocated() && !kernel.paramsDiffer(params) && kernel.width() == cols &&
-                           kernel.height() == rows &&
-                           kernel.threshold() == static_cast<uint32_t>(threshold < 0 ? 0 : threshold);
-        const bool ready = reuse ? kernel.reset(bayer, out.r, out.g, out.b) != 0
-                                 : kernel.init(bayer, out.r, out.g, out.b, params.inputDomain, params.internalDomain,
-                                               params.outputDomain, params.bits, params.auxParameter,
-                                               static_cast<uint32_t>(threshold < 0 ? 0 : threshold)) != 0;
-        if (!ready)
-            throw ErrorValue("error initializing AMC-mix (lowmem)");
-        switch (method) {
-        case MethodAmcMix1A: kernel.estimatorMode = 0; break;
-        case MethodAmcMix1B:
-        case MethodAmcMix1C: kernel.estimatorMode = 1; break;
-        default: throw ErrorValue("internal error: invalid AMC_mix %d", method);
-        }
-        kernel.run(true, true);
+        mThreadImages[static_cast<size_t>(thread)].adjust(3, rows, input->width(), kStripeAlignment,
+                                                          node->stripeAllocator());
+        if (method == DebayerNodeBase::MethodVerySimple)
+            runVerySimple(first - above, rows, thread);
+        else
+            runMix(first - above, rows, thread);
         return finishStripeData(first, count, above, below, thread);
     } catch (const ErrorValue& e) {
-        node->logDebug("NodeImgProcDeBayering::ParallelProcessor::processStripe got error: %s", e.getMsg().c_str());
+        node->logStripeError(e.getMsg());
         return e;
     }
 }
 
-ErrorValue NodeImgProcDeBayering::AmcParallelProcessor::finishStripeData(int first, int count, int above, int,
-                                                                         int thread) {
+void AmcParallelProcessor::runMix(int first, int rows, int thread) {
+    const int cols = input->width();
+    Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
+    const PlaneView bayer = mosaicView(*input, first, rows);
+    const RgbViews out = rgbViewsOf(stripe);
+    // The stripes work on the 16-bit samples the node scaled them to.
+    AmcParams params;
+    params.inputDomain = 0;
+    params.internalDomain = method == DebayerNodeBase::MethodAmcMix1C ? 0 : 1;
+    params.outputDomain = 0;
+    params.bits = 16;
+    params.auxParameter = 2.0;
+    const uint32_t limit = static_cast<uint32_t>(threshold < 0 ? 0 : threshold);
+    amc_mix_lowmem& kernelObject = *mKernels[static_cast<size_t>(thread)];
+    const bool reuse = kernelObject.isAllocated() && !kernelObject.paramsDiffer(params) &&
+                       kernelObject.width() == cols && kernelObject.height() == rows &&
+                       kernelObject.threshold() == limit;
+    const bool ready = reuse ? kernelObject.reset(bayer, out.r, out.g, out.b) != 0
+                             : kernelObject.init(bayer, out.r, out.g, out.b, params.inputDomain,
+                                                 params.internalDomain, params.outputDomain, params.bits,
+                                                 params.auxParameter, limit) != 0;
+    if (!ready)
+        throw ErrorValue("error initializing AMC-mix (lowmem)");
+    switch (method) {
+    case DebayerNodeBase::MethodAmcMix1A: kernelObject.estimatorMode = 0; break;
+    case DebayerNodeBase::MethodAmcMix1B:
+    case DebayerNodeBase::MethodAmcMix1C: kernelObject.estimatorMode = 1; break;
+    default: throw ErrorValue("internal error: invalid AMC_mix %d", method);
+    }
+    kernelObject.run(true, true);
+}
+
+void AmcParallelProcessor::runVerySimple(int first, int rows, int thread) {
+    if (kernel == nullptr)
+        throw ErrorValue("Error Debayering: mDeBayer not initialised!");
+    const int cols = input->width();
+    Image16& in = mInputStripes[static_cast<size_t>(thread)];
+    in.adjust(1, rows, cols, kStripeAlignment, node->stripeAllocator());
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(in[0].row(r), (*input)[0].row(first + r), sizeof(uint16_t) * static_cast<size_t>(cols));
+    // Stripes start on even rows with an even number of context rows (the node keeps the overlap
+    // even), so the stripe's quads are the frame's quads: the result is the same on any stripes.
+    throwIfError(kernel->DebayerVerySimple(mThreadImages[static_cast<size_t>(thread)], in));
+}
+
+ErrorValue AmcParallelProcessor::finishStripeData(int first, int count, int above, int, int thread) {
     if (count <= 0)
         return ErrorValue();
     const Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
@@ -206,12 +132,11 @@ ErrorValue NodeImgProcDeBayering::AmcParallelProcessor::finishStripeData(int fir
 
 // ---- HighSpeedA stripes ----
 
-NodeImgProcDeBayering::HighSpeedAParallelProcessor::HighSpeedAParallelProcessor(NodeImgProcDeBayering* owner)
-    : node(owner) {}
+HighSpeedAParallelProcessor::HighSpeedAParallelProcessor(DebayerStripeNode* owner) : node(owner) {}
 
-NodeImgProcDeBayering::HighSpeedAParallelProcessor::~HighSpeedAParallelProcessor() {}
+HighSpeedAParallelProcessor::~HighSpeedAParallelProcessor() {}
 
-ErrorValue NodeImgProcDeBayering::HighSpeedAParallelProcessor::processStripe(int first, int count) {
+ErrorValue HighSpeedAParallelProcessor::processStripe(int first, int count) {
     if (count <= 0)
         return ErrorValue();
     try {
@@ -220,7 +145,7 @@ ErrorValue NodeImgProcDeBayering::HighSpeedAParallelProcessor::processStripe(int
                              count);
         const int height = input->height();
         const int cols = input->width();
-        const int overlap = overlapFor(node->mHighSpeedTabs);
+        const int overlap = overlapFor(node->highSpeedTaps());
         // Context above stays on the 6-row period, so the kernel's blocks line up with the frame's.
         const int above = first < overlap ? first : overlap;
         const int rest = height - first - count;
@@ -230,9 +155,9 @@ ErrorValue NodeImgProcDeBayering::HighSpeedAParallelProcessor::processStripe(int
         std::unique_ptr<Debayer_HighSpeed_A> kernel(new Debayer_HighSpeed_A());
         if (!kernel->setSize(cols, rows))
             throw ErrorValue("failed to create Debayer_HighSpeed_A");
-        kernel->setTaps(static_cast<uint16_t>(node->mHighSpeedTabs));
-        kernel->setSharpnessG(node->mHighSpeedSharpnessG);
-        kernel->setSharpnessRB(node->mHighSpeedSharpnessRB);
+        kernel->setTaps(static_cast<uint16_t>(node->highSpeedTaps()));
+        kernel->setSharpnessG(node->highSpeedSharpnessG());
+        kernel->setSharpnessRB(node->highSpeedSharpnessRB());
         const PlaneView in = kernel->plane(0);
         for (int r = 0; r < rows; ++r)
             std::memcpy(in.row(r), (*input)[0].row(first - above + r), sizeof(uint16_t) * static_cast<size_t>(cols));
@@ -253,3 +178,5 @@ ErrorValue NodeImgProcDeBayering::HighSpeedAParallelProcessor::processStripe(int
         return e;
     }
 }
+
+} // namespace DebayerStripes

@@ -1,34 +1,47 @@
 #pragma once
 // The stripe processors of the CPU debayer node's adaptive methods: the AMC mix stripes (methods 8,
-// 9, 10) and the HighSpeedA stripes (method 13).
+// 9, 10) with VerySimple (14) on the same overlapping stripes, and the HighSpeedA stripes (13). The
+// node names them NodeImgProcDeBayering::AmcParallelProcessor and ::HighSpeedAParallelProcessor.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "plugins/bayer/debayer/NodeImgProcDeBayering.h"
+#include "foundation/parallel/StripedOverlapParallelProcessor.h"
+#include "foundation/parallel/StripedParallelProcessor.h"
+#include "imagelib/Img.h"
+#include "plugins/bayer/debayer/DebayerStripeNode.h"
 #include "plugins/bayer/kernels/AmcLowmem.h"
+#include "plugins/bayer/kernels/DeBayer.h"
 #include "plugins/bayer/kernels/HighSpeedA.h"
 
-// Stripes of rows with 12 rows of context: the mosaic is read through a view of the working input (no
-// copy), each worker debayers into its private three-plane stripe image with its own amc_mix_lowmem,
-// which keeps its set-up across frames and is only re-bound while nothing changed, and copies its own
-// rows to the output.
-class NodeImgProcDeBayering::AmcParallelProcessor : public StripedOverlapImageProcessor<Image16> {
+namespace DebayerStripes {
+
+using Image16 = Orvik::img<unsigned short>;
+
+// Stripes of rows with rows of context above and below. The mix methods read the mosaic through a
+// view of the working input (no copy); each worker debayers into its private three-plane stripe image
+// with its own amc_mix_lowmem, which keeps its set-up across frames and is only re-bound while
+// nothing changed. VerySimple copies its stripe of the mosaic with its context into a private
+// one-plane image first. Either way the worker copies its own rows to the output.
+class AmcParallelProcessor : public StripedOverlapImageProcessor<Image16> {
 public:
     // Context rows of a mix stripe; the kernel needs 8 above and 6 below.
     static const int kOverlap = 12;
 
-    explicit AmcParallelProcessor(NodeImgProcDeBayering* owner);
+    explicit AmcParallelProcessor(DebayerStripeNode* owner);
     ~AmcParallelProcessor() override;
     ErrorValue processStripe(int first, int count, int above, int below, int thread) override;
     ErrorValue prepareStripeData(int, int, int, int, int) override { return ErrorValue(); }
     ErrorValue finishStripeData(int first, int count, int above, int below, int thread) override;
 
-    NodeImgProcDeBayering* node;
-    const Image16* input = nullptr; // W, one plane
+    DebayerStripeNode* node;
+    const Image16* input = nullptr; // W, one plane, 16 bits
     Image16* output = nullptr;      // O, three planes
     int threshold = 128;
     int method = 9;
+    // VerySimple's kernel object (the node's, shared by all stripes; it has no state).
+    DeBayer<16>* kernel = nullptr;
 
     // The kernel object of a thread (after a run that used it), for tests.
     const BayerKernels::amc_mix_lowmem* kernelOf(int thread) const;
@@ -37,15 +50,21 @@ protected:
     void prepareStripes() override;
 
 private:
+    // The mix kernel of method 8, 9 or 10 on the stripe image of thread.
+    void runMix(int first, int rows, int thread);
+    // VerySimple on the stripe's rows of the mosaic, context rows included.
+    void runVerySimple(int first, int rows, int thread);
+
     std::vector<std::unique_ptr<BayerKernels::amc_mix_lowmem>> mKernels;
+    std::vector<Image16> mInputStripes;
 };
 
 // Stripes of input rows on the 6-row period of the 6-to-4 reduction. Each worker copies its rows with
 // their context into a kernel object of its own for the stripe (its planes sized from the stripe), filters them and writes its own
 // output rows; the last stripe may hold a partial block.
-class NodeImgProcDeBayering::HighSpeedAParallelProcessor : public StripedParallelProcessor {
+class HighSpeedAParallelProcessor : public StripedParallelProcessor {
 public:
-    explicit HighSpeedAParallelProcessor(NodeImgProcDeBayering* owner);
+    explicit HighSpeedAParallelProcessor(DebayerStripeNode* owner);
     ~HighSpeedAParallelProcessor() override;
     ErrorValue processStripe(int first, int count) override;
 
@@ -58,7 +77,9 @@ public:
         return ((used + 11) / 6) * 6;
     }
 
-    NodeImgProcDeBayering* node;
+    DebayerStripeNode* node;
     const Image16* input = nullptr;
     Image16* output = nullptr;
 };
+
+} // namespace DebayerStripes

@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "nodegraph/NodeMsgHandlers.h"
-#include "plugins/bayer/BayerNodeSupport.h"
 #include <cstring>
 
-#include "plugins/bayer/debayer/DebayerAmc.h"
+#include "nodegraph/NodeMsgHandlers.h"
+#include "plugins/bayer/BayerNodeSupport.h"
 #include "plugins/bayer/debayer/DebayerMessages.h"
+#include "plugins/bayer/kernels/AmcHw.h"
+#include "plugins/bayer/kernels/AmcSharp.h"
 #include "plugins/bayer/kernels/FullSizeDebayer.h"
 #include "plugins/bayer/kernels/HalfSizeDebayer.h"
 #include "plugins/bayer/kernels/NearestRel12Bit.h"
@@ -120,6 +121,12 @@ void streamRow(uint16_t* dst, const uint16_t* src, int n) {
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
     for (; x < n; ++x)
         dst[x] = src[x];
+}
+
+// A mutable view for the adaptive kernels' bound mosaic; they only read it.
+BayerKernels::PlaneView mosaicView(const Orvik::img<unsigned short>& image, int first, int rows) {
+    const BayerKernels::ConstPlaneView v = BayerKernels::viewOf(image[0]).sliceRows(first, rows);
+    return BayerKernels::PlaneView{const_cast<uint16_t*>(v.data), v.stride, v.rows, v.cols};
 }
 
 int shiftForBitDepth(int bits) {
@@ -550,19 +557,124 @@ void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
 }
 
 void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
-    mOutput->adjust(3, mosaic.height(), mosaic.width(), outputAlignment(), getAllocator());
-    mBilinearProcessor.input = &mosaic;
-    mBilinearProcessor.output = mOutput;
-    mBilinearProcessor.kernel = mKernel.get();
-    mBilinearProcessor.method = MethodVerySimple;
-    // Each stripe brings its own input rows to 16 bits.
-    mBilinearProcessor.inputShift = shiftForBitDepth(mImageBitDepth);
-    mBilinearProcessor.prepareBuffers(numThreads());
-    mBilinearProcessor.setNumThreads(numThreads());
-    mBilinearProcessor.setHeight(mOutput->height());
-    // Stripes of whole quads.
-    mBilinearProcessor.setStripeAlignment(2);
-    throwIfError(mBilinearProcessor.run());
+    const Image16& source = scaledTo16Bits(mosaic);
+    mOutput->adjust(3, source.height(), source.width(), outputAlignment(), getAllocator());
+    AmcParallelProcessor& p = *mAmcProcessor;
+    p.input = &source;
+    p.output = mOutput;
+    p.threshold = mThreshold;
+    p.kernel = mKernel.get();
+    p.method = MethodVerySimple;
+    p.setNumThreads(numThreads());
+    p.setHeight(source.height());
+    // The stored overlap is even, so every stripe's context is whole quads.
+    p.setOverlap(mStripeOverlap);
+    p.setStripeAlignment(2);
+    throwIfError(p.run());
+    outPort().setImage(*mOutput);
+}
+
+void NodeImgProcDeBayering::logStripeError(const std::string& message) const {
+    logDebug("NodeImgProcDeBayering::ParallelProcessor::processStripe got error: %s", message.c_str());
+}
+
+// ---- the adaptive methods: whole-image AMC (6, 7, 11, 12), AMC mix stripes (8 to 10), HighSpeedA (13) ----
+
+void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
+    using namespace BayerKernels;
+    const int method = mMethod;
+    const int rows = mosaic.height(), cols = mosaic.width();
+    int outRows = 0, outCols = 0;
+    outputSize(method, rows, cols, outRows, outCols);
+    if (outRows < 1 || outCols < 1)
+        throw ErrorValue("cannot debayer: image size %dx%d is too small", cols, rows);
+    if (method != MethodHighSpeedA) {
+        // The AMC kernels work on whole 2 x 2 blocks; the streaming ones need 8 rows. Refused here, so
+        // that no size fails on some thread counts only.
+        const int minRows = (method == MethodAmcSharp || method == MethodAmcHw) ? 4 : 8;
+        if (rows % 2 != 0 || cols % 2 != 0 || cols < 4 || rows < minRows || rows > 65534 || cols > 65534)
+            throw ErrorValue("cannot debayer with %s: image size %dx%d must be even, at least 4x%d", methodName(method),
+                             cols, rows, minRows);
+    }
+    mOutput->adjust(3, outRows, outCols, outputAlignment(), getAllocator());
+
+    if (method == MethodAmcMix1A || method == MethodAmcMix1B || method == MethodAmcMix1C) {
+        AmcParallelProcessor& p = *mAmcProcessor;
+        p.input = &mosaic;
+        p.output = mOutput;
+        p.threshold = mThreshold;
+        p.method = method;
+        p.setNumThreads(numThreads());
+        p.setHeight(rows);
+        p.setOverlap(AmcParallelProcessor::kOverlap);
+        p.setStripeAlignment(2);
+        throwIfError(p.run());
+        outPort().setImage(*mOutput);
+        return;
+    }
+
+    if (method == MethodHighSpeedA) {
+        if (numThreads() > 1) {
+            HighSpeedAParallelProcessor& p = *mHighSpeedAProcessor;
+            p.input = &mosaic;
+            p.output = mOutput;
+            p.setNumThreads(numThreads());
+            p.setHeight(rows);
+            p.setStripeAlignment(6);
+            throwIfError(p.run());
+        } else {
+            // One pass over the whole image; the kernel sizes its planes from the mosaic.
+            std::unique_ptr<Debayer_HighSpeed_A> kernel(new Debayer_HighSpeed_A());
+            if (!kernel->setSize(cols, rows))
+                throw ErrorValue("failed to create Debayer_HighSpeed_A");
+            kernel->setTaps(static_cast<uint16_t>(mHighSpeedTabs));
+            kernel->setSharpnessG(mHighSpeedSharpnessG);
+            kernel->setSharpnessRB(mHighSpeedSharpnessRB);
+            const PlaneView in = kernel->plane(0);
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(in.row(r), mosaic[0].row(r), sizeof(uint16_t) * static_cast<size_t>(cols));
+            if (!kernel->runImage())
+                throw ErrorValue("HighSpeedA debayering failed");
+            for (int c = 0; c < 3; ++c) {
+                const PlaneView plane = kernel->plane(c + 1);
+                for (int r = 0; r < outRows; ++r)
+                    std::memcpy((*mOutput)[c].row(r), plane.row(r), sizeof(uint16_t) * static_cast<size_t>(outCols));
+            }
+        }
+        outPort().setImage(*mOutput);
+        return;
+    }
+
+    // Methods 6, 7, 11, 12: one kernel object for this call, on the samples brought to 16 bits.
+    const RgbViews out{viewOf((*mOutput)[0]), viewOf((*mOutput)[1]), viewOf((*mOutput)[2])};
+    const PlaneView bayer = mosaicView(mosaic, 0, rows);
+    const uint32_t threshold = static_cast<uint32_t>(mThreshold < 0 ? 0 : mThreshold);
+    switch (method) {
+    case MethodAmc1A:
+    case MethodAmc1B: {
+        amc_lowmem kernel;
+        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
+            throw ErrorValue("error initializing AMC (lowmem)");
+        kernel.estimatorMode = method == MethodAmc1B ? 1 : 0;
+        kernel.run(true, true);
+        break;
+    }
+    case MethodAmcSharp: {
+        amc_sharp kernel;
+        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
+            throw ErrorValue("error initializing AMC-sharp");
+        kernel.run(true, true);
+        break;
+    }
+    case MethodAmcHw: {
+        amc_hw kernel;
+        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
+            throw ErrorValue("error initializing AMC-hw");
+        kernel.run(true, true);
+        break;
+    }
+    default: throw ErrorValue("internal error: unhandled AMC debayer method %d", method);
+    }
     outPort().setImage(*mOutput);
 }
 
@@ -659,13 +771,12 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processThread(int i
     if (inputShift == 0)
         return processStripe(first, count);
     try {
-        // Half size reads two input rows per output row, VerySimple one.
-        const int factor = method == MethodVerySimple ? 1 : 2;
+        // Two input rows per output row.
         const int cols = input->width();
         Image16& scaled = mScaled[static_cast<size_t>(index)];
-        scaled.adjust(1, factor * count, cols, node->getAlignment(), node->getAllocator());
-        for (int r = 0; r < factor * count; ++r)
-            copyRowScaled(scaled[0].row(r), (*input)[0].row(factor * first + r), cols, inputShift);
+        scaled.adjust(1, 2 * count, cols, node->getAlignment(), node->getAllocator());
+        for (int r = 0; r < 2 * count; ++r)
+            copyRowScaled(scaled[0].row(r), (*input)[0].row(2 * first + r), cols, inputShift);
         return work(first, count, BayerKernels::asConst(BayerKernels::viewOf(scaled[0])));
     } catch (const ErrorValue& e) {
         return e;
@@ -675,8 +786,7 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processThread(int i
 ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::processStripe(int first, int count) {
     if (count <= 0)
         return ErrorValue();
-    const int factor = method == MethodVerySimple ? 1 : 2;
-    return work(first, count, BayerKernels::viewOf((*input)[0]).sliceRows(factor * first, factor * count));
+    return work(first, count, BayerKernels::viewOf((*input)[0]).sliceRows(2 * first, 2 * count));
 }
 
 ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::work(int first, int count,
@@ -693,12 +803,6 @@ ErrorValue NodeImgProcDeBayering::BilinearParallelProcessor::work(int first, int
             SeparateGreen green;
             throwIfError(SeparateGreen::choose(node->mWeightRedGreen, node->mAlternatingWeightRedGreen, green));
             debayerSeparate(out, rows, green, first & 1);
-            break;
-        }
-        case MethodVerySimple: {
-            // The kernel repeats the last whole quad into an odd last column and row; the partition
-            // never leaves a one-row stripe unless the image is one row, so stripes match one pass.
-            debayerVerySimple(out, rows);
             break;
         }
         default: return ErrorValue("internal error: debayer method is not bilinear or separate here");

@@ -20,10 +20,13 @@
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "nodegraph/NodeImgProcMonadic.h"
 #include "plugins/bayer/debayer/DeBayerLUT.h"
+#include "plugins/bayer/debayer/DebayerAmc.h"
 #include "plugins/bayer/debayer/DebayerNodeBase.h"
+#include "plugins/bayer/debayer/DebayerStripeNode.h"
 #include "plugins/bayer/kernels/DeBayer.h"
 
-class NodeImgProcDeBayering : public NodeImgProcMonadic, public DebayerNodeBase {
+// The adaptive stripe processors see the node through DebayerStripeNode only.
+class NodeImgProcDeBayering : public NodeImgProcMonadic, public DebayerNodeBase, private DebayerStripeNode {
 public:
     using Image16 = Orvik::img<unsigned short>;
 
@@ -98,8 +101,8 @@ public:
         int mBlocks = 0;
     };
 
-    // Stripes of output rows for the methods that read the mosaic through views: half size (4, 5:
-    // input rows 2 first .. 2 (first + count) - 1) and VerySimple (14: the same rows in and out).
+    // Stripes of output rows for the half-size methods (4, 5), which read the mosaic through views:
+    // output rows first .. first + count - 1 from input rows 2 first .. 2 (first + count) - 1.
     class BilinearParallelProcessor : public StripedParallelProcessor {
     public:
         explicit BilinearParallelProcessor(NodeImgProcDeBayering* owner);
@@ -135,10 +138,10 @@ public:
         int shift = 0;
     };
 
-    // Stripes of the adaptive mix methods (8, 9, 10), one kernel object per worker kept across frames,
-    // and the HighSpeedA stripes (13); defined with the adaptive kernels (DebayerAmc.h).
-    class AmcParallelProcessor;
-    class HighSpeedAParallelProcessor;
+    // Overlapping stripes of the adaptive mix methods (8, 9, 10) and VerySimple (14), one kernel
+    // object per worker kept across frames, and the HighSpeedA stripes (13) (DebayerAmc.h).
+    using AmcParallelProcessor = DebayerStripes::AmcParallelProcessor;
+    using HighSpeedAParallelProcessor = DebayerStripes::HighSpeedAParallelProcessor;
 
     // Read access for tests and benchmarks.
     int getThreshold() const { return mThreshold; }
@@ -166,6 +169,13 @@ public:
     static const int kStripeOverlap = 4;
 
 private:
+    // DebayerStripeNode.
+    const Vexa::Memory::MemAllocator& stripeAllocator() const override { return getAllocator(); }
+    void logStripeError(const std::string& message) const override;
+    int highSpeedTaps() const override { return mHighSpeedTabs; }
+    double highSpeedSharpnessG() const override { return mHighSpeedSharpnessG; }
+    double highSpeedSharpnessRB() const override { return mHighSpeedSharpnessRB; }
+
     void handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward);
     void setUpThreading();
     void runFullSize(const Image16& mosaic);
@@ -175,8 +185,9 @@ private:
     // The stripe processor of methods 0 to 3 over source into the output.
     void runStripes(const Image16& source, int method);
     void runHalfSize(const Image16& mosaic);
+    // VerySimple on the adaptive stripes, with the stored overlap.
     void runVerySimple(const Image16& mosaic);
-    // Methods 6 to 13 (the adaptive kernels and HighSpeedA), in DebayerAmc.cpp.
+    // Methods 6 to 13: the adaptive kernels and HighSpeedA.
     void runAdaptive(const Image16& mosaic);
     // The mosaic itself at 16 bits, else its copy brought to 16 bits (the working mosaic).
     const Image16& scaledTo16Bits(const Image16& mosaic);

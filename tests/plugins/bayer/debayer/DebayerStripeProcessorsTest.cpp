@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "plugins/bayer/debayer/DebayerAmc.h"
 #include "plugins/bayer/debayer/DebayerNodeSupport.h"
@@ -54,6 +56,56 @@ TEST_F(DebayerStripes, ThreadingModelsOfTheProcessors) {
     process(texturedMosaic(8, 8, 4096));
     EXPECT_EQ(GenericParallelProcessor::kModelSharedPthreadPool, node.getStripeProcessor().getThreadingModel());
     EXPECT_EQ("debayer-group", node.getAmcProcessor().getThreadGroupId());
+}
+
+// VerySimple runs on the adaptive stripes with the overlap "setStripeOverlap" stored.
+TEST_F(DebayerStripes, VerySimpleStripesCarryTheStoredOverlap) {
+    send(node, "DebayerMethod", std::string("VerySimple"));
+    send(node, "setNumCpuThreads", 3);
+    send(node, "setStripeOverlap", 6);
+    process(texturedMosaic(36, 8, 4096));
+    const std::vector<Stripe>& stripes = node.getAmcProcessor().getPartition().stripes();
+    ASSERT_EQ(3u, stripes.size());
+    EXPECT_EQ(0, stripes.front().overlapBefore);
+    EXPECT_EQ(0, stripes.back().overlapAfter);
+    for (size_t i = 1; i < stripes.size(); ++i) {
+        EXPECT_EQ(6, stripes[i].overlapBefore);
+        EXPECT_EQ(6, stripes[i - 1].overlapAfter);
+    }
+}
+
+// What a stripe processor needs of its node, for running one without a node.
+class StripeNodeStub : public DebayerStripeNode {
+public:
+    const Vexa::Memory::MemAllocator& stripeAllocator() const override { return *heap(); }
+    // Stripes fail on their worker threads.
+    void logStripeError(const std::string& message) const override {
+        std::lock_guard<std::mutex> lock(mutex);
+        logged.push_back(message);
+    }
+    int highSpeedTaps() const override { return 8; }
+    double highSpeedSharpnessG() const override { return 1.0; }
+    double highSpeedSharpnessRB() const override { return 1.0; }
+    mutable std::mutex mutex;
+    mutable std::vector<std::string> logged;
+};
+
+TEST(DebayerStripeProcessors, VerySimpleWithoutAKernelObjectFailsEveryStripe) {
+    StripeNodeStub stub;
+    NodeImgProcDeBayering::AmcParallelProcessor p(&stub);
+    const Image16 input = texturedMosaic(8, 8, 65536);
+    Image16 output(3, 8, 8, alignment(), *heap());
+    p.input = &input;
+    p.output = &output;
+    p.method = DebayerNodeBase::MethodVerySimple;
+    ASSERT_FALSE(p.setNumThreads(2).isError());
+    p.setHeight(8);
+    p.setStripeAlignment(2);
+    EXPECT_EQ(p.run().getMsg().find("Error Debayering: mDeBayer not initialised!"), 0u);
+    EXPECT_EQ(stub.logged, std::vector<std::string>(2, "Error Debayering: mDeBayer not initialised!"));
+    DeBayer<16> kernel;
+    p.kernel = &kernel;
+    EXPECT_FALSE(p.run().isError());
 }
 
 TEST(DebayerStripeOverlap, HighSpeedAContextRows) {

@@ -279,18 +279,21 @@ TEST(DebayerNodeProcess, NearestRelFastIsExactOnManyThreads) {
 }
 
 // The kernel paints an odd last row and column from the quad beside them; stripes give its one-pass
-// result.
+// result on every thread count and stripe overlap.
 TEST(DebayerNodeProcess, VerySimpleOddSizeMatchesTheKernel) {
     const Image16 input = texturedMosaic(13, 11, 4096, 2);
     const Image16 in16 = scaled(input, 16);
     Image16 expected(3, 13, 11, alignment(), *heap());
     ASSERT_FALSE(DeBayer<16>().DebayerVerySimple(expected, in16).isError());
     for (const int threads : {1, 3, 8}) {
-        const Image16 out = runNode(input, [&](NodeImgProcDeBayering& n) {
-            send(n, "DebayerMethod", std::string("VerySimple"));
-            send(n, "setNumCpuThreads", threads);
-        });
-        EXPECT_EQ(samples(expected), samples(out)) << threads << " threads";
+        for (const int overlap : {0, 3, 4, 12, 1000}) {
+            const Image16 out = runNode(input, [&](NodeImgProcDeBayering& n) {
+                send(n, "DebayerMethod", std::string("VerySimple"));
+                send(n, "setNumCpuThreads", threads);
+                send(n, "setStripeOverlap", overlap);
+            });
+            EXPECT_EQ(samples(expected), samples(out)) << threads << " threads, overlap " << overlap;
+        }
     }
 }
 
