@@ -64,6 +64,29 @@ bool update(T& member, const NodeMessage& msg, NodeMsgResponse& reply) {
     return true;
 }
 
+// A parameter whose message only stores its value: the message record naming it, the member it sets
+// and, for some, the text of the debug line written with the stored value after every such message.
+template <typename T>
+struct PlainParameter {
+    const MessageParameter* message;
+    T& (*member)(NodeImgProcDeBayering&);
+    const char* debugText; // null: no debug line
+};
+
+// Stores the message's value in the member of its table entry; the entry, or null when the message
+// names none of them.
+template <typename T, size_t N>
+const PlainParameter<T>* storePlainParameter(const PlainParameter<T> (&table)[N], NodeImgProcDeBayering& node,
+                                             const NodeMessage& msg, NodeMsgResponse& reply) {
+    for (const PlainParameter<T>& entry : table) {
+        if (msg.first == entry.message->name) {
+            update(entry.member(node), msg, reply);
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 int parseDomain(const std::string& text, const char* which) {
     if (text == "lin16")
         return 0;
@@ -219,30 +242,51 @@ NodeMsgResponse NodeImgProcDeBayering::receiveMsg(const NodeMessage& msg) {
     return reply;
 }
 
+bool NodeImgProcDeBayering::updatePlainParameter(const NodeMessage& msg, NodeMsgResponse& reply) {
+    using Self = NodeImgProcDeBayering;
+    static const PlainParameter<int> ints[] = {
+        {&M::kThreshold, [](Self& n) -> int& { return n.mThreshold; }, "*** Directional Reconstruction Threshold"},
+        {&M::kImageBitDepth, [](Self& n) -> int& { return n.mImageBitDepth; }, "*** Image Bit Depth"},
+        {&M::kDeSaturationGain, [](Self& n) -> int& { return n.mDeSaturationGain; }, "*** DeSaturationGain"},
+        {&M::kDeSaturationOffset, [](Self& n) -> int& { return n.mDeSaturationOffset; }, "*** DeSaturationOffset"},
+        {&M::kHighSpeedTabs, [](Self& n) -> int& { return n.mHighSpeedTabs; }, nullptr},
+        {&M::kImageDataOffsetValue, [](Self& n) -> int& { return n.mImageDataOffset; }, nullptr},
+        {&M::kNumCpuThreads, [](Self& n) -> int& { return n.mNumCpuThreads; }, nullptr},
+    };
+    static const PlainParameter<bool> bools[] = {
+        {&M::kSaturationCorrection, [](Self& n) -> bool& { return n.mSaturationCorrection; },
+         "*** SaturationCorrection"},
+        {&M::kBorderHandling, [](Self& n) -> bool& { return n.mBorderHandling; }, "*** BorderHandling"},
+        {&M::kXTalkCorrect, [](Self& n) -> bool& { return n.mXTalkCorrect; }, "*** XTalkCorrect"},
+        {&M::kAlternatingWeightRedGreen, [](Self& n) -> bool& { return n.mAlternatingWeightRedGreen; }, nullptr},
+        {&M::kHighSpeedIgnoreDeadPix, [](Self& n) -> bool& { return n.mHighSpeedIgnoreDeadPix; }, nullptr},
+    };
+    static const PlainParameter<double> doubles[] = {
+        {&M::kColorBalanceRed, [](Self& n) -> double& { return n.mColorBalance[0]; }, nullptr},
+        {&M::kColorBalanceGreen, [](Self& n) -> double& { return n.mColorBalance[1]; }, nullptr},
+        {&M::kColorBalanceBlue, [](Self& n) -> double& { return n.mColorBalance[2]; }, nullptr},
+        {&M::kWeightRedGreen, [](Self& n) -> double& { return n.mWeightRedGreen; }, nullptr},
+        {&M::kHighSpeedSharpnessG, [](Self& n) -> double& { return n.mHighSpeedSharpnessG; }, nullptr},
+        {&M::kHighSpeedSharpnessRB, [](Self& n) -> double& { return n.mHighSpeedSharpnessRB; }, nullptr},
+    };
+    if (const PlainParameter<int>* entry = storePlainParameter(ints, *this, msg, reply)) {
+        if (entry->debugText != nullptr)
+            logDebug("%s %i", entry->debugText, entry->member(*this));
+        return true;
+    }
+    if (const PlainParameter<bool>* entry = storePlainParameter(bools, *this, msg, reply)) {
+        if (entry->debugText != nullptr)
+            logDebug("%s %i", entry->debugText, entry->member(*this) ? 1 : 0);
+        return true;
+    }
+    return storePlainParameter(doubles, *this, msg, reply) != nullptr;
+}
+
 void NodeImgProcDeBayering::handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward) {
+    if (updatePlainParameter(msg, reply))
+        return;
     const std::string& name = msg.first;
-    if (name == M::kThreshold.name) {
-        update(mThreshold, msg, reply);
-        logDebug("*** Directional Reconstruction Threshold %i", mThreshold);
-    } else if (name == M::kImageBitDepth.name) {
-        update(mImageBitDepth, msg, reply);
-        logDebug("*** Image Bit Depth %i", mImageBitDepth);
-    } else if (name == M::kSaturationCorrection.name) {
-        update(mSaturationCorrection, msg, reply);
-        logDebug("*** SaturationCorrection %i", mSaturationCorrection ? 1 : 0);
-    } else if (name == M::kDeSaturationGain.name) {
-        update(mDeSaturationGain, msg, reply);
-        logDebug("*** DeSaturationGain %i", mDeSaturationGain);
-    } else if (name == M::kDeSaturationOffset.name) {
-        update(mDeSaturationOffset, msg, reply);
-        logDebug("*** DeSaturationOffset %i", mDeSaturationOffset);
-    } else if (name == M::kBorderHandling.name) {
-        update(mBorderHandling, msg, reply);
-        logDebug("*** BorderHandling %i", mBorderHandling ? 1 : 0);
-    } else if (name == M::kXTalkCorrect.name) {
-        update(mXTalkCorrect, msg, reply);
-        logDebug("*** XTalkCorrect %i", mXTalkCorrect ? 1 : 0);
-    } else if (name == M::kLutFile.name) {
+    if (name == M::kLutFile.name) {
         const std::string file = messageValue<std::string>(msg);
         logDebug("*** LUTFileName %s", file.c_str());
         if (file != mLut.getFileName()) {
@@ -268,16 +312,6 @@ void NodeImgProcDeBayering::handleMessage(const NodeMessage& msg, NodeMsgRespons
             matrix.toText(printed);
             logDebug(pre ? "*** PreLUTMatrix \n[%s] %s" : "*** PostLUTMatrix \n[%s] %s", text.c_str(), printed.c_str());
         }
-    } else if (name == M::kColorBalanceRed.name) {
-        update(mColorBalance[0], msg, reply);
-    } else if (name == M::kColorBalanceGreen.name) {
-        update(mColorBalance[1], msg, reply);
-    } else if (name == M::kColorBalanceBlue.name) {
-        update(mColorBalance[2], msg, reply);
-    } else if (name == M::kWeightRedGreen.name) {
-        update(mWeightRedGreen, msg, reply);
-    } else if (name == M::kAlternatingWeightRedGreen.name) {
-        update(mAlternatingWeightRedGreen, msg, reply);
     } else if (name == M::kAmcInputDomain.name || name == M::kAmcInternalDomain.name ||
                name == M::kAmcOutputDomain.name) {
         const bool input = name == M::kAmcInputDomain.name;
@@ -289,16 +323,6 @@ void NodeImgProcDeBayering::handleMessage(const NodeMessage& msg, NodeMsgRespons
             member = domain;
             reply.setDataChanged(true);
         }
-    } else if (name == M::kHighSpeedTabs.name) {
-        update(mHighSpeedTabs, msg, reply);
-    } else if (name == M::kHighSpeedSharpnessG.name) {
-        update(mHighSpeedSharpnessG, msg, reply);
-    } else if (name == M::kHighSpeedSharpnessRB.name) {
-        update(mHighSpeedSharpnessRB, msg, reply);
-    } else if (name == M::kHighSpeedIgnoreDeadPix.name) {
-        update(mHighSpeedIgnoreDeadPix, msg, reply);
-    } else if (name == M::kImageDataOffsetValue.name) {
-        update(mImageDataOffset, msg, reply);
     } else if (name == M::kStripeOverlap.name) {
         // Stripes start on the Bayer period, so their context is whole quads: an odd overlap is
         // rounded up to the next even number, a negative one becomes 0.
@@ -311,8 +335,6 @@ void NodeImgProcDeBayering::handleMessage(const NodeMessage& msg, NodeMsgRespons
             mStripeOverlap = overlap;
             reply.setDataChanged(true);
         }
-    } else if (name == M::kNumCpuThreads.name) {
-        update(mNumCpuThreads, msg, reply);
     } else if (name == M::kThreadingModel.name) {
         const std::string model = messageValue<std::string>(msg);
         throwIfError(GenericParallelProcessor::checkThreadingModel(model));

@@ -176,7 +176,10 @@ private:
     double highSpeedSharpnessG() const override { return mHighSpeedSharpnessG; }
     double highSpeedSharpnessRB() const override { return mHighSpeedSharpnessRB; }
 
+    // The node's own messages; forward is set for a name that is none of them.
     void handleMessage(const NodeMessage& msg, NodeMsgResponse& reply, bool& forward);
+    // The messages that only store their value (from a table of name to member); false for others.
+    bool updatePlainParameter(const NodeMessage& msg, NodeMsgResponse& reply);
     void setUpThreading();
     void runFullSize(const Image16& mosaic);
     // NearestRelFast: the green step as a wavefront over the whole image, then red/blue in stripes of

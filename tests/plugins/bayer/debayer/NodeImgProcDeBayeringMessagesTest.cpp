@@ -75,6 +75,54 @@ TEST_F(DebayerMessages, ChangedValuesAreDirtyRepeatedOnesAreNot) {
     EXPECT_TRUE(log.has(" DBG: ", "ElementID(debayering:db)::*** Directional Reconstruction Threshold 50"));
 }
 
+// The messages that only store their value: each is taken with its value type, and the first seven
+// write their debug line with the stored value also when the value did not change.
+TEST_F(DebayerMessages, PlainParametersAndTheirDebugLines) {
+    korvanetest::CaptureOutput& log = korvanetest::capture();
+    const struct {
+        const char* name;
+        boost::any value;
+        const char* line; // null: none
+    } cases[] = {
+        {"threshold", 77, "*** Directional Reconstruction Threshold 77"},
+        {"ImageBitDepth", 16, "*** Image Bit Depth 16"},
+        {"SaturationCorrection", false, "*** SaturationCorrection 0"},
+        {"DeSaturationGain", 70, "*** DeSaturationGain 70"},
+        {"DeSaturationOffset", -3, "*** DeSaturationOffset -3"},
+        {"borderhandling", true, "*** BorderHandling 1"},
+        {"XTalkCorrect", std::string("true"), "*** XTalkCorrect 1"},
+        {"setColorBalanceRed", 1.25, nullptr},
+        {"setColorBalanceGreen", 0.5, nullptr},
+        {"setColorBalanceBlue", 2.0, nullptr},
+        {"setWeightRedGreen", 0.75, nullptr},
+        {"setAlternatingWeightRedGreen", true, nullptr},
+        {"setDebayerHighSpeedTabs", 12, nullptr},
+        {"setDebayerHighSpeedSharpnessG", 0.5, nullptr},
+        {"setDebayerHighSpeedSharpnessRB", 1.5, nullptr},
+        {"setDebayerHighSpeedIgnoreDeadPix", true, nullptr},
+        {"setImageDataOffsetValue", 64, nullptr},
+        {"setNumCpuThreads", 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool changed : {true, false}) {
+            log.clear();
+            const NodeMsgResponse reply = send(c.name, c.value);
+            EXPECT_EQ(Node::MsgHandled, reply.getResult()) << reply.getMsg();
+            EXPECT_EQ(changed, reply.isDataChanged());
+            if (c.line != nullptr)
+                EXPECT_TRUE(log.has(" DBG: ", std::string("ElementID(debayering:db)::") + c.line));
+        }
+        // A value of another type is refused.
+        EXPECT_EQ(Node::MsgInvalidData, send(c.name, std::string("x") + c.name).getResult());
+    }
+    EXPECT_EQ(77, node.getThreshold());
+    EXPECT_EQ(16, node.getImageBitDepth());
+    EXPECT_FALSE(node.getSaturationCorrection());
+    EXPECT_EQ(12, node.getHighSpeedTabs());
+    EXPECT_EQ(5, node.getNumCpuThreads());
+}
+
 TEST_F(DebayerMessages, ErrorsAnswerCodeTwoAndKeepTheValue) {
     NodeMsgResponse reply = send("setAmcInternalDomain", std::string("log16"));
     EXPECT_EQ(Node::MsgInvalidData, reply.getResult());
