@@ -8,7 +8,7 @@
 
 #include <ace/Guard_T.h>
 #include <ace/Message_Block.h>
-#include <ace/OS_NS_unistd.h>
+#include <ace/OS_NS_Thread.h>
 #include <ace/Thread.h>
 #include <ace/Thread_Manager.h>
 
@@ -97,11 +97,10 @@ void ThreadPool::shutDown() {
             hangUp.release();
         }
     }
-    for (size_t count = thr_count(); count != 0; count = thr_count()) {
+    if (const size_t count = thr_count()) {
         logMessage("shutDown: Waiting for %d thread(s) to shutdown.", static_cast<int>(count));
-        ACE_OS::sleep(ACE_Time_Value(0, 250000));
     }
-    // Joins the ended threads.
+    // Blocks until every worker has left svc and joins it; the exits themselves wake this thread.
     wait();
     // Hang-ups that no worker took are dropped too.
     msg_queue()->flush();
