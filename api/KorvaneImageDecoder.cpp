@@ -1,6 +1,8 @@
 // The image decoder: engine creation, set-up, and the development of raw frames held in memory.
 #include <korvane/KorvaneDecoder.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -52,6 +54,10 @@ void KorvaneImageDecoder::deleteHandler() {
     }
     mHandler = nullptr;
     ThreadPoolRegistry::removeUser();
+    // The last decoder of the process is gone: hand the C heap's free pages back to the system too.
+    // The nodes' per-frame working buffers come from there, and the heap keeps what they freed (the
+    // image memory itself went back with the engine).
+    if (ThreadPoolRegistry::userCount() == 0) malloc_trim(0);
 }
 
 ErrorValue KorvaneImageDecoder::initInternalHandler() {
@@ -203,17 +209,18 @@ ErrorValue KorvaneImageDecoder::read(RgbImageData& image, const void* buffer, st
             if (err.isError()) return err;
         }
         const size_t samples = static_cast<size_t>(w) * static_cast<size_t>(h);
-        std::unique_ptr<uint16_t[]> frame(new (std::nothrow) uint16_t[samples]);
-        if (!frame) return ErrorValue("Error allocating %llu bytes of memory", static_cast<unsigned long long>(samples * 2));
+        uint16_t* frame = mHandler->frameBuffer(samples);
+        if (frame == nullptr)
+            return ErrorValue("Error allocating %llu bytes of memory", static_cast<unsigned long long>(samples * 2));
         const unsigned char* data = static_cast<const unsigned char*>(buffer) + headerLength;
         if (packed) {
-            err = mHandler->unpack(reinterpret_cast<const uint32_t*>(data), frame.get(), w, h);
+            err = mHandler->unpack(reinterpret_cast<const uint32_t*>(data), frame, w, h);
             if (err.isError()) return err;
         } else {
             // The samples are little-endian, as the host's.
-            std::memcpy(frame.get(), data, samples * 2);
+            std::memcpy(frame, data, samples * 2);
         }
-        err = mHandler->setImageData(frame.get(), w, h);
+        err = mHandler->setImageData(frame, w, h);
         if (err.isError()) return err;
         Orvik::img<unsigned short> out;
         err = mHandler->process(out);

@@ -1,11 +1,72 @@
 #include "foundation/MemoryManager.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 namespace Vexa {
 namespace Memory {
+
+namespace {
+
+// Blocks of this size and above (frames, planes, working images) are mapped from the system on their
+// own and unmapped when the manager frees them, so their pages go back to the system at once. Through
+// malloc they would raise the C library's mapping threshold with their first free; from then on
+// such blocks come from heaps that keep their pages after free, and a process that has destroyed
+// every decoder would stay tens of megabytes larger. The blocks are pooled, so mapping costs nothing
+// per frame. Under AddressSanitizer every block stays a heap block, whose bounds the sanitizer
+// guards.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMapThreshold = ~static_cast<size_t>(0);
+#else
+constexpr size_t kMapThreshold = 256 * 1024;
+#endif
+// Blocks of at least one huge page start on a huge-page boundary and ask for huge pages: a frame
+// then takes a few dozen page faults instead of thousands, and unmapping it at a decoder's end takes
+// well under a millisecond instead of several. Where the system gives none, ordinary pages serve.
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+void* mapBlock(size_t bytes) {
+    if (bytes < kHugePage) {
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return memory == MAP_FAILED ? nullptr : memory;
+    }
+    if (bytes > ~static_cast<size_t>(0) - kHugePage) return nullptr;
+    // Over-allocate by one huge page, then give back the unaligned head and the tail beyond the
+    // block's own pages, so that munmap(block, bytes) later removes exactly what is left.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = (bytes + page - 1) / page * page;
+    const size_t mapped = length + kHugePage;
+    void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<uintptr_t>(kHugePage - 1);
+    if (aligned > start) munmap(memory, aligned - start);
+    const size_t tail = mapped - (aligned - start) - length;
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+    madvise(block, length, MADV_HUGEPAGE);
+    return block;
+}
+
+void* allocateBlock(size_t bytes) {
+    return bytes < kMapThreshold ? std::malloc(bytes) : mapBlock(bytes);
+}
+
+// The size decides how a block was obtained: blocks are kept and freed under their exact size.
+void freeBlock(void* block, size_t bytes) {
+    if (bytes < kMapThreshold) {
+        std::free(block);
+    } else {
+        munmap(block, bytes);
+    }
+}
+
+}  // namespace
 
 MemAllocator::~MemAllocator() {}
 
@@ -68,7 +129,7 @@ MemoryManager::~MemoryManager() {
             if (blocks != nullptr && !blocks->empty()) {
                 logDebug("~MemoryManager: found unreleased memory block");
                 for (auto& block : *blocks) {
-                    std::free(block.first);
+                    freeBlock(block.first, size.first);
                 }
             }
             delete blocks;
@@ -85,7 +146,7 @@ MemoryManager& MemoryManager::getInstance() {
 }
 
 void* MemoryManager::allocMemory(size_t bytes) {
-    void* memory = std::malloc(bytes);
+    void* memory = allocateBlock(bytes);
     if (memory == nullptr) {
         logError("allocMemory: out of memory");
         return nullptr;
@@ -167,7 +228,7 @@ void MemoryManager::freeUnusedLocked(bool all) {
             }
             for (auto it = blocks->begin(); it != blocks->end();) {
                 if (all || !it->second) {
-                    std::free(it->first);
+                    freeBlock(it->first, size.first);
                     mTotalBytes -= size.first;
                     it = blocks->erase(it);
                 } else {

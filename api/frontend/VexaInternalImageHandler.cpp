@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 
 #include "api/frontend/GraphPieces.h"
@@ -107,9 +108,11 @@ VexaInternalImageHandler::VexaInternalImageHandler()
 }
 
 VexaInternalImageHandler::~VexaInternalImageHandler() {
+    Vexa::Memory::MemoryManager& manager = Vexa::Memory::MemoryManager::getInstance();
+    if (mFrameBlock != nullptr) manager.release(&mFrameBlock, mFrameBytes, -1);
     // Frame-sized blocks that the graph gave back would otherwise stay pooled after the decoder. The
     // manager is process-wide: blocks still in use (another decoder's frames) stay.
-    Vexa::Memory::MemoryManager::getInstance().freeUnusedMemory(false);
+    manager.freeUnusedMemory(false);
 }
 
 std::string VexaInternalImageHandler::decipherText(const unsigned char* stored, size_t length) const {
@@ -121,7 +124,9 @@ void VexaInternalImageHandler::initRenderingEngine() {
     mRenderManager.getThreadPool().setStopOnGlobalError(false);
     mRenderManager.disableGpu();
     {
-        Vexa::Memory::StandardMemAllocator allocator;
+        // Pooled image memory: a frame's images come back as the same blocks every frame, already
+        // mapped, instead of fresh pages that the system must clear first.
+        Vexa::Memory::ManagedMemAllocator allocator;
         if (mRenderManager.createProcessors(1, allocator).isError())
             throw ErrorValue("Error initialising rendering engine");
     }
@@ -250,6 +255,25 @@ ErrorValue VexaInternalImageHandler::setImageData(const unsigned short* frame, i
         return ErrorValue("Error setting image data to processing engine.");
     }
     return ErrorValue();
+}
+
+uint16_t* VexaInternalImageHandler::frameBuffer(size_t samples) {
+    const size_t bytes = samples * sizeof(uint16_t);
+    if (mFrameBlock != nullptr && bytes == mFrameBytes) return static_cast<uint16_t*>(mFrameBlock);
+    Vexa::Memory::MemoryManager& manager = Vexa::Memory::MemoryManager::getInstance();
+    if (mFrameBlock != nullptr) {
+        manager.release(&mFrameBlock, mFrameBytes, -1);
+        // A frame of another size: the pooled blocks of the old size would wait in vain.
+        manager.freeUnusedMemory(false);
+    }
+    mFrameBytes = 0;
+    if (samples > std::numeric_limits<size_t>::max() / sizeof(uint16_t)) return nullptr;
+    if (manager.request(&mFrameBlock, bytes, -1).isError()) {
+        mFrameBlock = nullptr;
+        return nullptr;
+    }
+    mFrameBytes = bytes;
+    return static_cast<uint16_t*>(mFrameBlock);
 }
 
 ErrorValue VexaInternalImageHandler::unpack(const uint32_t* packed, uint16_t* out, int width, int height) {

@@ -42,6 +42,10 @@ public:
     // The frame (width x height 16-bit samples) for the input node; it must stay valid until
     // process returns.
     Korvane::ErrorValue setImageData(const unsigned short* frame, int width, int height);
+    // The buffer of samples 16-bit entries that a frame is unpacked into and the input node reads:
+    // kept from frame to frame while the count stays, from the memory manager's pools; null when no
+    // memory is to be had. Valid until the next call with another count or the handler's end.
+    uint16_t* frameBuffer(size_t samples);
     // Unpacks 12-bit packed words into 16-bit samples on the handler's unpacker.
     Korvane::ErrorValue unpack(const uint32_t* packed, uint16_t* out, int width, int height);
     // Runs the graph on the calling thread; out then shares the planes of the render target's "out"
@@ -84,6 +88,9 @@ private:
     std::vector<std::string> mThreadingModelNames;
     // The output copy's threads: the unpacker's thread count, model and group.
     RowStripes mCopyStripes;
+    // The frame buffer (a memory-manager block of mFrameBytes), or null.
+    void* mFrameBlock = nullptr;
+    size_t mFrameBytes = 0;
 };
 
 // Replaces a by the row-major product a * b.

@@ -48,6 +48,14 @@ inline double peakMegabytes() {
     return usage.ru_maxrss * 1024.0 / 1e6;  // KiB on Linux
 }
 
+// Minor page faults of the process so far (pages touched for the first time, or again after the
+// system took them back).
+inline long minorFaults() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Bytes the C heap has handed out and not had back (small blocks and mapped ones).
 inline double heapInUseMegabytes() {
     const struct mallinfo2 info = mallinfo2();

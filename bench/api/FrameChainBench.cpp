@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,10 +132,13 @@ void BM_VersusChain(benchmark::State& state) {
 #endif
     Korvane::RgbImageData image;
     double ours = 0.0, theirs = 0.0;
+    long faults = 0;
     for (auto _ : state) {
+        const long faults0 = KorvaneBench::minorFaults();
         const Clock::time_point t0 = Clock::now();
         const Korvane::ErrorValue err = decoder.read(image, f.data(), f.size());
         const Clock::time_point t1 = Clock::now();
+        faults += KorvaneBench::minorFaults() - faults0;
         if (err.isError()) {
             state.SkipWithError(err.getMsg());
             break;
@@ -155,6 +159,9 @@ void BM_VersusChain(benchmark::State& state) {
     state.counters["threads"] = threads;
     state.counters["ours_ms"] = 1e3 * ours / n;
     state.counters["fps"] = ours > 0.0 ? n / ours : 0.0;
+    // Pages the decode touched for the first time: fresh memory is zeroed by the system, a cost no
+    // node's own figure shows.
+    state.counters["faults/frame"] = static_cast<double>(faults) / n;
     if (theirs > 0.0) {
         state.counters["chain_ms"] = 1e3 * theirs / n;
         state.counters["ours/chain"] = ours / theirs;
@@ -173,24 +180,24 @@ const char* const kGraph = "(no node) graph's own work";
 const char* const kCopy = "(no node) copy into the host's image";
 const char* const kInput = "(no node) frame buffer and input";
 
-// One frame as KorvaneImageDecoder::read develops it (a fresh sample buffer, unpack, input, graph
-// run, output copy), with the engine's per-node times of the run.
+// One frame as KorvaneImageDecoder::read develops it (the handler's frame buffer, unpack, input,
+// graph run, output copy), with the engine's per-node times of the run.
 Korvane::ErrorValue developTimed(KorvanePrivate::VexaInternalImageHandler& handler, const std::vector<std::uint8_t>& f,
                                  int width, int height, Korvane::RgbImageData& image, Shares& shares) {
     const Clock::time_point t0 = Clock::now();
-    std::unique_ptr<std::uint16_t[]> samples(new std::uint16_t[static_cast<size_t>(width) * height]);
+    std::uint16_t* samples = handler.frameBuffer(static_cast<size_t>(width) * height);
     const Clock::time_point t1 = Clock::now();
-    Korvane::ErrorValue err = handler.unpack(reinterpret_cast<const uint32_t*>(f.data() + kHeaderBytes), samples.get(),
+    if (samples == nullptr) return Korvane::ErrorValue("no frame buffer");
+    Korvane::ErrorValue err = handler.unpack(reinterpret_cast<const uint32_t*>(f.data() + kHeaderBytes), samples,
                                              width, height);
     const Clock::time_point t2 = Clock::now();
-    if (!err.isError()) err = handler.setImageData(samples.get(), width, height);
+    if (!err.isError()) err = handler.setImageData(samples, width, height);
     const Clock::time_point t3 = Clock::now();
     Orvik::img<unsigned short> out;
     if (!err.isError()) err = handler.process(out);
     const Clock::time_point t4 = Clock::now();
     if (!err.isError()) err = handler.copyImageData(out, image);
     out = Orvik::img<unsigned short>();
-    samples.reset();
     const Clock::time_point t5 = Clock::now();
     if (err.isError()) return err;
 
@@ -276,18 +283,26 @@ void BM_NodeShares(benchmark::State& state) {
 
 // 20 decoders in turn, each set up with the defaults on all cores and used for one 2880 x 1620
 // frame: how long each destruction takes, and the resident memory and heap before the first and
-// after the last, with the process's peak.
+// after the last, with the process's peak. The host keeps its one picture throughout (allocated
+// before the first figure), as a host decoding clip after clip would.
 void BM_Lifecycle(benchmark::State& state) {
     const std::vector<std::uint8_t>& f = frame(2880, 1620);
     constexpr int kDecoders = 20;
     for (auto _ : state) {
+        Korvane::RgbImageData image;
+        // The default downscale 1.4 develops 2880 x 1620 into 2048 x 1152 (32 / 45).
+        if (image.allocPlanarImage(1152, 2048, 0).isError()) {
+            state.SkipWithError("no host picture");
+            return;
+        }
+        for (int c = 0; c < 3; ++c)  // resident before the first figure
+            std::memset(image.channelData(c).data, 0, static_cast<size_t>(image.channelData(c).rowStride) * 1152);
         const double rssBefore = KorvaneBench::residentMegabytes();
         const double heapBefore = KorvaneBench::heapInUseMegabytes();
         std::vector<double> destroy;
         for (int i = 0; i < kDecoders; ++i) {
             auto decoder = std::make_unique<Korvane::KorvaneImageDecoder>();
             decoder->setNumCpus(allCores());
-            Korvane::RgbImageData image;
             if (decoder->setup(development(0.0)).isError() || decoder->read(image, f.data(), f.size()).isError()) {
                 state.SkipWithError("decode failed");
                 return;

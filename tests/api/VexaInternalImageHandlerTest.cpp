@@ -166,3 +166,34 @@ TEST(VexaInternalImageHandler, DestructionKeepsBlocksOthersStillUse) {
     static_cast<char*>(block)[4095] = 2;
     EXPECT_FALSE(manager.release(&block, 4096, 0).isError());
 }
+
+// The frame buffer is one pooled block while the frame size stays; after a decode and the handler's
+// end the memory manager holds nothing of it or of the graph's images any more.
+TEST(VexaInternalImageHandler, FrameBufferAndImagesGoBackWithTheHandler) {
+    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
+    Vexa::Memory::MemoryManager& manager = Vexa::Memory::MemoryManager::getInstance();
+    const size_t blocksBefore = manager.getNumBlocks();
+    const uint64_t bytesBefore = manager.getTotalBytes();
+    {
+        StartedHandler h;
+        h.handler->setThreading(2);
+        ASSERT_FALSE(h.handler->setup(Korvane::KorvaneDecoderSettings()).isError());
+        uint16_t* first = h.handler->frameBuffer(64 * 32);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(h.handler->frameBuffer(64 * 32), first);
+        uint16_t* other = h.handler->frameBuffer(96 * 48);
+        ASSERT_NE(other, nullptr);
+        other[96 * 48 - 1] = 7;  // the whole new count is there (AddressSanitizer checks)
+
+        const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(96, 48);
+        ASSERT_FALSE(h.handler->unpack(reinterpret_cast<const uint32_t*>(frame.data() + 4096), other, 96, 48).isError());
+        ASSERT_FALSE(h.handler->setImageData(other, 96, 48).isError());
+        Orvik::img<unsigned short> out;
+        ASSERT_FALSE(h.handler->process(out).isError());
+        Korvane::RgbImageData image;
+        ASSERT_FALSE(h.handler->copyImageData(out, image).isError());
+        EXPECT_GT(manager.getNumBlocks(), blocksBefore);
+    }
+    EXPECT_EQ(manager.getNumBlocks(), blocksBefore);
+    EXPECT_EQ(manager.getTotalBytes(), bytesBefore);
+}

@@ -161,6 +161,29 @@ TEST(MemoryManager, FreeUnusedMemory) {
     EXPECT_EQ(manager.getTotalBytes(), 0u);
 }
 
+// Small, page-sized, mapped and huge-page-aligned blocks alike: every byte is usable, a released
+// block comes back at its address, and freeing leaves nothing behind (the sanitizers see any block
+// freed the wrong way).
+TEST(MemoryManager, BlocksOfEverySizeClass) {
+    MemoryManager manager;
+    for (const size_t bytes : {size_t(100), size_t(300 * 1024), size_t(2 * 1024 * 1024), size_t(3 * 1024 * 1024 + 5)}) {
+        void* block = nullptr;
+        ASSERT_FALSE(manager.request(&block, bytes, -1).isError()) << bytes;
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0xa5, bytes);
+        void* kept = block;
+        manager.release(&block, bytes, -1);
+        ASSERT_FALSE(manager.request(&block, bytes, -1).isError());
+        EXPECT_EQ(block, kept) << bytes;
+        EXPECT_EQ(static_cast<unsigned char*>(block)[bytes - 1], 0xa5) << bytes;
+        manager.release(&block, bytes, -1);
+    }
+    EXPECT_EQ(manager.getNumBlocks(), 4u);
+    manager.freeUnusedMemory(false);
+    EXPECT_EQ(manager.getNumBlocks(), 0u);
+    EXPECT_EQ(manager.getTotalBytes(), 0u);
+}
+
 TEST(MemoryManager, DumpText) {
     MemoryManager manager;
     const std::string header = "\n====================  managed memory =====================\n";
