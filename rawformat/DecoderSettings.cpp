@@ -77,6 +77,128 @@ ErrorValue tableFor(ColorDataTable& table, CameraType type, double version) {
     return err;
 }
 
+// The checks of validate(), in the order in which it runs them; the first failure decides.
+
+// Colour: encoding range, colour space, the encoding that goes with it, illumination.
+ErrorValue checkColour(ColorEncodingRange range, ColorSpace cs, ColorEncoding encoding, Illumination illumination) {
+    if (range > 2 || range < 0) return ErrorValue("KORVANE Decoder Settings: no legal color encoding range set");
+    const bool logSpace = cs == CameraNative || cs == WideGamut || cs == Film;
+    if (!(cs == ITU709 || cs == P3 || logSpace))
+        return ErrorValue(
+            "KORVANE Decoder Settings: color space not yet supported. Please use ITU709 or P3 or CameraNative or "
+            "WideGamut or Film");
+    if (encoding != Cevra && encoding != Video)
+        return ErrorValue(
+            "KORVANE Decoder Settings: color encoding not supported. Please use Cevra or Video. Color Encoding: %d",
+            static_cast<int>(encoding));
+    if (encoding == Video && logSpace)
+        return ErrorValue(
+            "KORVANE Decoder Settings: color encoding not supported for this color space. Please use encoding "
+            "Cevra for color spaces CameraNative, WideGamut or Film.");
+    if (encoding == Cevra && !logSpace)
+        return ErrorValue(
+            "KORVANE Decoder Settings: color encoding not supported for this color space. Please use color space "
+            "CameraNative, WideGamut or Film for encoding Cevra.");
+    if (illumination > 0 || illumination < 0)
+        return ErrorValue("KORVANE Decoder Settings: illegal data for illumination");
+    return ErrorValue();
+}
+
+// The downscale factor: one of the table's, or 0 where the environment allows it.
+ErrorValue checkDownscale(double f) {
+    if (f == 1.0 || f == 1.25 || f == 1.4 || f == 1.5 || f == 2.0 || f == 3.0 || f == 3.75) return ErrorValue();
+    bool zeroAllowed = false;
+    if (f == 0.0) {
+        ErrorValue err = downscaleZeroAllowed(zeroAllowed);
+        if (err.isError()) return err;
+    }
+    if (!zeroAllowed)
+        return ErrorValue(
+            "KORVANE Decoder Settings: illegal downscaling factor. Please use 1.0 1.25 1.4 1.5 2.0 3.0 or 3.75");
+    return ErrorValue();
+}
+
+// Exposure index, colour temperature and processing version by camera type.
+ErrorValue checkCamera(CameraType type, int iso, double cct, double v) {
+    if (type == K30 || type == K31) {
+        if (iso < 50 || iso > 500)
+            return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 500]", iso);
+        if (!inRange(cct, 3200.0, 7000.0))
+            return ErrorValue(
+                "KORVANE Decoder Settings: color temperature out of range [3200 .. 7000] for camera K30/K31");
+        if (v != 1.0)
+            return ErrorValue(
+                "KORVANE Decoder Settings: processing version not available for camera K30/K31. Use 1.0.");
+    } else if (type == ELVON) {
+        if (v < 3.0) {
+            if (iso < 50 || iso > 1600)
+                return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 1600]", iso);
+        } else if (v == 3.0 || v == 4.0) {
+            if (iso < 50 || iso > 3200)
+                return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 3200]", iso);
+        }
+        if (!inRange(cct, 2000.0, 11000.0))
+            return ErrorValue(
+                "KORVANE Decoder Settings: color temperature out of range [2000 .. 11000] for camera ELVON");
+    } else {
+        if (iso < 50 || iso > 500)
+            return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 500]", iso);
+        if (!inRange(cct, 2000.0, 11000.0))
+            return ErrorValue(
+                "KORVANE Decoder Settings: color temperature out of range [2000 .. 11000] for unknown camera "
+                "model");
+    }
+    return ErrorValue();
+}
+
+// The picture settings' ranges, and numbers without a range of their own that still have to be numbers.
+ErrorValue checkRanges(double pixelAspect, int32_t crispness100, double colorBlending, const double desired[3],
+                       double tint, const double burntIn[3], double v) {
+    if (!(pixelAspect == 1.0 || pixelAspect == 1.3 || pixelAspect == 2.0))
+        return ErrorValue("KORVANE Decoder Settings: illegal value %1.0f for pixel aspect. Please use 1.0 1.3 or 2.0",
+                          pixelAspect);
+    if (crispness100 < 0 || crispness100 > 300)
+        return ErrorValue("KORVANE Decoder Settings: crispness value out of range [0 ... 300] i.e. [0.0 ... 3.0]");
+    if (!inRange(colorBlending, 0.0, 1.0))
+        return ErrorValue("KORVANE Decoder Settings: colour saturation value out of range [0.0 1.0]");
+    if (!inRange(desired[0], 0.0, 4.0))
+        return ErrorValue("KORVANE Decoder Settings: whitebalance red factor out of range [0.0 4.0]");
+    if (!inRange(desired[1], 0.0, 4.0))
+        return ErrorValue("KORVANE Decoder Settings: whitebalance green factor out of range [0.0 4.0]");
+    if (!inRange(desired[2], 0.0, 4.0))
+        return ErrorValue("KORVANE Decoder Settings: whitebalance blue factor out of range [0.0 4.0]");
+    if (!std::isfinite(tint))
+        return ErrorValue("KORVANE Decoder Settings: green/magenta tint %f is not a finite number", tint);
+    if (!std::isfinite(burntIn[0]) || !std::isfinite(burntIn[1]) || !std::isfinite(burntIn[2]))
+        return ErrorValue("KORVANE Decoder Settings: burnt in whitebalance factors (%f, %f, %f) are not finite numbers",
+                          burntIn[0], burntIn[1], burntIn[2]);
+    // The graph divides the desired gains by the burnt-in ones.
+    if (burntIn[0] == 0.0 || burntIn[1] == 0.0 || burntIn[2] == 0.0)
+        return ErrorValue("KORVANE Decoder Settings: burnt in whitebalance factors (%f, %f, %f) must not be 0",
+                          burntIn[0], burntIn[1], burntIn[2]);
+    if (!std::isfinite(v))
+        return ErrorValue("KORVANE Decoder Settings: processing settings version %f is not a finite number", v);
+    return ErrorValue();
+}
+
+// The processing version against the newest this library develops and the colour spaces of older
+// versions; the proxy factor.
+ErrorValue checkVersion(double v, ColorSpace cs, bool proxyMode, int proxyFactor) {
+    const double newest = newestProcessingVersion();
+    if (v > newest)
+        return ErrorValue(
+            "KORVANE Decoder Settings: processing settings (%f) are too new for this version of the KORVANE SDK "
+            "(%f). Please update your Software!",
+            v, newest);
+    if (v < 3.0 && (cs == WideGamut || cs == Film))
+        return ErrorValue(
+            "KORVANE Decoder Settings: color space not available in this processing version. Please choose "
+            "CameraNative, ITU709 or P3");
+    if (proxyMode && proxyFactor != 2 && proxyFactor != 3)
+        return ErrorValue("KORVANE Decoder Settings: illegal proxy factor. Must be 2 or 3!");
+    return ErrorValue();
+}
+
 ErrorValue unexpected(const char* where) { return ErrorValue("%s: unexpected internal failure", where); }
 
 }  // namespace
@@ -262,112 +384,14 @@ ErrorValue KorvaneDecoderSettings::downsamplingFactorToRatio(double factor, int&
 
 ErrorValue KorvaneDecoderSettings::validate() const {
     try {
-        if (mColorEncodingRange > 2 || mColorEncodingRange < 0)
-            return ErrorValue("KORVANE Decoder Settings: no legal color encoding range set");
-        const ColorSpace cs = mColorSpace;
-        const bool logSpace = cs == CameraNative || cs == WideGamut || cs == Film;
-        if (!(cs == ITU709 || cs == P3 || logSpace))
-            return ErrorValue(
-                "KORVANE Decoder Settings: color space not yet supported. Please use ITU709 or P3 or CameraNative or "
-                "WideGamut or Film");
-        if (mColorEncoding != Cevra && mColorEncoding != Video)
-            return ErrorValue(
-                "KORVANE Decoder Settings: color encoding not supported. Please use Cevra or Video. Color Encoding: %d",
-                static_cast<int>(mColorEncoding));
-        if (mColorEncoding == Video && logSpace)
-            return ErrorValue(
-                "KORVANE Decoder Settings: color encoding not supported for this color space. Please use encoding "
-                "Cevra for color spaces CameraNative, WideGamut or Film.");
-        if (mColorEncoding == Cevra && !logSpace)
-            return ErrorValue(
-                "KORVANE Decoder Settings: color encoding not supported for this color space. Please use color space "
-                "CameraNative, WideGamut or Film for encoding Cevra.");
-        if (mIllumination > 0 || mIllumination < 0)
-            return ErrorValue("KORVANE Decoder Settings: illegal data for illumination");
-
-        const double f = mDownscaleFactor;
-        if (!(f == 1.0 || f == 1.25 || f == 1.4 || f == 1.5 || f == 2.0 || f == 3.0 || f == 3.75)) {
-            bool zeroAllowed = false;
-            if (f == 0.0) {
-                ErrorValue err = downscaleZeroAllowed(zeroAllowed);
-                if (err.isError()) return err;
-            }
-            if (!zeroAllowed)
-                return ErrorValue(
-                    "KORVANE Decoder Settings: illegal downscaling factor. Please use 1.0 1.25 1.4 1.5 2.0 3.0 or 3.75");
-        }
-
-        const double v = mProcessingVersion;
-        if (mCameraType == K30 || mCameraType == K31) {
-            if (mISO < 50 || mISO > 500)
-                return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 500]", mISO);
-            if (!inRange(mCCT, 3200.0, 7000.0))
-                return ErrorValue(
-                    "KORVANE Decoder Settings: color temperature out of range [3200 .. 7000] for camera K30/K31");
-            if (v != 1.0)
-                return ErrorValue(
-                    "KORVANE Decoder Settings: processing version not available for camera K30/K31. Use 1.0.");
-        } else if (mCameraType == ELVON) {
-            if (v < 3.0) {
-                if (mISO < 50 || mISO > 1600)
-                    return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 1600]", mISO);
-            } else if (v == 3.0 || v == 4.0) {
-                if (mISO < 50 || mISO > 3200)
-                    return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 3200]", mISO);
-            }
-            if (!inRange(mCCT, 2000.0, 11000.0))
-                return ErrorValue(
-                    "KORVANE Decoder Settings: color temperature out of range [2000 .. 11000] for camera ELVON");
-        } else {
-            if (mISO < 50 || mISO > 500)
-                return ErrorValue("KORVANE Decoder Settings: exposure index %d out of range [50 .. 500]", mISO);
-            if (!inRange(mCCT, 2000.0, 11000.0))
-                return ErrorValue(
-                    "KORVANE Decoder Settings: color temperature out of range [2000 .. 11000] for unknown camera "
-                    "model");
-        }
-
-        if (!(mPixelAspect == 1.0 || mPixelAspect == 1.3 || mPixelAspect == 2.0))
-            return ErrorValue("KORVANE Decoder Settings: illegal value %1.0f for pixel aspect. Please use 1.0 1.3 or 2.0",
-                              mPixelAspect);
-        if (mCrispness100 < 0 || mCrispness100 > 300)
-            return ErrorValue("KORVANE Decoder Settings: crispness value out of range [0 ... 300] i.e. [0.0 ... 3.0]");
-        if (!inRange(mColorBlending, 0.0, 1.0))
-            return ErrorValue("KORVANE Decoder Settings: colour saturation value out of range [0.0 1.0]");
-        if (!inRange(mDesiredWhiteBalance[0], 0.0, 4.0))
-            return ErrorValue("KORVANE Decoder Settings: whitebalance red factor out of range [0.0 4.0]");
-        if (!inRange(mDesiredWhiteBalance[1], 0.0, 4.0))
-            return ErrorValue("KORVANE Decoder Settings: whitebalance green factor out of range [0.0 4.0]");
-        if (!inRange(mDesiredWhiteBalance[2], 0.0, 4.0))
-            return ErrorValue("KORVANE Decoder Settings: whitebalance blue factor out of range [0.0 4.0]");
-        // Numbers without a range of their own still have to be numbers.
-        if (!std::isfinite(mTint))
-            return ErrorValue("KORVANE Decoder Settings: green/magenta tint %f is not a finite number", mTint);
-        if (!std::isfinite(mBurntInWhiteBalance[0]) || !std::isfinite(mBurntInWhiteBalance[1]) ||
-            !std::isfinite(mBurntInWhiteBalance[2]))
-            return ErrorValue(
-                "KORVANE Decoder Settings: burnt in whitebalance factors (%f, %f, %f) are not finite numbers",
-                mBurntInWhiteBalance[0], mBurntInWhiteBalance[1], mBurntInWhiteBalance[2]);
-        // The graph divides the desired gains by the burnt-in ones.
-        if (mBurntInWhiteBalance[0] == 0.0 || mBurntInWhiteBalance[1] == 0.0 || mBurntInWhiteBalance[2] == 0.0)
-            return ErrorValue("KORVANE Decoder Settings: burnt in whitebalance factors (%f, %f, %f) must not be 0",
-                              mBurntInWhiteBalance[0], mBurntInWhiteBalance[1], mBurntInWhiteBalance[2]);
-        if (!std::isfinite(v))
-            return ErrorValue("KORVANE Decoder Settings: processing settings version %f is not a finite number", v);
-
-        const double newest = newestProcessingVersion();
-        if (v > newest)
-            return ErrorValue(
-                "KORVANE Decoder Settings: processing settings (%f) are too new for this version of the KORVANE SDK "
-                "(%f). Please update your Software!",
-                v, newest);
-        if (v < 3.0 && (cs == WideGamut || cs == Film))
-            return ErrorValue(
-                "KORVANE Decoder Settings: color space not available in this processing version. Please choose "
-                "CameraNative, ITU709 or P3");
-        if (mProxyMode && mProxyFactor != 2 && mProxyFactor != 3)
-            return ErrorValue("KORVANE Decoder Settings: illegal proxy factor. Must be 2 or 3!");
-        return ErrorValue();
+        ErrorValue err = checkColour(mColorEncodingRange, mColorSpace, mColorEncoding, mIllumination);
+        if (!err.isError()) err = checkDownscale(mDownscaleFactor);
+        if (!err.isError()) err = checkCamera(mCameraType, mISO, mCCT, mProcessingVersion);
+        if (!err.isError())
+            err = checkRanges(mPixelAspect, mCrispness100, mColorBlending, mDesiredWhiteBalance, mTint,
+                              mBurntInWhiteBalance, mProcessingVersion);
+        if (!err.isError()) err = checkVersion(mProcessingVersion, mColorSpace, mProxyMode, mProxyFactor);
+        return err;
     } catch (const std::exception&) {
         return unexpected("validate");
     }

@@ -1,5 +1,7 @@
 #include "rawformat/UnpackerKernels.h"
 
+#include "foundation/platform/CpuFeatures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,6 +85,21 @@ TEST(UnpackerKernels, EveryTwelveBitValueSurvivesEachPosition)
         for (std::size_t g = 0; g < groups; ++g)
             for (int i = 0; i < 8; ++i) ASSERT_EQ(out[g * 8 + i], (g + 517 * i) & 0xFFF) << k.name << " " << g << " " << i;
     }
+}
+
+// The kernel the unpacker runs is the widest the processor has, unless SIMD is turned off: the
+// comparisons above then really compare the SIMD kernels with the scalar one.
+TEST(UnpackerKernels, TheBestKernelIsTheWidestTheProcessorAllows) {
+    const Vexa::Platform::CpuFeatures& cpu = Vexa::Platform::processorFeatures();
+    const bool off = Vexa::Platform::simdDisabled();
+    const std::string expected = off ? "scalar" : cpu.avx2 ? "avx2" : cpu.ssse3 ? "ssse3" : "scalar";
+    EXPECT_EQ(expected, bestUnpack12BitKernelName());
+    const Unpack12BitKernel kernel = expected == "avx2"    ? unpack12BitGroupsAvx2
+                                     : expected == "ssse3" ? unpack12BitGroupsSsse3
+                                                           : unpack12BitGroupsScalar;
+    EXPECT_EQ(kernel, bestUnpack12BitKernel());
+    EXPECT_EQ(cpu.avx2 && !off, cpuHasAvx2());
+    EXPECT_EQ(cpu.ssse3 && !off, cpuHasSsse3());
 }
 
 }  // namespace

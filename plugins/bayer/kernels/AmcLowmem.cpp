@@ -87,6 +87,10 @@ void amc_lowmem::run(bool toPlanes, bool toLinear) {
     }
 }
 
+bool amc_lowmem::runsAvx2() const {
+    return mSimdAllowed && amcpass::avx2Available();
+}
+
 // The pass over row pairs. Step t runs stage A on pair t, B on t - 2, C on t - 3 and D on t - 4, each
 // over a whole pair before the next stage: every stage reads only raw samples, final values of earlier
 // stages or working values of its own pair that no later stage has overwritten yet.
@@ -127,7 +131,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
         c.dirB[s] = &mDirections[size_t(2 * s + 1) * h];
     }
     // Interior blocks: pairs [1, 1 + 8 * blocks) inside [1, half - 1).
-    const bool simd = mSimdAllowed && amcpass::avx2Available();
+    const bool simd = runsAvx2();
     const int blocks = simd ? (half - 2) / 8 : 0;
     const int jEnd = 1 + 8 * blocks;
     const amcpass::Avx2Stages v =

@@ -62,6 +62,8 @@ public:
     // Whether run may take the AVX2 path where the processor has it (default true). The scalar and
     // the AVX2 path give the same output bit for bit; this switch lets tests compare them.
     void setSimdAllowed(bool allowed) { mSimdAllowed = allowed; }
+    // The path run takes: the AVX2 one when allowed and the processor has it (not turned off).
+    bool runsAvx2() const;
 
     // The index lists built by init (empty before).
     const std::vector<uint16_t>& columnList() const { return mColList; }

@@ -124,12 +124,15 @@ __attribute__((target("avx2"))) inline int matrixRow(const MatrixRow& row, int w
 
 } // namespace
 
+MatrixRowAvx2 colourMatrixRowFormAvx2(const Matrix3& matrix, double offset) {
+    if (!(std::fabs(offset) < kRowOffsetLimit)) return nullptr;
+    if (matrixBounded(matrix, offset, 1.0)) return &matrixRow<true>;
+    return &matrixRow<false>;
+}
+
 int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
-    if (!(std::fabs(offset) < kRowOffsetLimit))
-        return 0;
-    if (matrixBounded(matrix, offset, 1.0))
-        return matrixRow<true>(row, width, matrix, offset);
-    return matrixRow<false>(row, width, matrix, offset);
+    const MatrixRowAvx2 form = colourMatrixRowFormAvx2(matrix, offset);
+    return form != nullptr ? form(row, width, matrix, offset) : 0;
 }
 
 namespace {
@@ -258,21 +261,23 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
 
 } // namespace
 
-int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
-                          double high, double negativeGain) {
+AdaptiveRowAvx2 adaptiveMatrixRowFormAvx2(const Matrix3& matrix, double offset, double low, double high,
+                                          double negativeGain) {
     // A low threshold that is not a number gives every pixel the weight 1 in the scalar loop, but
     // would let the vector row take the weight-0 shortcut: such rows are left to the scalar loop.
-    if (!(std::fabs(offset) < kRowOffsetLimit) || std::isnan(low))
-        return 0;
+    if (!(std::fabs(offset) < kRowOffsetLimit) || std::isnan(low)) return nullptr;
     // The blend of the matrix result and the sample lies between the two; a finite threshold pair
     // keeps the weight a number in 0 ... 1.
     const bool bounded = std::isfinite(low) && std::isfinite(high) &&
                          matrixBounded(matrix, offset, std::max(1.0, std::fabs(negativeGain)));
-    if (negativeGain == 1.0)
-        return bounded ? adaptiveRow<false, true>(row, width, matrix, offset, low, high, negativeGain)
-                       : adaptiveRow<false, false>(row, width, matrix, offset, low, high, negativeGain);
-    return bounded ? adaptiveRow<true, true>(row, width, matrix, offset, low, high, negativeGain)
-                   : adaptiveRow<true, false>(row, width, matrix, offset, low, high, negativeGain);
+    if (negativeGain == 1.0) return bounded ? &adaptiveRow<false, true> : &adaptiveRow<false, false>;
+    return bounded ? &adaptiveRow<true, true> : &adaptiveRow<true, false>;
+}
+
+int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
+                          double high, double negativeGain) {
+    const AdaptiveRowAvx2 form = adaptiveMatrixRowFormAvx2(matrix, offset, low, high, negativeGain);
+    return form != nullptr ? form(row, width, matrix, offset, low, high, negativeGain) : 0;
 }
 
 } // namespace colour
@@ -283,6 +288,14 @@ namespace colour {
 
 bool matrixRowsHaveAvx2() {
     return false;
+}
+
+MatrixRowAvx2 colourMatrixRowFormAvx2(const Matrix3&, double) {
+    return nullptr;
+}
+
+AdaptiveRowAvx2 adaptiveMatrixRowFormAvx2(const Matrix3&, double, double, double, double) {
+    return nullptr;
 }
 
 int colourMatrixRowAvx2(const MatrixRow&, int, const Matrix3&, double) {

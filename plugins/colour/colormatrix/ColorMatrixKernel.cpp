@@ -53,10 +53,10 @@ void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned
     const double* m0 = matrix.m[0];
     const double* m1 = matrix.m[1];
     const double* m2 = matrix.m[2];
-    const bool avx2 = simd && matrixRowsHaveAvx2();
+    const MatrixRowAvx2 avx2 = simd && matrixRowsHaveAvx2() ? colourMatrixRowFormAvx2(matrix, d) : nullptr;
     for (int row = firstRow; row < endRow; ++row) {
         const Rows p = rowsOf(in, out, row);
-        const int first = avx2 ? colourMatrixRowAvx2(p, width, matrix, d) : 0;
+        const int first = avx2 != nullptr ? avx2(p, width, matrix, d) : 0;
         for (int c = first; c < width; ++c) {
             const double r = p.r[c] - d;
             const double g = p.g[c] - d;
@@ -76,10 +76,11 @@ void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsign
                          double negativeGain, bool simd) {
     const int width = in.width();
     const double d = offset;
-    const bool avx2 = simd && matrixRowsHaveAvx2();
+    const AdaptiveRowAvx2 avx2 =
+        simd && matrixRowsHaveAvx2() ? adaptiveMatrixRowFormAvx2(matrix, d, low, high, negativeGain) : nullptr;
     for (int row = firstRow; row < endRow; ++row) {
         const Rows p = rowsOf(in, out, row);
-        const int first = avx2 ? adaptiveMatrixRowAvx2(p, width, matrix, d, low, high, negativeGain) : 0;
+        const int first = avx2 != nullptr ? avx2(p, width, matrix, d, low, high, negativeGain) : 0;
         for (int c = first; c < width; ++c) {
             const double v[3] = {p.r[c] - d, p.g[c] - d, p.b[c] - d};
             const double t = blendWeight(saturationOf(v[0], v[1], v[2]), low, high);
@@ -94,6 +95,42 @@ void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsign
     }
 }
 
+namespace {
+
+// Algorithm 1 on one row: the floating-point blend between the thresholds.
+void gainOffsBlendRow(const Rows& p, int width, const Matrix3& matrix, double d, double low, double high) {
+    unsigned short* outs[3] = {p.outR, p.outG, p.outB};
+    for (int c = 0; c < width; ++c) {
+        const double v[3] = {p.r[c] - d, p.g[c] - d, p.b[c] - d};
+        const double t = blendWeight(saturationOf(v[0], v[1], v[2]), low, high);
+        for (int ch = 0; ch < 3; ++ch) {
+            const double x = (1.0 - t) * product(matrix.m[ch], v[0], v[1], v[2]) + t * v[ch] + d;
+            outs[ch][c] = colourframe::truncateToSample(colourframe::limitToSampleRange(x) + 0.5);
+        }
+    }
+}
+
+// Algorithm 0 on one row: fixed point on 12-bit differences.
+void gainOffsFixedRow(const Rows& p, int width, const Matrix3& matrix, double d, double gain, double offs) {
+    unsigned short* outs[3] = {p.outR, p.outG, p.outB};
+    for (int c = 0; c < width; ++c) {
+        const double v[3] = {p.r[c] - d, p.g[c] - d, p.b[c] - d};
+        // 12-bit differences; 64-bit sums so that no offset or gain can overflow them.
+        const std::int64_t ri = truncShift(v[0], 4);
+        const std::int64_t gi = truncShift(v[1], 4);
+        const std::int64_t bi = truncShift(v[2], 4);
+        const std::int64_t q = (ri - gi) * (ri - gi) + (ri - bi) * (ri - bi) + (bi - gi) * (bi - gi);
+        const std::int32_t y = truncShift(static_cast<double>(q) * gain, 9);
+        const double a = std::max(0.0, std::min(std::trunc(y - offs), 4095.0));
+        for (int ch = 0; ch < 3; ++ch) {
+            const std::int32_t x = truncShift((4096.0 - a) * product(matrix.m[ch], v[0], v[1], v[2]) + a * v[ch], 12);
+            outs[ch][c] = colourframe::truncateToSample(colourframe::limitToSampleRange(x + d) + 0.5);
+        }
+    }
+}
+
+}  // namespace
+
 void applyAdaptiveGainOffsMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
                                  const Matrix3& matrix, int offset, int algorithm, double gain, double offs,
                                  double low, double high) {
@@ -102,31 +139,11 @@ void applyAdaptiveGainOffsMatrix(const Orvik::img<unsigned short>& in, Orvik::im
     const int width = in.width();
     const int height = in.height();
     const double d = offset;
-    for (int row = 0; row < height; ++row) {
-        const Rows p = rowsOf(in, out, row);
-        unsigned short* outs[3] = {p.outR, p.outG, p.outB};
-        for (int c = 0; c < width; ++c) {
-            const double v[3] = {p.r[c] - d, p.g[c] - d, p.b[c] - d};
-            if (algorithm == 1) {
-                const double t = blendWeight(saturationOf(v[0], v[1], v[2]), low, high);
-                for (int ch = 0; ch < 3; ++ch) {
-                    const double x = (1.0 - t) * product(matrix.m[ch], v[0], v[1], v[2]) + t * v[ch] + d;
-                    outs[ch][c] = colourframe::truncateToSample(colourframe::limitToSampleRange(x) + 0.5);
-                }
-                continue;
-            }
-            // 12-bit differences; 64-bit sums so that no offset or gain can overflow them.
-            const std::int64_t ri = truncShift(v[0], 4);
-            const std::int64_t gi = truncShift(v[1], 4);
-            const std::int64_t bi = truncShift(v[2], 4);
-            const std::int64_t q = (ri - gi) * (ri - gi) + (ri - bi) * (ri - bi) + (bi - gi) * (bi - gi);
-            const std::int32_t y = truncShift(static_cast<double>(q) * gain, 9);
-            const double a = std::max(0.0, std::min(std::trunc(y - offs), 4095.0));
-            for (int ch = 0; ch < 3; ++ch) {
-                const std::int32_t x = truncShift((4096.0 - a) * product(matrix.m[ch], v[0], v[1], v[2]) + a * v[ch], 12);
-                outs[ch][c] = colourframe::truncateToSample(colourframe::limitToSampleRange(x + d) + 0.5);
-            }
-        }
+    // The algorithm is chosen once for the whole image, not per pixel.
+    if (algorithm == 1) {
+        for (int row = 0; row < height; ++row) gainOffsBlendRow(rowsOf(in, out, row), width, matrix, d, low, high);
+    } else {
+        for (int row = 0; row < height; ++row) gainOffsFixedRow(rowsOf(in, out, row), width, matrix, d, gain, offs);
     }
 }
 

@@ -60,11 +60,21 @@ struct MatrixRow {
 
 // Whether the AVX2 rows below may run here.
 bool matrixRowsHaveAvx2();
-// Columns [0, n) with n the largest multiple of 8 up to width; return n.
-// Only where matrixRowsHaveAvx2().
+// Columns [0, n) with n the largest multiple of 8 up to width; return n (0 where the settings leave
+// the row to the scalar loop). Only where matrixRowsHaveAvx2().
 int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset);
 int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
                           double high, double negativeGain);
+
+// The forms of the two rows above for one set of settings, chosen once for all rows of a call: the
+// row function to run, or null where the settings leave the rows to the scalar loop.
+// Only where matrixRowsHaveAvx2().
+using MatrixRowAvx2 = int (*)(const MatrixRow& row, int width, const Matrix3& matrix, double offset);
+using AdaptiveRowAvx2 = int (*)(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
+                                double high, double negativeGain);
+MatrixRowAvx2 colourMatrixRowFormAvx2(const Matrix3& matrix, double offset);
+AdaptiveRowAvx2 adaptiveMatrixRowFormAvx2(const Matrix3& matrix, double offset, double low, double high,
+                                          double negativeGain);
 
 // The gain-and-offset variant over all rows of plane 0. Algorithm 1: the floating-point blend
 // between the derived thresholds low and high (no negative gain). Algorithm 0: fixed point on

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScalingFixtures.h"
+#include "foundation/platform/CpuFeatures.h"
 #include "plugins/scaling/DownSampleXtoY.h"
 #include "plugins/scaling/downscale/DownScale3to2.h"
 
@@ -421,6 +422,18 @@ TEST(TapSums, AFormIsNeverOneTheProcessorLacks)
     nineTap.setIsa(TapSums::Isa::Scalar);
     EXPECT_EQ(TapSums::Isa::Scalar, nineTap.getIsa());
     EXPECT_EQ(TapSums::bestIsa(), DownScale3to2<unsigned short>(Vexa::Memory::StandardMemAllocator()).getIsa());
+}
+
+// The downsamplers' default form is the widest the processor has, unless SIMD is turned off, so the
+// comparisons with bestIsa() above compare a SIMD form with the scalar one wherever one exists.
+TEST(TapSums, BestFormIsTheWidestTheProcessorAllows) {
+    const Vexa::Platform::CpuFeatures& cpu = Vexa::Platform::processorFeatures();
+    const TapSums::Isa expected = Vexa::Platform::simdDisabled() ? TapSums::Isa::Scalar
+                                  : cpu.avx2                     ? TapSums::Isa::Avx2
+                                  : cpu.sse41                    ? TapSums::Isa::Sse41
+                                                                 : TapSums::Isa::Scalar;
+    EXPECT_EQ(expected, TapSums::bestIsa());
+    EXPECT_EQ(expected, (DownSampleXtoY<unsigned short, 3, 2>().getIsa()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "AmcReference.h"
 #include "AmcTestSupport.h"
+#include "foundation/platform/CpuFeatures.h"
 
 using namespace BayerKernels;
 using namespace bayertest;
@@ -81,6 +82,18 @@ TEST(AmcLowmem, VectorisedPassEqualsTheScalarPass) {
                 ASSERT_EQ("", firstDifference(runKernel(*scalar, mosaic, m, 90, 12), runKernel(*vec, mosaic, m, 90, 12)))
                     << m.name << " width " << W;
             }
+}
+
+// The comparison above sets a vectorised pass against a scalar one only where the processor has
+// AVX2 and SIMD is not turned off; elsewhere both passes are scalar.
+TEST(AmcLowmem, ThePassTakesTheAvx2PathWhereThereIsOne) {
+    const bool expected = Vexa::Platform::processorFeatures().avx2 && !Vexa::Platform::simdDisabled();
+    for (const bool mix : {false, true}) {
+        auto vec = make(mix), scalar = make(mix);
+        scalar->setSimdAllowed(false);
+        EXPECT_EQ(expected, vec->runsAvx2());
+        EXPECT_FALSE(scalar->runsAvx2());
+    }
 }
 
 TEST(AmcLowmem, FlatFieldsStayFlatInEveryMethod) {

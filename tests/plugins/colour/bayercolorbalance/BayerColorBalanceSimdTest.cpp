@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "foundation/platform/CpuFeatures.h"
 #include "plugins/colour/bayercolorbalance/BayerColorBalanceKernel.h"
 #include "plugins/colour/support/ColourTestSupport.h"
 
@@ -34,6 +35,17 @@ TEST(BayerColorBalanceSimd, SameSamplesAsTheScalarLoop) {
         colour::applyBayerBalance(in, simd, 0, rows, f, s.offset, s.bitDepth, true);
         EXPECT_EQ(planeSamples(simd, 0), planeSamples(scalar, 0));
     }
+}
+
+// The vector row runs wherever the processor has AVX2 and SIMD is not turned off, and covers every
+// whole run of sixteen photosites of the rows compared above.
+TEST(BayerColorBalanceSimd, TheVectorRowRunsWhereThereIsOne) {
+    const bool expected = Vexa::Platform::processorFeatures().avx2 && !Vexa::Platform::simdDisabled();
+    EXPECT_EQ(expected, colour::bayerRowHasAvx2());
+    if (!expected) GTEST_SKIP() << "no AVX2 row here";
+    std::vector<unsigned short> src(53, 1000), dst(53, 0);
+    EXPECT_EQ(48, colour::bayerBalanceRowAvx2(src.data(), dst.data(), 53, 8192, 8192, 16, 4095));
+    EXPECT_EQ(1000, dst[47]);
 }
 
 } // namespace

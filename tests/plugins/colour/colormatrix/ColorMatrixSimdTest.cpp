@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "foundation/platform/CpuFeatures.h"
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
 #include "plugins/colour/support/ColourTestSupport.h"
 
@@ -119,6 +120,27 @@ TEST(ColorMatrixSimd, SaturationJustAboveTheLowThresholdIsBlended) {
         EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "plane " << p;
     EXPECT_EQ(simd[0](0, 5), offset + 1000);  // weight 1: the pixel's own colour
     EXPECT_EQ(simd[0](1, 5), offset + 500);   // weight 0: half of the red above the offset
+}
+
+// The vector rows run wherever the processor has AVX2 and SIMD is not turned off, and the settings
+// the comparisons above use take them (rather than leaving every row to the scalar loop); those
+// beyond the rows' limits do not.
+TEST(ColorMatrixSimd, TheComparedSettingsTakeTheVectorRows) {
+    const bool expected = Vexa::Platform::processorFeatures().avx2 && !Vexa::Platform::simdDisabled();
+    EXPECT_EQ(expected, colour::matrixRowsHaveAvx2());
+    if (!expected) GTEST_SKIP() << "no AVX2 rows here";
+    std::mt19937 random(7);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const colour::Matrix3 m = randomMatrix(random);
+        const int offset = round % 3 == 0 ? 0 : round % 3 == 1 ? 256 : -300;
+        EXPECT_NE(nullptr, colour::colourMatrixRowFormAvx2(m, offset));
+        const double low = round * 0.01, high = round == 5 ? low : low + 0.2;
+        EXPECT_NE(nullptr, colour::adaptiveMatrixRowFormAvx2(m, offset, low, high, round * 0.3));
+    }
+    const colour::Matrix3 identity;
+    EXPECT_EQ(nullptr, colour::colourMatrixRowFormAvx2(identity, 2147483648.0));
+    EXPECT_EQ(nullptr, colour::adaptiveMatrixRowFormAvx2(identity, 0.0, std::nan(""), 0.2, 1.0));
 }
 
 } // namespace
