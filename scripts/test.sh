@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # through CTest; before that, the foundation, node-graph, engine and plug-in tests also run under
-# ThreadSanitizer (without OpenMP cases and without OpenGL).
+# ThreadSanitizer (without OpenMP cases and without OpenGL), and after it every test runs once more in
+# a release build with every SIMD form turned off, so that the scalar forms are exercised end to end.
+# First of all, the C++ lines the branch changed are checked against .clang-format.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -13,6 +15,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
 # Software OpenGL: keep llvmpipe from taking every core per context.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+
+echo "== Format of the changed lines"
+bash "$here/scripts/format-check.sh"
 
 echo "== ThreadSanitizer: foundation, node graph, engine and plug-ins"
 # Only the test executables of these folders are built; the plug-in ones are found by name, so a new
@@ -43,5 +48,9 @@ grep -E "tests passed|Total Test time" "$here/build/tsan.log"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: everything"
 bash "$here/scripts/build.sh" "$here/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined
-cd "$here/build/asan"
-ctest -j "$jobs" --output-on-failure --timeout 600
+(cd "$here/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
+
+echo "== Release, every SIMD form off (KORVANE_SDK_DISABLE_SIMD=1): everything"
+bash "$here/scripts/build.sh" "$here/build/release-nosimd" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=OFF
+cd "$here/build/release-nosimd"
+KORVANE_SDK_DISABLE_SIMD=1 ctest -j "$jobs" --output-on-failure --timeout 600
