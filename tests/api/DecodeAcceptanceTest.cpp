@@ -36,7 +36,21 @@ struct Case {
     int proxy;  // 0: off, else the proxy factor
     Layout layout;
     bool nearestRel;
+    std::uint64_t picture;  // hash of the developed samples (pictureHash); 0 prints the value found
 };
+
+// FNV-1a over every sample, channel by channel, row by row: any changed sample changes it.
+std::uint64_t pictureHash(const Korvane::RgbImageData& image) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < image.height(); ++r)
+            for (int c = 0; c < image.width(); ++c) {
+                const unsigned v = image.pix(k, r, c);
+                h = (h ^ (v & 0xFF)) * 1099511628211ull;
+                h = (h ^ (v >> 8)) * 1099511628211ull;
+            }
+    return h;
+}
 
 std::string describe(const Case& c) {
     char text[200];
@@ -76,29 +90,29 @@ TEST_F(DecodeAcceptance, EverySettingsFamilyGivesAPicture) {
     using namespace Korvane;
     const Case cases[] = {
         // version 3: both debayering modes, every colour space its encodings allow, every downscale
-        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false},
-        {3.0, ELVON, Camera, P3, Video, 1.4, 1.0, 0, Layout::Rgb, false},
-        {3.0, ELVON, AMC1, WideGamut, Cevra, 1.25, 1.0, 0, Layout::Bgr, false},
-        {3.0, ELVON, Camera, Film, Cevra, 1.5, 1.0, 0, Layout::Planar, false},
-        {3.0, ELVON, AMC1, CameraNative, Cevra, 2.0, 1.0, 0, Layout::Planar, false},
-        {3.0, ELVON, Camera, ITU709, Video, 3.0, 1.0, 0, Layout::Planar, false},
-        {3.0, ELVON, AMC1, ITU709, Video, 3.75, 1.0, 0, Layout::Rgb, false},
-        {3.0, ELVON, AMC1, ITU709, Video, 1.5, 2.0, 0, Layout::Planar, false},
-        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, true},
+        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false, 0xee359a4e126c27d1ull},
+        {3.0, ELVON, Camera, P3, Video, 1.4, 1.0, 0, Layout::Rgb, false, 0xa0517949a1ec7607ull},
+        {3.0, ELVON, AMC1, WideGamut, Cevra, 1.25, 1.0, 0, Layout::Bgr, false, 0x470059e0c8301516ull},
+        {3.0, ELVON, Camera, Film, Cevra, 1.5, 1.0, 0, Layout::Planar, false, 0x1620ae25f86ad98full},
+        {3.0, ELVON, AMC1, CameraNative, Cevra, 2.0, 1.0, 0, Layout::Planar, false, 0xa35e3aa4c93a9d28ull},
+        {3.0, ELVON, Camera, ITU709, Video, 3.0, 1.0, 0, Layout::Planar, false, 0xcccf068eb5fce518ull},
+        {3.0, ELVON, AMC1, ITU709, Video, 3.75, 1.0, 0, Layout::Rgb, false, 0x2d43925658932170ull},
+        {3.0, ELVON, AMC1, ITU709, Video, 1.5, 2.0, 0, Layout::Planar, false, 0x673f58feb1805139ull},
+        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, true, 0x35f9de554125ea42ull},
         // proxies: the half-size bilinear path and the averaging path
-        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 2, Layout::Planar, false},
-        {3.0, ELVON, Camera, WideGamut, Cevra, 1.5, 1.0, 3, Layout::Bgr, false},
+        {3.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 2, Layout::Planar, false, 0x68ef7d1a4c42c226ull},
+        {3.0, ELVON, Camera, WideGamut, Cevra, 1.5, 1.0, 3, Layout::Bgr, false, 0x6ddd7b2628116e81ull},
         // version 4
-        {4.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false},
-        {4.0, ELVON, Camera, P3, Video, 2.0, 1.0, 0, Layout::Rgb, false},
-        {4.0, ELVON, AMC1, Film, Cevra, 1.0, 1.0, 0, Layout::Planar, false},
-        {4.0, ELVON, AMC1, CameraNative, Cevra, 1.4, 1.0, 2, Layout::Planar, false},
-        {4.0, ELVON, Camera, WideGamut, Cevra, 1.0, 1.0, 3, Layout::Planar, false},
+        {4.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false, 0x6594c8e5c5c3fb12ull},
+        {4.0, ELVON, Camera, P3, Video, 2.0, 1.0, 0, Layout::Rgb, false, 0x863311f43a1579f4ull},
+        {4.0, ELVON, AMC1, Film, Cevra, 1.0, 1.0, 0, Layout::Planar, false, 0xa2c23dfa7075adb0ull},
+        {4.0, ELVON, AMC1, CameraNative, Cevra, 1.4, 1.0, 2, Layout::Planar, false, 0x457539739fc889dcull},
+        {4.0, ELVON, Camera, WideGamut, Cevra, 1.0, 1.0, 3, Layout::Planar, false, 0xbddde3401b9e9cf0ull},
         // version 1, the newer and an older camera
-        {1.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false},
-        {1.0, ELVON, Camera, CameraNative, Cevra, 1.5, 1.0, 0, Layout::Bgr, false},
-        {1.0, K31, AMC1, P3, Video, 1.0, 1.0, 2, Layout::Planar, false},
-        {1.0, K31, Camera, ITU709, Video, 2.0, 1.0, 0, Layout::Rgb, false},
+        {1.0, ELVON, AMC1, ITU709, Video, 1.0, 1.0, 0, Layout::Planar, false, 0x39ba8598abd88e0dull},
+        {1.0, ELVON, Camera, CameraNative, Cevra, 1.5, 1.0, 0, Layout::Bgr, false, 0xe9e6f2bf5f041ea5ull},
+        {1.0, K31, AMC1, P3, Video, 1.0, 1.0, 2, Layout::Planar, false, 0x4f5e4fd77be6d33full},
+        {1.0, K31, Camera, ITU709, Video, 2.0, 1.0, 0, Layout::Rgb, false, 0xd70f75cf72bbe591ull},
     };
     ScopedEnv v4("KORVANE_SDK_ENABLE_PROCV4", "1");
     const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(kWidth, kHeight);
@@ -136,6 +150,43 @@ TEST_F(DecodeAcceptance, EverySettingsFamilyGivesAPicture) {
         spread(image, range, chroma);
         EXPECT_GT(range, 8000) << "a flat picture";
         EXPECT_GT(chroma, 2000) << "no colour";
+        EXPECT_EQ(pictureHash(image), c.picture) << std::hex << "0x" << pictureHash(image) << "ull";
+    }
+}
+
+// A frame of several stripes per thread develops to the same samples on every thread count, at the
+// library's default settings and at full size; the hashes pin the pictures themselves.
+TEST_F(DecodeAcceptance, LargerFramesDevelopTheSameOnEveryThreadCount) {
+    struct Big {
+        double downscale;
+        Korvane::ColorSpace space;
+        Korvane::ColorEncoding encoding;
+        std::uint64_t picture;
+    } cases[] = {
+        {1.4, Korvane::ITU709, Korvane::Video, 0x7b793fde685ec0e0ull},
+        {1.0, Korvane::ITU709, Korvane::Video, 0x7b622e452438b8fcull},
+        {1.0, Korvane::CameraNative, Korvane::Cevra, 0xbb89422f482108a9ull},
+    };
+    const int width = 1152, height = 648;
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(width, height);
+    const int all = std::max(2u, std::thread::hardware_concurrency());
+    for (const Big& c : cases) {
+        for (int threads : {1, 3, all}) {
+            SCOPED_TRACE("downscale " + std::to_string(c.downscale) + " space " + std::to_string(c.space) + " threads " +
+                         std::to_string(threads));
+            Korvane::KorvaneImageDecoder decoder;
+            decoder.setNumCpus(threads);
+            KorvaneDecoderSettings s;
+            s.setColorSpace(c.space);
+            s.setColorEncoding(c.encoding);
+            if (c.downscale != 1.4) s.setDownsamplingSetting(c.downscale, 1.0, 100);
+            const Korvane::ErrorValue set = decoder.setup(s);
+            ASSERT_FALSE(set.isError()) << set.getMsg();
+            Korvane::RgbImageData image;
+            const Korvane::ErrorValue err = decoder.read(image, frame.data(), frame.size());
+            ASSERT_FALSE(err.isError()) << err.getMsg();
+            EXPECT_EQ(pictureHash(image), c.picture) << std::hex << "0x" << pictureHash(image) << "ull";
+        }
     }
 }
 
