@@ -9,6 +9,7 @@
 
 #include "foundation/Logger.h"
 #include "foundation/StopWatch.h"
+#include "foundation/platform/CpuFeatures.h"
 #include "imagelib/Matrix.h"
 
 namespace Orvik {
@@ -133,6 +134,9 @@ ErrorValue ResamplePlan::prepare(long srcRows, long srcCols, long dstRows, long 
                                  double offsY, double offsX, int dbgLvl) {
     mValid = false;
     mNoOverlap = false;
+#if defined(__SSE2__)
+    mSimd = Vexa::Platform::cpuFeatures().sse2;
+#endif
     if (dbgLvl < 0 || dbgLvl > 6) {
         sLog.logDebug("Resample() DbgLvl=%ld ouf of range [0..6], set to 2", static_cast<long>(dbgLvl));
         dbgLvl = 2;
@@ -231,7 +235,10 @@ void ResamplePlan::run(uint16_t* dst, long dstBps, const uint16_t* src, long src
         runTraced(dst, dstBps, src, srcBps, rowBegin, rowEnd);
         return;
     }
-    runSimd(dst, dstBps, src, srcBps, rowBegin, rowEnd);
+    if (mSimd)
+        runSimd(dst, dstBps, src, srcBps, rowBegin, rowEnd);
+    else
+        runScalar(dst, dstBps, src, srcBps, rowBegin, rowEnd);
 }
 
 void ResamplePlan::runScalar(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin,

@@ -43,6 +43,9 @@ public:
     void runSimd(uint16_t* dst, long dstBps, const uint16_t* src, long srcBps, long rowBegin, long rowEnd) const;
 
     int debugLevel() const { return mDbgLvl; }
+    // True when run() takes the SIMD path: the processor has SSE2 and SIMD is not turned off
+    // (foundation/platform/CpuFeatures.h). Decided once, when the plan is made.
+    bool usesSimd() const { return mSimd; }
     // True after prepare found no destination column on the source.
     bool noOverlap() const { return mNoOverlap; }
     long firstX() const { return mFirstX; }
@@ -58,6 +61,7 @@ private:
     int mDbgLvl = 2;
     bool mValid = false;
     bool mNoOverlap = false;
+    bool mSimd = false;
     // Per destination column: source column and fractional weight 0..65535 (valid for
     // mFirstX..mLastX). Kept apart rather than packed into 16+16 bits so that sources wider than
     // 65536 columns stay exact.

@@ -8,6 +8,7 @@
 
 #include "foundation/LogCapture.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/platform/CpuFeatures.h"
 #include "imagelib/Matrix.h"
 
 using Orvik::ResamplePlan;
@@ -223,4 +224,17 @@ TEST(Resample, SimdPathEqualsScalarPathBitForBit) {
             for (long x = 0; x < c.cols; ++x)
                 ASSERT_EQ(simd.at(y, x), scalar.at(y, x)) << c.rows << "x" << c.cols << " at " << y << "," << x;
     }
+}
+
+// run() takes the SSE2 path wherever the processor has it and SIMD is not turned off, so the
+// comparison above sets the path the decoder runs against the scalar one.
+TEST(Resample, RunTakesTheSimdPathUnlessItIsTurnedOff) {
+    ResamplePlan plan;
+    ASSERT_FALSE(plan.prepare(8, 8, 4, 4, 0.5, 0.5, 0, 0, 0).isError());
+#if defined(__SSE2__)
+    const bool expected = Vexa::Platform::processorFeatures().sse2 && !Vexa::Platform::simdDisabled();
+#else
+    const bool expected = false;
+#endif
+    EXPECT_EQ(expected, plan.usesSimd());
 }
