@@ -17,18 +17,66 @@ ErrorValue checkPlane(const Image16* input, const Image16* output, int index)
 
 }  // namespace
 
+ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::matrix<unsigned short>& in,
+                            const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count) {
+    if (count <= 0 || in.rows() <= 0) return ErrorValue();
+    const int L = in.rows();
+    const int outCols = out.cols();
+    // The outputs run in chunks of this many rows through a band that stays in the core's cache
+    // between the passes; the input rows two chunks share move up the band instead of being
+    // filtered again.
+    constexpr int kChunkRows = 16;
+    int firstIn = 0;
+    int lastIn = 0;
+    verticalPassInputRows(L, params, first, std::min(count, kChunkRows), firstIn, lastIn);
+    int capacity = lastIn - firstIn + 1;
+    for (int f = first; f < first + count; f += kChunkRows) {
+        verticalPassInputRows(L, params, f, std::min(kChunkRows, first + count - f), firstIn, lastIn);
+        capacity = std::max(capacity, lastIn - firstIn + 1);
+    }
+    try {
+        Orvik::matrix<unsigned short> band(capacity, outCols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
+                                           Vexa::Memory::StandardMemAllocator());
+        // The band holds the filtered input rows bandFirst .. bandFirst + held - 1 from its top.
+        int bandFirst = 0;
+        int held = 0;
+        for (int f = first; f < first + count; f += kChunkRows) {
+            const int rows = std::min(kChunkRows, first + count - f);
+            verticalPassInputRows(L, params, f, rows, firstIn, lastIn);
+            const int keepFrom = std::max(firstIn, bandFirst);
+            const int keep = std::max(0, bandFirst + held - keepFrom);
+            for (int r = 0; r < keep; ++r)
+                std::copy(band.row(keepFrom - bandFirst + r), band.row(keepFrom - bandFirst + r) + outCols,
+                          band.row(r));
+            bandFirst = keep > 0 ? keepFrom : firstIn;
+            held = keep;
+            const int fresh = lastIn - (bandFirst + held) + 1;
+            if (fresh > 0) {
+                Orvik::matrix<unsigned short> from;
+                Orvik::matrix<unsigned short> to;
+                from.map(in, Orvik::AOI(bandFirst + held, fresh, 0, in.cols()));
+                to.map(band, Orvik::AOI(held, fresh, 0, outCols));
+                ErrorValue err = downsampleHorizontalPass(to, from, kernel, params, 0, fresh);
+                if (err.isError()) return err;
+                held += fresh;
+            }
+            Orvik::matrix<unsigned short> filtered;
+            filtered.map(band, Orvik::AOI(0, held, 0, outCols));
+            ErrorValue err = downsampleVerticalPassRows(out, filtered, bandFirst, L, kernel, params, f, rows);
+            if (err.isError()) return err;
+        }
+    } catch (const ErrorValue& e) {
+        return e;
+    }
+    return ErrorValue();
+}
+
 ErrorValue BothPlanesProcessor::processPlane(int index)
 {
     ErrorValue err = checkPlane(mInput, mOutput, index);
     if (err.isError()) return err;
-    if (!mTemp || index >= mTemp->numPlanes())
-        return ErrorValue("plane %d out of range of the temporary image", index);
-    const FilterKernel& kernel = mOwner->getFilterKernel();
-    const Orvik::matrix<unsigned short>& in = (*mInput)[index];
-    Orvik::matrix<unsigned short>& temp = (*mTemp)[index];
-    err = downsampleHorizontalPass(temp, in, kernel, mParams, 0, in.rows());
-    if (err.isError()) return err;
-    return downsampleVerticalPass((*mOutput)[index], temp, kernel, mParams, 0, temp.cols());
+    Orvik::matrix<unsigned short>& out = (*mOutput)[index];
+    return bandedBothPasses(out, (*mInput)[index], mOwner->getFilterKernel(), mParams, 0, out.rows());
 }
 
 ErrorValue PassPlanesProcessor::processPlane(int index)
@@ -62,57 +110,11 @@ ErrorValue PassStripesProcessor::processStripe(int first, int count)
 
 ErrorValue PassStripesProcessor::bothPasses(int first, int count)
 {
-    if (count <= 0 || mInput->numPlanes() == 0) return ErrorValue();
+    if (count <= 0) return ErrorValue();
     const FilterKernel& kernel = mOwner->getFilterKernel();
-    const int L = mInput->height();
-    const int outCols = mOutput->width();
-    // The stripe's outputs run in chunks of this many rows through a band that stays in the core's
-    // cache between the passes; the input rows two chunks share move up the band instead of being
-    // filtered again.
-    constexpr int kChunkRows = 16;
-    int firstIn = 0;
-    int lastIn = 0;
-    verticalPassInputRows(L, mParams, first, std::min(count, kChunkRows), firstIn, lastIn);
-    int capacity = lastIn - firstIn + 1;
-    for (int f = first; f < first + count; f += kChunkRows) {
-        verticalPassInputRows(L, mParams, f, std::min(kChunkRows, first + count - f), firstIn, lastIn);
-        capacity = std::max(capacity, lastIn - firstIn + 1);
-    }
-    try {
-        Orvik::matrix<unsigned short> band(capacity, outCols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
-                                           Vexa::Memory::StandardMemAllocator());
-        for (int i = 0; i < mInput->numPlanes(); ++i) {
-            // The band holds the filtered input rows bandFirst .. bandFirst + held - 1 from its top.
-            int bandFirst = 0;
-            int held = 0;
-            for (int f = first; f < first + count; f += kChunkRows) {
-                const int rows = std::min(kChunkRows, first + count - f);
-                verticalPassInputRows(L, mParams, f, rows, firstIn, lastIn);
-                const int keepFrom = std::max(firstIn, bandFirst);
-                const int keep = std::max(0, bandFirst + held - keepFrom);
-                for (int r = 0; r < keep; ++r)
-                    std::copy(band.row(keepFrom - bandFirst + r), band.row(keepFrom - bandFirst + r) + outCols,
-                              band.row(r));
-                bandFirst = keep > 0 ? keepFrom : firstIn;
-                held = keep;
-                const int fresh = lastIn - (bandFirst + held) + 1;
-                if (fresh > 0) {
-                    Orvik::matrix<unsigned short> in;
-                    Orvik::matrix<unsigned short> to;
-                    in.map((*mInput)[i], Orvik::AOI(bandFirst + held, fresh, 0, mInput->width()));
-                    to.map(band, Orvik::AOI(held, fresh, 0, outCols));
-                    ErrorValue err = downsampleHorizontalPass(to, in, kernel, mParams, 0, fresh);
-                    if (err.isError()) return err;
-                    held += fresh;
-                }
-                Orvik::matrix<unsigned short> from;
-                from.map(band, Orvik::AOI(0, held, 0, outCols));
-                ErrorValue err = downsampleVerticalPassRows((*mOutput)[i], from, bandFirst, L, kernel, mParams, f, rows);
-                if (err.isError()) return err;
-            }
-        }
-    } catch (const ErrorValue& e) {
-        return e;
+    for (int i = 0; i < mInput->numPlanes(); ++i) {
+        ErrorValue err = bandedBothPasses((*mOutput)[i], (*mInput)[i], kernel, mParams, first, count);
+        if (err.isError()) return err;
     }
     return ErrorValue();
 }
@@ -287,14 +289,12 @@ void DownSampleXtoY<T, X, Y>::downsampleVertical(const Orvik::img<T>& src, Orvik
 }
 
 template <typename T, int X, int Y>
-void DownSampleXtoY<T, X, Y>::downsampleBoth(const Orvik::img<T>& src, Orvik::img<T>& dst, Orvik::img<T>& temp)
-{
+void DownSampleXtoY<T, X, Y>::downsampleBoth(const Orvik::img<T>& src, Orvik::img<T>& dst) {
     if (mUsePlanes) {
-        mPlanesProcessor.setJob(&src, &temp, &dst, passParams());
+        mPlanesProcessor.setJob(&src, &dst, passParams());
         runPlanes(mPlanesProcessor, src.numPlanes());
         return;
     }
-    (void)temp;
     mStripesProcessorBoth.setJob(&src, &dst, passParams());
     mStripesProcessorBoth.setHeight(dst.height());
     ErrorValue err = mStripesProcessorBoth.run();
@@ -328,12 +328,11 @@ ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img
         const Orvik::ImgAlignment alignment(64, 16, 0, 8, 1);
         switch (direction) {
         case DownSampleXtoYBase<T>::kBoth: {
-            // The stripes keep bands of their own instead of a temporary image of the whole frame.
-            Orvik::img<T> temp;
-            if (mUsePlanes) temp.adjust(planes, rows, outCols, alignment, allocator);
+            // Planes and stripes keep cache-sized bands of their own instead of a temporary image of
+            // the whole frame.
             dst.adjust(planes, outRows, outCols, alignment, allocator);
             // An output without samples is an image without planes: nothing to filter.
-            if (planes > 0 && outRows > 0 && outCols > 0) downsampleBoth(in, dst, temp);
+            if (planes > 0 && outRows > 0 && outCols > 0) downsampleBoth(in, dst);
             break;
         }
         case DownSampleXtoYBase<T>::kHorizontal:

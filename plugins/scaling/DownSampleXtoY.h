@@ -47,15 +47,20 @@ namespace downsample_detail {
 
 using Image16 = Orvik::img<unsigned short>;
 
-// Both passes of plane i: horizontal from the source into the temporary image, then vertical into
-// the destination.
+// Output rows [first, first + count) of one plane by both passes: the horizontal pass of the input
+// rows they read into a cache-sized band, then the vertical pass from the band, chunk by chunk. The
+// same samples as the horizontal pass of the whole plane followed by the vertical pass, without a
+// temporary image of the whole plane. Each input row is read once, before any output row at or below
+// it is written, so out may share in's memory when one call covers all rows.
+ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::matrix<unsigned short>& in,
+                            const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count);
+
+// Both passes of plane i, from the source into the destination (bandedBothPasses over all rows).
 class BothPlanesProcessor : public PlanesParallelProcessor {
 public:
     explicit BothPlanesProcessor(const DownSampleXtoYBase<unsigned short>* owner) : mOwner(owner) {}
-    void setJob(const Image16* input, Image16* temp, Image16* output, const DownSamplePassParams& params)
-    {
+    void setJob(const Image16* input, Image16* output, const DownSamplePassParams& params) {
         mInput = input;
-        mTemp = temp;
         mOutput = output;
         mParams = params;
     }
@@ -64,7 +69,6 @@ public:
 private:
     const DownSampleXtoYBase<unsigned short>* mOwner;
     const Image16* mInput = nullptr;
-    Image16* mTemp = nullptr;
     Image16* mOutput = nullptr;
     DownSamplePassParams mParams;
 };
@@ -171,9 +175,9 @@ public:
     // Sharpness clamped to 10 .. 500; the kernel set is rebuilt only when the clamped sharpness or
     // the filter size changed (or the set is empty). An error when the kernel set cannot be built.
     ErrorValue init(int sharpness, int filterSize) override;
-    // Shrinks src into dst. direction 0 both (horizontal pass into a temporary image, then vertical),
-    // 1 horizontal only, 2 vertical only, any other value does nothing. dst and the temporary image
-    // are sized through img::adjust with the alignment (64,16,0,8,1) and the allocator.
+    // Shrinks src into dst. direction 0 both (horizontal pass, then vertical, through bands of
+    // rows), 1 horizontal only, 2 vertical only, any other value does nothing. dst is sized through
+    // img::adjust with the alignment (64,16,0,8,1) and the allocator.
     ErrorValue process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness, int sharpnessLimit,
                        int filterSize, int direction, const Vexa::Memory::MemAllocator& allocator) override;
     ErrorValue setMaxIterations(int maxIterations, int tolerance = -1) override;
@@ -206,7 +210,7 @@ public:
 private:
     ErrorValue configureProcessors(int n);
     DownSamplePassParams passParams() const;
-    void downsampleBoth(const Orvik::img<T>& src, Orvik::img<T>& dst, Orvik::img<T>& temp);
+    void downsampleBoth(const Orvik::img<T>& src, Orvik::img<T>& dst);
     void downsampleHorizontal(const Orvik::img<T>& src, Orvik::img<T>& dst);
     void downsampleVertical(const Orvik::img<T>& src, Orvik::img<T>& dst);
     // Plane by plane on this thread, or one plane per thread when there are more than two threads

@@ -330,17 +330,24 @@ TEST(DownSampleXtoY, InputPlanesOfDifferentSizesAreRefused)
     EXPECT_EQ(values(dst[0]), (Values{42, 42, 42, 42}));
 }
 
-TEST(DownSampleXtoY, OutputIntoTheInputImage)
-{
-    // dst may be the source image itself: it is read through a view that keeps its memory.
-    const Image16 original = noiseImage(3, 12, 15);
-    DownSampleXtoY<unsigned short, 3, 2> ds;
+template <int X, int Y>
+void checkOutputIntoTheInputImage(int rows, int cols) {
+    const Image16 original = noiseImage(3, rows, cols);
+    DownSampleXtoY<unsigned short, X, Y> ds;
     ASSERT_FALSE(ds.setNumThreads(1).isError());
     Image16 want;
-    ASSERT_FALSE(ds.process(original, want, 100, 200, 7, 0, kHeap).isError());
-    Image16 image = noiseImage(3, 12, 15);
-    ASSERT_FALSE(ds.process(image, image, 100, 200, 7, 0, kHeap).isError());
-    EXPECT_TRUE(samePixels(image, want));
+    ASSERT_FALSE(ds.process(original, want, 250, 200, 9, 0, kHeap).isError());
+    Image16 image = noiseImage(3, rows, cols);
+    ASSERT_FALSE(ds.process(image, image, 250, 200, 9, 0, kHeap).isError());
+    EXPECT_TRUE(samePixels(image, want)) << X << ":" << Y;
+}
+
+TEST(DownSampleXtoY, OutputIntoTheInputImage) {
+    // dst may be the source image itself: it is read through a view that keeps its memory. At 1:1
+    // the output keeps the input's planes, so the passes write over rows they have read (over
+    // several chunks of rows here).
+    checkOutputIntoTheInputImage<3, 2>(12, 15);
+    checkOutputIntoTheInputImage<1, 1>(70, 23);
 }
 
 TEST(DownSampleXtoY, ReusesAnOutputOfTheRightSize)
