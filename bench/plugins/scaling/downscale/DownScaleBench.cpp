@@ -45,15 +45,14 @@ int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_conc
 
 template <int X, int Y>
 void fixedRatio(benchmark::State& state, int cols, int rows, int threads, bool scalar, int direction = 0,
-                int sharpness = 100, int sharpnessLimit = 200, int filterSize = 7)
-{
+                int sharpness = 100, int sharpnessLimit = 200, int filterSize = 7, const char* strategy = "stripes") {
     const Image16& src = frame(cols, rows);
     Image16 dst;
     const Vexa::Memory::ManagedMemAllocator pool;
     DownSampleXtoY<unsigned short, X, Y> ds;
     if (scalar) ds.setIsa(TapSums::Isa::Scalar);
     ds.setThreadingModel("pthread-pool");
-    ds.setThreadingStrategy("stripes");
+    ds.setThreadingStrategy(strategy);
     ds.setNumThreads(threads);
     for (auto _ : state) {
         const ErrorValue err = ds.process(src, dst, sharpness, sharpnessLimit, filterSize, direction, pool);
@@ -121,6 +120,16 @@ void BM_Limited1to1_2880_OneThread(benchmark::State& s) { limited<1, 1>(s, 2880,
 // As the decoder's default graph runs the node on a 4448 x 3096 frame: no downscale (1:1), nine
 // taps, the limiter on (limit 0).
 void BM_Limited1to1_4448_NineTaps_OneThread(benchmark::State& s) { fixedRatio<1, 1>(s, 4448, 3096, 1, false, 0, 90, 0, 9); }
+// The decoder gives the node the planes strategy on one (and three) threads.
+void BM_Limited1to1_4448_NineTaps_OneThreadPlanes(benchmark::State& s) {
+    fixedRatio<1, 1>(s, 4448, 3096, 1, false, 0, 90, 0, 9, "planes");
+}
+void BM_Limited1to1_4448_NineTaps_ThreePlaneThreads(benchmark::State& s) {
+    fixedRatio<1, 1>(s, 4448, 3096, 3, false, 0, 90, 0, 9, "planes");
+}
+void BM_Limited45to32_4448_NineTaps_OneThreadPlanes(benchmark::State& s) {
+    fixedRatio<45, 32>(s, 4448, 3096, 1, false, 0, 90, 0, 9, "planes");
+}
 void BM_Limited1to1_4448_NineTaps_AllCores(benchmark::State& s)
 {
     fixedRatio<1, 1>(s, 4448, 3096, allCores(), false, 0, 90, 0, 9);
@@ -196,6 +205,9 @@ BENCHMARK(BM_Limited3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_Limited3to2_2880_AllCoresScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited1to1_4448_NineTaps_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_4448_NineTaps_OneThreadPlanes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited1to1_4448_NineTaps_ThreePlaneThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Limited45to32_4448_NineTaps_OneThreadPlanes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited1to1_4448_NineTaps_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited45to32_4448_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Limited45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
