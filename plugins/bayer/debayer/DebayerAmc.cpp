@@ -66,21 +66,22 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
         const int rows = above + count + below;
         mThreadImages[static_cast<size_t>(thread)].adjust(3, rows, input->width(), kStripeAlignment,
                                                           node->stripeAllocator());
-        if (method == DebayerNodeBase::MethodVerySimple)
+        if (method == DebayerNodeBase::MethodVerySimple) {
             runVerySimple(first - above, rows, thread);
-        else
-            runMix(first - above, rows, thread);
-        return finishStripeData(first, count, above, below, thread);
+            return finishStripeData(first, count, above, below, thread);
+        }
+        runMix(first, count, above, rows, thread);
+        return ErrorValue();
     } catch (const ErrorValue& e) {
         node->logStripeError(e.getMsg());
         return e;
     }
 }
 
-void AmcParallelProcessor::runMix(int first, int rows, int thread) {
+void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int thread) {
     const int cols = input->width();
     Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
-    const PlaneView bayer = mosaicView(*input, first, rows);
+    const PlaneView bayer = mosaicView(*input, first - above, rows);
     const RgbViews out = rgbViewsOf(stripe);
     // The stripes work on the 16-bit samples the node scaled them to.
     AmcParams params;
@@ -106,6 +107,12 @@ void AmcParallelProcessor::runMix(int first, int rows, int thread) {
     case DebayerNodeBase::MethodAmcMix1C: kernelObject.estimatorMode = 1; break;
     default: throw ErrorValue("internal error: invalid AMC_mix %d", method);
     }
+    // The linear values of the stripe's own rows go straight into the output image; the context
+    // rows are working rows only.
+    const RgbViews target = rgbViewsOf(*output);
+    if (!kernelObject.setLinearTarget(target.r.sliceRows(first, count), target.g.sliceRows(first, count),
+                                      target.b.sliceRows(first, count), above, count))
+        throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, first + count - 1);
     kernelObject.run(true, true);
 }
 

@@ -50,8 +50,9 @@ protected:
     void prepareStripes() override;
 
 private:
-    // The mix kernel of method 8, 9 or 10 on the stripe image of thread.
-    void runMix(int first, int rows, int thread);
+    // The mix kernel of method 8, 9 or 10 on the stripe image of thread (rows input rows from
+    // first - above); it writes the linear values of output rows [first, first + count) itself.
+    void runMix(int first, int count, int above, int rows, int thread);
     // VerySimple on the stripe's rows of the mosaic, context rows included.
     void runVerySimple(int first, int rows, int thread);
 

@@ -23,6 +23,7 @@ int amc_lowmem::init(const PlaneView& bayer, const PlaneView& red, const PlaneVi
                      uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
                      double auxParameter, uint32_t threshold) {
     mInitWidth = mInitHeight = 0;
+    clearLinearTarget();
     if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
                kMinCols, kMinRows))
         return 0;
@@ -39,11 +40,47 @@ int amc_lowmem::init(const PlaneView& bayer, const PlaneView& red, const PlaneVi
     return 1;
 }
 
+bool amc_lowmem::setLinearTarget(const PlaneView& red, const PlaneView& green, const PlaneView& blue, int first,
+                                 int count) {
+    if (!isAllocated() || first < 0 || count < 1 || first > mHeight - count) return false;
+    const PlaneView* planes[3] = {&red, &green, &blue};
+    for (const PlaneView* p : planes)
+        if (p->data == nullptr || p->cols < mWidth || p->rows < count) return false;
+    for (int i = 0; i < 3; ++i) mTarget[i] = *planes[i];
+    mTargetFirst = first;
+    mTargetCount = count;
+    return true;
+}
+
+void amc_lowmem::linearRows(int first, int end) {
+    if (mTargetCount == 0) {
+        planesToLinearRows(first, end);
+        return;
+    }
+    if (mToLinear.empty()) return;
+    first = std::max(first, mTargetFirst);
+    end = std::min(end, mTargetFirst + mTargetCount);
+    const uint16_t* table = mToLinear.data();
+    const uint32_t last = mInternalMax;
+    // The same conversion as planesToLinearRows, written elsewhere.
+    const bool simd = mSimdConversions && amcpass::avx2Available();
+    const PlaneView* from[3] = {&mRed, &mGreen, &mBlue};
+    for (int p = 0; p < 3; ++p)
+        for (int y = first; y < end; ++y) {
+            const uint16_t* src = from[p]->row(y);
+            uint16_t* dst = mTarget[p].row(y - mTargetFirst);
+            const int done =
+                simd ? amcpass::lookupRowToAvx2(src, dst, mWidth, mInternalDomain == 0 ? nullptr : table, last) : 0;
+            for (int x = done; x < mWidth; ++x) dst[x] = table[src[x] < last ? src[x] : last];
+        }
+}
+
 int amc_lowmem::reset(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue) {
     if (!isAllocated()) {
         logError("Debayer Error:\tThe debayer must be initialised before it is reset.");
         return 0;
     }
+    clearLinearTarget();
     const int initWidth = mInitWidth, initHeight = mInitHeight;
     // Until the new planes are accepted the object is not runnable: a refused binding must not be run.
     mInitWidth = mInitHeight = 0;
@@ -169,9 +206,9 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
         if (t >= 4) D(t - 4);
         // Pair t - 5 was last read by stage D of pair t - 4.
         if (toLinear)
-            for (; mapped <= t - 5 && mapped < P - 2; ++mapped) planesToLinearRows(2 * mapped, 2 * mapped + 2);
+            for (; mapped <= t - 5 && mapped < P - 2; ++mapped) linearRows(2 * mapped, 2 * mapped + 2);
     }
-    if (toLinear) planesToLinearRows(2 * mapped, mHeight);
+    if (toLinear) linearRows(2 * mapped, mHeight);
 }
 
 // --- Estimators one by one ---------------------------------------------------------------------

@@ -41,6 +41,17 @@ public:
     // running the same frame twice gives the same output.
     void run(bool toPlanes, bool toLinear) override;
 
+    // Where run(…, toLinear = true) puts the linear values: rows [first, first + count) of the bound
+    // planes go to rows 0 .. count - 1 of red, green and blue (the bound planes' columns), and the
+    // bound planes keep their internal values, in those rows and all others (which are not mapped).
+    // A stripe that carries context rows so hands its own rows straight to the output image. Without
+    // a target the bound planes are mapped in place. init and reset drop the target, so that it never
+    // outlives the planes it was set for. Refused (false, the target unchanged) before a successful
+    // init, for rows outside the bound planes and for target planes narrower than the bound planes or
+    // with fewer than count rows.
+    bool setLinearTarget(const PlaneView& red, const PlaneView& green, const PlaneView& blue, int first, int count);
+    void clearLinearTarget() { mTargetCount = 0; }
+
     // Estimators. rowList / colList point at six-entry index lists (see buildIndexList), read as the
     // offsets -2 .. +2 from their entry 0; horizontal ones read row rowList[2], vertical ones column
     // colList[2]. Results are clamped to 0 .. internalMax.
@@ -77,6 +88,11 @@ private:
     void clearWorkingRows();
     template <typename Est>
     void runPass(bool toPlanes, bool toLinear);
+    // The linear step of rows [first, end): in place, or into the target's rows among them.
+    void linearRows(int first, int end);
+
+    PlaneView mTarget[3];
+    int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0
 
     int mInitWidth = 0, mInitHeight = 0;
     // Per ring slot, W / 2 red-site then W / 2 blue-site entries.

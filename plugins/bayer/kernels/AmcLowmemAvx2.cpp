@@ -263,6 +263,13 @@ AMC_AVX2 int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t
     return x;
 }
 
+AMC_AVX2 int lookupRowToAvx2(const uint16_t* src, uint16_t* dst, int n, const uint16_t* table, uint32_t maxIndex) {
+    const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) store(dst + x, lookup16(load(src + x), table, maxV));
+    return x;
+}
+
 Avx2Stages avx2Stages(int kind, int mode) {
     if (kind == 0) return mode == 0 ? stagesOf<0, 0>() : stagesOf<0, 1>();
     return mode == 0 ? stagesOf<1, 0>() : stagesOf<1, 1>();
@@ -282,6 +289,9 @@ int scatterPairAvx2(const uint16_t*, const uint16_t*, uint16_t*, uint16_t*, uint
     return 0;
 }
 int lookupRowAvx2(uint16_t*, int, const uint16_t*, uint32_t) { return 0; }
+int lookupRowToAvx2(const uint16_t*, uint16_t*, int, const uint16_t*, uint32_t) {
+    return 0;
+}
 } // namespace amcpass
 } // namespace BayerKernels
 

@@ -219,6 +219,8 @@ int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16
                     uint16_t* b0, uint16_t* b1, int n, const uint16_t* table, uint32_t maxIndex);
 // row[i] = table[min(row[i], maxIndex)].
 int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t maxIndex);
+// dst[i] = table[min(src[i], maxIndex)].
+int lookupRowToAvx2(const uint16_t* src, uint16_t* dst, int n, const uint16_t* table, uint32_t maxIndex);
 // The AVX2 stages of one estimator family (kind 0 amc_lowmem, 1 amc_mix_lowmem) and mode.
 Avx2Stages avx2Stages(int kind, int mode);
 

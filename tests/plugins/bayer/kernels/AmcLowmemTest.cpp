@@ -149,6 +149,67 @@ TEST(AmcLowmem, StripesWithContextMatchTheWholeImage) {
     }
 }
 
+TEST(AmcLowmem, LinearTargetReceivesTheRowsOfTheInPlaceResult) {
+    // A target frame (its red, green and blue buffers) gets rows [first, first + count) of what the
+    // in-place run leaves in the bound planes, SIMD and scalar, with a scalar tail; nothing else of it
+    // is written.
+    for (const Method& m : kMethods)
+        for (const int W : {20, 50})
+            for (const bool simd : {true, false})
+                for (const auto& rows : {std::pair<int, int>{0, 24}, {12, 6}, {4, 17}}) {
+                    const Planes mosaic = smoothMosaic(24, W, 5, m.internalDomain == 1 ? 65535 : 4095);
+                    auto inPlace = make(m.mix), targeted = make(m.mix);
+                    inPlace->setSimdAllowed(simd);
+                    targeted->setSimdAllowed(simd);
+                    inPlace->setSimdConversions(simd);
+                    targeted->setSimdConversions(simd);
+                    const Planes want = runKernel(*inPlace, mosaic, m, 90);
+                    AmcFrame f(mosaic), target(rows.second + 2, W);
+                    ASSERT_EQ(1, targeted->init(f.mosaic(), f.red(), f.green(), f.blue(), 0, m.internalDomain, 0, 16,
+                                                2.0, 90));
+                    targeted->estimatorMode = m.mode;
+                    ASSERT_TRUE(targeted->setLinearTarget(target.view(1, 1), target.view(2, 1), target.view(3, 1),
+                                                          rows.first, rows.second));
+                    targeted->run(true, true);
+                    const Planes got = target.output();
+                    ASSERT_EQ("", firstDifference(rowsOf(want, rows.first, rows.second), rowsOf(got, 1, rows.second)))
+                        << m.name << " width " << W << " simd " << simd << " rows " << rows.first;
+                    for (int c = 0; c < 3; ++c)
+                        for (int x = 0; x < W; ++x) {
+                            ASSERT_EQ(0xBEEF, got.at(c, 0, x));
+                            ASSERT_EQ(0xBEEF, got.at(c, rows.second + 1, x));
+                        }
+                }
+}
+
+TEST(AmcLowmem, LinearTargetsThatDoNotFitAreRefusedAndResetDropsTheTarget) {
+    const Planes mosaic = smoothMosaic(12, 10, 2, 65535);
+    AmcFrame f(mosaic), wide(12, 10), narrow(12, 8);
+    amc_mix_lowmem k;
+    EXPECT_FALSE(k.setLinearTarget(wide.red(), wide.green(), wide.blue(), 0, 12)) << "before init";
+    ASSERT_EQ(1, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 50));
+    const struct {
+        int first, count, targetRows;
+        bool narrowTarget;
+        bool accepted;
+    } cases[] = {
+        {0, 12, 12, false, true}, {4, 8, 8, false, true},  {-2, 4, 12, false, false}, {8, 6, 12, false, false},
+        {0, 0, 12, false, false}, {2, 6, 5, false, false}, {0, 12, 12, true, false},
+    };
+    for (const auto& c : cases) {
+        AmcFrame& t = c.narrowTarget ? narrow : wide;
+        EXPECT_EQ(c.accepted, k.setLinearTarget(t.view(1, 0, c.targetRows), t.view(2, 0, c.targetRows),
+                                                t.view(3, 0, c.targetRows), c.first, c.count))
+            << c.first << "+" << c.count << " into " << c.targetRows << " rows";
+    }
+    // The last accepted target (rows 4 .. 11) is dropped by reset: the run maps the bound planes.
+    ASSERT_EQ(1, k.reset(f.mosaic(), f.red(), f.green(), f.blue()));
+    AmcFrame untouched(12, 10);
+    k.run(true, true);
+    EXPECT_EQ("", firstDifference(runReference(mosaic, kMethods[3], 50), f.output()));
+    EXPECT_EQ("", firstDifference(untouched.output(), wide.output()));
+}
+
 TEST(AmcLowmem, ResetReusesTheObjectAndRepeatsTheResult) {
     const Planes a = noiseMosaic(12, 10, 1, 65535), b = smoothMosaic(12, 10, 2, 65535);
     const Method& m = kMethods[3];
