@@ -446,7 +446,7 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         if (mPattern != kKernelPattern)
             throw ErrorValue("unsupported bayer pattern '%s': the CPU debayer handles %s only", mPattern.c_str(),
                              kKernelPattern);
-        // Every method checks the bit depth, including those that debayer the samples as they are.
+        // Every method checks the bit depth before it touches the samples.
         shiftForBitDepth(mImageBitDepth);
         const int method = mMethod;
         // The input is only ever read: a frame that is processed again (a changed parameter) must
