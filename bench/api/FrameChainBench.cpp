@@ -131,6 +131,15 @@ void BM_VersusChain(benchmark::State& state) {
     OpenCvChain chain(width, height);
 #endif
     Korvane::RgbImageData image;
+    // One frame each before the timing: pools, tables and the host's picture reach their working
+    // size, as they are for every frame of a clip after its first.
+    if (decoder.read(image, f.data(), f.size()).isError()) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+#ifdef KORVANE_HAVE_OPENCV
+    chain.run(f.data() + kHeaderBytes);
+#endif
     double ours = 0.0, theirs = 0.0;
     long faults = 0;
     for (auto _ : state) {
