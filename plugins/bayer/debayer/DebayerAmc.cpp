@@ -32,6 +32,17 @@ void copyRows(Orvik::img<unsigned short>& to, int toRow, const Orvik::img<unsign
             std::memcpy(to[p].row(toRow + r), from[p].row(fromRow + r), sizeof(uint16_t) * static_cast<size_t>(cols));
 }
 
+// dst = src brought to 16 bits by a left shift, saturating at 65535.
+void copyRowTo16Bits(uint16_t* dst, const uint16_t* src, int n, int shift) {
+    if (shift == 0) {
+        std::memcpy(dst, src, sizeof(uint16_t) * static_cast<size_t>(n));
+        return;
+    }
+    const uint16_t limit = static_cast<uint16_t>(65535u >> shift);
+    for (int x = 0; x < n; ++x)
+        dst[x] = src[x] > limit ? static_cast<uint16_t>(65535u) : static_cast<uint16_t>(src[x] << shift);
+}
+
 } // namespace
 
 // ---- AMC mix and VerySimple stripes ----
@@ -64,10 +75,16 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
         return ErrorValue();
     try {
         const int rows = above + count + below;
-        mThreadImages[static_cast<size_t>(thread)].adjust(3, rows, input->width(), kStripeAlignment,
-                                                          node->stripeAllocator());
+        if (method == DebayerNodeBase::MethodVerySimple && first == 0 && count == output->height()) {
+            // One stripe holds the whole frame: it has no neighbour to race with and works in the
+            // output itself.
+            runVerySimple(0, rows, *output, thread);
+            return ErrorValue();
+        }
+        Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
+        stripe.adjust(3, rows, input->width(), kStripeAlignment, node->stripeAllocator());
         if (method == DebayerNodeBase::MethodVerySimple) {
-            runVerySimple(first - above, rows, thread);
+            runVerySimple(first - above, rows, stripe, thread);
             return finishStripeData(first, count, above, below, thread);
         }
         runMix(first, count, above, rows, thread);
@@ -116,17 +133,16 @@ void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int
     kernelObject.run(true, true);
 }
 
-void AmcParallelProcessor::runVerySimple(int first, int rows, int thread) {
+void AmcParallelProcessor::runVerySimple(int first, int rows, Image16& out, int thread) {
     if (kernel == nullptr)
         throw ErrorValue("Error Debayering: mDeBayer not initialised!");
     const int cols = input->width();
     Image16& in = mInputStripes[static_cast<size_t>(thread)];
     in.adjust(1, rows, cols, kStripeAlignment, node->stripeAllocator());
-    for (int r = 0; r < rows; ++r)
-        std::memcpy(in[0].row(r), (*input)[0].row(first + r), sizeof(uint16_t) * static_cast<size_t>(cols));
+    for (int r = 0; r < rows; ++r) copyRowTo16Bits(in[0].row(r), (*input)[0].row(first + r), cols, inputShift);
     // Stripes start on even rows with an even number of context rows (the node keeps the overlap
     // even), so the stripe's quads are the frame's quads: the result is the same on any stripes.
-    throwIfError(kernel->DebayerVerySimple(mThreadImages[static_cast<size_t>(thread)], in));
+    throwIfError(kernel->DebayerVerySimple(out, in));
 }
 
 ErrorValue AmcParallelProcessor::finishStripeData(int first, int count, int above, int, int thread) {

@@ -20,10 +20,12 @@ namespace DebayerStripes {
 using Image16 = Orvik::img<unsigned short>;
 
 // Stripes of rows with rows of context above and below. The mix methods read the mosaic through a
-// view of the working input (no copy); each worker debayers into its private three-plane stripe image
-// with its own amc_mix_lowmem, which keeps its set-up across frames and is only re-bound while
-// nothing changed. VerySimple copies its stripe of the mosaic with its context into a private
-// one-plane image first. Either way the worker copies its own rows to the output.
+// view of the working input (no copy); each worker debayers with its own amc_mix_lowmem, which keeps
+// its set-up across frames and is only re-bound while nothing changed, in its private three-plane
+// stripe image and writes its own rows' linear values straight into the output. VerySimple copies its
+// stripe of the mosaic with its context into a private one-plane image, bringing it to 16 bits on the
+// way, debayers it into the stripe image and copies its own rows to the output (a stripe that is the
+// whole frame works in the output itself).
 class AmcParallelProcessor : public StripedOverlapImageProcessor<Image16> {
 public:
     // Context rows of a mix stripe; the kernel needs 8 above and 6 below.
@@ -36,12 +38,15 @@ public:
     ErrorValue finishStripeData(int first, int count, int above, int below, int thread) override;
 
     DebayerStripeNode* node;
-    const Image16* input = nullptr; // W, one plane, 16 bits
-    Image16* output = nullptr;      // O, three planes
+    const Image16* input = nullptr;  // W, one plane
+    Image16* output = nullptr;       // O, three planes
     int threshold = 128;
     int method = 9;
     // VerySimple's kernel object (the node's, shared by all stripes; it has no state).
     DeBayer<16>* kernel = nullptr;
+    // VerySimple: the left shift that brings the input to 16 bits, applied as a stripe's rows are
+    // copied in (the mix methods get an input already at 16 bits).
+    int inputShift = 0;
 
     // The kernel object of a thread (after a run that used it), for tests.
     const BayerKernels::amc_mix_lowmem* kernelOf(int thread) const;
@@ -53,8 +58,8 @@ private:
     // The mix kernel of method 8, 9 or 10 on the stripe image of thread (rows input rows from
     // first - above); it writes the linear values of output rows [first, first + count) itself.
     void runMix(int first, int count, int above, int rows, int thread);
-    // VerySimple on the stripe's rows of the mosaic, context rows included.
-    void runVerySimple(int first, int rows, int thread);
+    // VerySimple on rows first .. first + rows - 1 of the mosaic (context rows included) into out.
+    void runVerySimple(int first, int rows, Image16& out, int thread);
 
     std::vector<std::unique_ptr<BayerKernels::amc_mix_lowmem>> mKernels;
     std::vector<Image16> mInputStripes;

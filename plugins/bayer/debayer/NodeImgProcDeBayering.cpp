@@ -579,16 +579,17 @@ void NodeImgProcDeBayering::runHalfSize(const Image16& mosaic) {
 }
 
 void NodeImgProcDeBayering::runVerySimple(const Image16& mosaic) {
-    const Image16& source = scaledTo16Bits(mosaic);
-    mOutput->adjust(3, source.height(), source.width(), outputAlignment(), getAllocator());
+    mOutput->adjust(3, mosaic.height(), mosaic.width(), outputAlignment(), getAllocator());
     AmcParallelProcessor& p = *mAmcProcessor;
-    p.input = &source;
+    p.input = &mosaic;
     p.output = mOutput;
     p.threshold = mThreshold;
     p.kernel = mKernel.get();
     p.method = MethodVerySimple;
+    // Each stripe brings its own input rows to 16 bits.
+    p.inputShift = shiftForBitDepth(mImageBitDepth);
     p.setNumThreads(numThreads());
-    p.setHeight(source.height());
+    p.setHeight(mosaic.height());
     // The stored overlap is even, so every stripe's context is whole quads.
     p.setOverlap(mStripeOverlap);
     p.setStripeAlignment(2);
