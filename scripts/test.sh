@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # through CTest; before that, the foundation, node-graph, engine and plug-in tests also run under
-# ThreadSanitizer (without OpenMP cases and without OpenGL), and after it every test runs once more in
-# a release build with every SIMD form turned off, so that the scalar forms are exercised end to end.
+# ThreadSanitizer (without OpenMP cases and without OpenGL), and after it every test runs once more
+# with every SIMD form turned off, so that the scalar forms are exercised end to end.
 # First of all, the C++ lines the branch changed are checked against .clang-format.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,9 +48,9 @@ grep -E "tests passed|Total Test time" "$here/build/tsan.log"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: everything"
 bash "$here/scripts/build.sh" "$here/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined
-(cd "$here/build/asan" && ctest -j "$jobs" --output-on-failure --timeout 600)
+cd "$here/build/asan"
+ctest -j "$jobs" --output-on-failure --timeout 600
 
-echo "== Release, every SIMD form off (KORVANE_SDK_DISABLE_SIMD=1): everything"
-bash "$here/scripts/build.sh" "$here/build/release-nosimd" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=OFF
-cd "$here/build/release-nosimd"
+# The same build again, so that the second run costs no compile of its own.
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer, every SIMD form off (KORVANE_SDK_DISABLE_SIMD=1): everything"
 KORVANE_SDK_DISABLE_SIMD=1 ctest -j "$jobs" --output-on-failure --timeout 600
