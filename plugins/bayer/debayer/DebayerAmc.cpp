@@ -75,10 +75,13 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
         return ErrorValue();
     try {
         const int rows = above + count + below;
-        if (method == DebayerNodeBase::MethodVerySimple && first == 0 && count == output->height()) {
+        if (first == 0 && count == output->height()) {
             // One stripe holds the whole frame: it has no neighbour to race with and works in the
             // output itself.
-            runVerySimple(0, rows, *output, thread);
+            if (method == DebayerNodeBase::MethodVerySimple)
+                runVerySimple(0, rows, *output, thread);
+            else
+                runMix(0, count, 0, rows, *output, thread);
             return ErrorValue();
         }
         Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
@@ -87,7 +90,7 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
             runVerySimple(first - above, rows, stripe, thread);
             return finishStripeData(first, count, above, below, thread);
         }
-        runMix(first, count, above, rows, thread);
+        runMix(first, count, above, rows, stripe, thread);
         return ErrorValue();
     } catch (const ErrorValue& e) {
         node->logStripeError(e.getMsg());
@@ -95,11 +98,10 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
     }
 }
 
-void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int thread) {
+void AmcParallelProcessor::runMix(int first, int count, int above, int rows, Image16& planes, int thread) {
     const int cols = input->width();
-    Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
     const PlaneView bayer = mosaicView(*input, first - above, rows);
-    const RgbViews out = rgbViewsOf(stripe);
+    const RgbViews out = rgbViewsOf(planes);
     // The stripes work on the 16-bit samples the node scaled them to.
     AmcParams params;
     params.inputDomain = 0;
@@ -124,12 +126,15 @@ void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int
     case DebayerNodeBase::MethodAmcMix1C: kernelObject.estimatorMode = 1; break;
     default: throw ErrorValue("internal error: invalid AMC_mix %d", method);
     }
-    // The linear values of the stripe's own rows go straight into the output image; the context
-    // rows are working rows only.
-    const RgbViews target = rgbViewsOf(*output);
-    if (!kernelObject.setLinearTarget(target.r.sliceRows(first, count), target.g.sliceRows(first, count),
-                                      target.b.sliceRows(first, count), above, count))
-        throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, first + count - 1);
+    if (&planes != output) {
+        // The linear values of the stripe's own rows go straight into the output image; the context
+        // rows are working rows only.
+        const RgbViews target = rgbViewsOf(*output);
+        if (!kernelObject.setLinearTarget(target.r.sliceRows(first, count), target.g.sliceRows(first, count),
+                                          target.b.sliceRows(first, count), above, count))
+            throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first,
+                             first + count - 1);
+    }
     kernelObject.run(true, true);
 }
 

@@ -55,9 +55,10 @@ protected:
     void prepareStripes() override;
 
 private:
-    // The mix kernel of method 8, 9 or 10 on the stripe image of thread (rows input rows from
-    // first - above); it writes the linear values of output rows [first, first + count) itself.
-    void runMix(int first, int count, int above, int rows, int thread);
+    // The mix kernel of method 8, 9 or 10 on `planes` (rows input rows from first - above): the
+    // stripe image of thread, from which it writes the linear values of output rows
+    // [first, first + count) into the output itself, or the output image for a whole-frame stripe.
+    void runMix(int first, int count, int above, int rows, Image16& planes, int thread);
     // VerySimple on rows first .. first + rows - 1 of the mosaic (context rows included) into out.
     void runVerySimple(int first, int rows, Image16& out, int thread);
 
