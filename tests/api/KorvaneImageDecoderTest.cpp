@@ -218,3 +218,32 @@ TEST(KorvaneImageDecoder, BurntInGainsOfZeroOrNotFiniteAreRefused) {
     ok.setBurntInWhiteBalance(2.0, 1.0, 0.5);
     EXPECT_FALSE(ok.validate().isError());
 }
+
+// One decoder develops frame after frame into the same buffers: each picture is the one a fresh
+// decoder makes of that frame, never a leftover of the frame before.
+TEST(KorvaneImageDecoder, FramesInARowDevelopEachOnItsOwn) {
+    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
+    const std::vector<std::uint8_t> scene = KorvaneTest::sceneFrame(64, 32);
+    const std::vector<std::uint8_t> black =
+        headerOnlyFrame(64, 32, KorvaneTools::kDataType12BitPacked, 64 * 32 * 3 / 2);
+    auto develop = [](KorvaneImageDecoder& decoder, const std::vector<std::uint8_t>& frame) {
+        Korvane::RgbImageData image;
+        const ErrorValue err = decoder.read(image, frame.data(), frame.size());
+        EXPECT_FALSE(err.isError()) << err.getMsg();
+        std::vector<unsigned short> samples;
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) samples.push_back(image.pix(c, y, x));
+        return samples;
+    };
+    KorvaneImageDecoder fresh, reused;
+    ASSERT_FALSE(fresh.setup(KorvaneDecoderSettings()).isError());
+    ASSERT_FALSE(reused.setup(KorvaneDecoderSettings()).isError());
+    const std::vector<unsigned short> sceneAlone = develop(fresh, scene);
+    const std::vector<unsigned short> first = develop(reused, scene);
+    const std::vector<unsigned short> second = develop(reused, black);
+    const std::vector<unsigned short> third = develop(reused, scene);
+    EXPECT_EQ(first, sceneAlone);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(third, sceneAlone);
+}
