@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ clang make cmake pkg-config git ca-certificates libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglew-dev libace-dev libboost-dev
   libboost-thread-dev libboost-filesystem-dev libboost-date-time-dev libtinyxml-dev libgsl-dev libjpeg-dev
-  libclang-rt-14-dev)
+  libclang-rt-14-dev clang-format-14)
 # Callers may name further packages of their own (the benchmarks' OpenCV yardstick).
 packages+=("$@")
 

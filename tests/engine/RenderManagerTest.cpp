@@ -297,6 +297,10 @@ TEST(RenderManager, FrameErrorOfAnAsynchronousRunIsNeverCleared) {
 
         EXPECT_FALSE(manager.singleRun("frame", 7, false).isError());
         ASSERT_TRUE(started.awaitGlobalError());
+        // The worker records the error before it stops the pool: wait for the stop as well.
+        for (int i = 0; i < 2000 && stopOnError && !manager.getThreadPool().isStopped(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         EXPECT_EQ(manager.getThreadPool().isStopped(), stopOnError);
         const ErrorValue first = manager.getState().getError();
         EXPECT_EQ(first.getErrorCode(), 7);
