@@ -22,11 +22,9 @@ struct Mean {
     double rgb[3] = {0, 0, 0};
 };
 
-// Mean of each channel over the middle half of the picture (clear of the borders' filters).
-Mean centreMean(const Korvane::RgbImageData& image) {
+// Mean of each channel over rows r0 .. r1 - 1 and columns c0 .. c1 - 1.
+Mean boxMean(const Korvane::RgbImageData& image, int r0, int r1, int c0, int c1) {
     Mean m;
-    const int r0 = image.height() / 4, r1 = image.height() - r0;
-    const int c0 = image.width() / 4, c1 = image.width() - c0;
     for (int k = 0; k < 3; ++k) {
         double sum = 0;
         for (int r = r0; r < r1; ++r)
@@ -34,6 +32,12 @@ Mean centreMean(const Korvane::RgbImageData& image) {
         m.rgb[k] = sum / (static_cast<double>(r1 - r0) * (c1 - c0));
     }
     return m;
+}
+
+// Mean of each channel over the middle half of the picture (clear of the borders' filters).
+Mean centreMean(const Korvane::RgbImageData& image) {
+    const int r0 = image.height() / 4, c0 = image.width() / 4;
+    return boxMean(image, r0, image.height() - r0, c0, image.width() - c0);
 }
 
 // A decode of the frame; fails the test on an error.
@@ -112,16 +116,9 @@ constexpr int kSceneWidth = 360, kSceneHeight = 180;
 // Mean of each channel over a window of the developed picture given in the scene's coordinates
 // (fractions of the width and height), so that any downscale or proxy maps it.
 Mean windowMean(const Korvane::RgbImageData& image, double u0, double u1, double v0, double v1) {
-    Mean m;
     const int c0 = static_cast<int>(u0 * image.width()), c1 = static_cast<int>(u1 * image.width());
     const int r0 = static_cast<int>(v0 * image.height()), r1 = static_cast<int>(v1 * image.height());
-    for (int k = 0; k < 3; ++k) {
-        double sum = 0;
-        for (int r = r0; r < r1; ++r)
-            for (int c = c0; c < c1; ++c) sum += image.pix(k, r, c);
-        m.rgb[k] = sum / (static_cast<double>(r1 - r0) * (c1 - c0));
-    }
-    return m;
+    return boxMean(image, r0, r1, c0, c1);
 }
 
 // The largest difference between two channels, relative to their mean.
