@@ -45,3 +45,17 @@ function(korvane_bench_dir dir)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
+
+# korvane_bench_opencv(<target> <what it compares> <OpenCV component>...): OpenCV is a yardstick of
+# some benchmarks only, never a dependency of the library, so the comparison is compiled in (with
+# KORVANE_HAVE_OPENCV=1) when it happens to be installed.
+function(korvane_bench_opencv target what)
+  find_package(OpenCV QUIET COMPONENTS ${ARGN})
+  if(OpenCV_FOUND)
+    message(STATUS "OpenCV ${OpenCV_VERSION} found: ${what}")
+    target_compile_definitions(${target} PRIVATE KORVANE_HAVE_OPENCV=1)
+    target_include_directories(${target} SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+    list(TRANSFORM ARGN PREPEND opencv_ OUTPUT_VARIABLE libs)
+    target_link_libraries(${target} PRIVATE ${libs})
+  endif()
+endfunction()
