@@ -603,6 +603,18 @@ void NodeImgProcDeBayering::logStripeError(const std::string& message) const {
 
 // ---- the adaptive methods: whole-image AMC (6, 7, 11, 12), AMC mix stripes (8 to 10), HighSpeedA (13) ----
 
+namespace {
+
+// One whole-image adaptive kernel over the 16-bit mosaic; every one of them is set up the same way.
+template <class Kernel>
+void runWholeImage(Kernel& kernel, const BayerKernels::PlaneView& bayer, const BayerKernels::RgbViews& out,
+                   uint32_t threshold, const char* failure) {
+    if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold)) throw ErrorValue("%s", failure);
+    kernel.run(true, true);
+}
+
+}  // namespace
+
 void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
     using namespace BayerKernels;
     const int method = mMethod;
@@ -676,24 +688,18 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
     case MethodAmc1A:
     case MethodAmc1B: {
         amc_lowmem kernel;
-        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
-            throw ErrorValue("error initializing AMC (lowmem)");
         kernel.estimatorMode = method == MethodAmc1B ? 1 : 0;
-        kernel.run(true, true);
+        runWholeImage(kernel, bayer, out, threshold, "error initializing AMC (lowmem)");
         break;
     }
     case MethodAmcSharp: {
         amc_sharp kernel;
-        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
-            throw ErrorValue("error initializing AMC-sharp");
-        kernel.run(true, true);
+        runWholeImage(kernel, bayer, out, threshold, "error initializing AMC-sharp");
         break;
     }
     case MethodAmcHw: {
         amc_hw kernel;
-        if (!kernel.init(bayer, out.r, out.g, out.b, 0, 1, 0, 16, 2.0, threshold))
-            throw ErrorValue("error initializing AMC-hw");
-        kernel.run(true, true);
+        runWholeImage(kernel, bayer, out, threshold, "error initializing AMC-hw");
         break;
     }
     default: throw ErrorValue("internal error: unhandled AMC debayer method %d", method);
