@@ -13,13 +13,13 @@ namespace Memory {
 
 namespace {
 
-// Blocks of this size and above (frames, planes, working images) are mapped from the system on their
-// own and unmapped when the manager frees them, so their pages go back to the system at once. Through
-// malloc they would raise the C library's mapping threshold with their first free; from then on
-// such blocks come from heaps that keep their pages after free, and a process that has destroyed
-// every decoder would stay tens of megabytes larger. The blocks are pooled, so mapping costs nothing
-// per frame. Under AddressSanitizer every block stays a heap block, whose bounds the sanitizer
-// guards.
+// Blocks of this size and above (frames, planes, working images) are mapped from the system (on their
+// own, or cut from an arena) and unmapped when the manager frees them, so their pages go back to the
+// system at once. Through malloc they would raise the C library's mapping threshold with their first
+// free; from then on such blocks come from heaps that keep their pages after free, and a process that
+// has destroyed every decoder would stay tens of megabytes larger. The blocks are pooled, so mapping
+// costs nothing per frame. Under AddressSanitizer every block stays a heap block, whose bounds the
+// sanitizer guards.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kMapThreshold = ~static_cast<size_t>(0);
 #else
@@ -29,6 +29,12 @@ constexpr size_t kMapThreshold = 256 * 1024;
 // then takes a few dozen page faults instead of thousands, and unmapping it at a decoder's end takes
 // well under a millisecond instead of several. Where the system gives none, ordinary pages serve.
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+// Blocks between the mapping threshold and one huge page (the per-thread working images of the
+// stripe processors, a few dozen per decoder) are cut from arenas of this size. Mapped one by one,
+// each would take ordinary pages, and unmapping a few dozen of them at a decoder's end costs several
+// milliseconds; an arena takes huge pages and goes back in a handful of them.
+constexpr size_t kArenaBytes = 16 * kHugePage;
+constexpr size_t kArenaAlignment = 4096;
 
 void* mapBlock(size_t bytes) {
     if (bytes < kHugePage) {
@@ -53,22 +59,58 @@ void* mapBlock(size_t bytes) {
     return block;
 }
 
-void* allocateBlock(size_t bytes) {
-    return bytes < kMapThreshold ? std::malloc(bytes) : mapBlock(bytes);
+}  // namespace
+
+MemAllocator::~MemAllocator() {}
+
+// ---------------------------------------------------------------------------------------------
+// Block sources of the manager. The size decides how a block was obtained: blocks are kept and freed
+// under their exact size. Called with the manager's mutex held.
+
+void* MemoryManager::allocateBlock(size_t bytes) {
+    if (bytes < kMapThreshold) return std::malloc(bytes);
+    if (bytes < kHugePage) return cutFromArena(bytes);
+    return mapBlock(bytes);
 }
 
-// The size decides how a block was obtained: blocks are kept and freed under their exact size.
-void freeBlock(void* block, size_t bytes) {
+void MemoryManager::freeBlock(void* block, size_t bytes) {
     if (bytes < kMapThreshold) {
         std::free(block);
+    } else if (bytes < kHugePage) {
+        returnToArena(block);
     } else {
         munmap(block, bytes);
     }
 }
 
-}  // namespace
+void* MemoryManager::cutFromArena(size_t bytes) {
+    const size_t length = (bytes + kArenaAlignment - 1) / kArenaAlignment * kArenaAlignment;
+    // Only the newest arena has room: the older ones were filled before it was mapped.
+    if (mArenas.empty() || kArenaBytes - mArenas.back().used < length) {
+        char* base = static_cast<char*>(mapBlock(kArenaBytes));
+        if (base == nullptr) return nullptr;
+        mArenas.push_back(Arena{base, 0, 0});
+    }
+    Arena& arena = mArenas.back();
+    char* block = arena.base + arena.used;
+    arena.used += length;
+    ++arena.live;
+    return block;
+}
 
-MemAllocator::~MemAllocator() {}
+void MemoryManager::returnToArena(void* block) {
+    char* address = static_cast<char*>(block);
+    for (size_t i = 0; i < mArenas.size(); ++i) {
+        Arena& arena = mArenas[i];
+        if (address < arena.base || address >= arena.base + kArenaBytes) continue;
+        if (--arena.live == 0) {
+            munmap(arena.base, kArenaBytes);
+            mArenas.erase(mArenas.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    }
+    logError("freeBlock: block %p belongs to no arena", block);
+}
 
 // ---------------------------------------------------------------------------------------------
 StandardMemAllocator::~StandardMemAllocator() {}

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/ErrorObject.h"
 #include "foundation/ErrorValue.h"
@@ -81,12 +82,24 @@ public:
 
 private:
     typedef std::map<size_t, BlockMap*> SizeMap;
+    // A huge-page-backed mapping that medium blocks are cut from one after another. It goes back to
+    // the system as a whole when its last block is freed.
+    struct Arena {
+        char* base;
+        size_t used;
+        size_t live;
+    };
 
     void* allocMemory(size_t bytes);
+    void* allocateBlock(size_t bytes);
+    void freeBlock(void* block, size_t bytes);
+    void* cutFromArena(size_t bytes);
+    void returnToArena(void* block);
     size_t countBlocksLocked() const;
     void freeUnusedLocked(bool all);
 
     std::map<int, SizeMap> mPools;
+    std::vector<Arena> mArenas;
     uint64_t mTotalBytes;
     mutable std::mutex mMutex;
 };

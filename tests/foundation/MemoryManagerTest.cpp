@@ -1,6 +1,10 @@
 #include "foundation/MemoryManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <cstdio>
 #include <cstring>
@@ -182,6 +186,36 @@ TEST(MemoryManager, BlocksOfEverySizeClass) {
     manager.freeUnusedMemory(false);
     EXPECT_EQ(manager.getNumBlocks(), 0u);
     EXPECT_EQ(manager.getTotalBytes(), 0u);
+}
+
+// Medium blocks (between the mapping threshold and a huge page) share arenas: many of them at once do
+// not overlap, every byte of each is usable, and once all are freed their memory is unmapped.
+TEST(MemoryManager, MediumBlocksShareArenasAndGoBackWhenAllAreFree) {
+    MemoryManager manager;
+    const size_t bytes = 789183;             // a debayer stripe's working plane at 2880 x 1620 on 15 threads
+    std::vector<void*> blocks(48, nullptr);  // more than one arena's worth
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        ASSERT_FALSE(manager.request(&blocks[i], bytes, -1).isError());
+        std::memset(blocks[i], static_cast<int>(i), bytes);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const unsigned char* b = static_cast<const unsigned char*>(blocks[i]);
+        EXPECT_EQ(b[0], static_cast<unsigned char>(i)) << i;
+        EXPECT_EQ(b[bytes - 1], static_cast<unsigned char>(i)) << i;
+    }
+    std::vector<void*> kept = blocks;
+    for (void*& b : blocks) manager.release(&b, bytes, -1);
+    manager.freeUnusedMemory(false);
+    EXPECT_EQ(manager.getTotalBytes(), 0u);
+#if !defined(__SANITIZE_ADDRESS__)
+    // mincore fails with ENOMEM on an address range that is no longer mapped.
+    unsigned char residency = 0;
+    for (void* b : kept) {
+        void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(b) & ~static_cast<uintptr_t>(4095));
+        EXPECT_EQ(mincore(page, 4096, &residency), -1);
+        EXPECT_EQ(errno, ENOMEM);
+    }
+#endif
 }
 
 TEST(MemoryManager, DumpText) {
