@@ -52,19 +52,9 @@ Korvane::ErrorValue checkInterleavedStrides(const Korvane::RgbImageData& d, int 
     return checkRowStride(d.channelData(0), 0, d.height(), width * 6);
 }
 
-// One destination row of interleaved samples from three source rows; order gives, per output
-// position, the source plane.
-void interleaveRow(unsigned short* out, const unsigned short* const planes[3], const int order[3], int width) {
-    const unsigned short* a = planes[order[0]];
-    const unsigned short* b = planes[order[1]];
-    const unsigned short* c = planes[order[2]];
-    for (int x = 0; x < width; ++x) {
-        out[0] = a[x];
-        out[1] = b[x];
-        out[2] = c[x];
-        out += 3;
-    }
-}
+// Destinations of at least this many bytes are written with streaming stores: they are far larger
+// than what a core's caches keep of them until the host reads them.
+constexpr std::int64_t kStreamingBytes = std::int64_t(4) << 20;
 
 // Runs the job over all rows, in stripes when there are stripes to run it on.
 Korvane::ErrorValue forRows(RowStripes* stripes, int rows, const std::function<void(int, int)>& job) {
@@ -92,8 +82,8 @@ ErrorValue RowStripes::processStripe(int firstRow, int numRows) {
     return ErrorValue();
 }
 
-Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst,
-                                  RowStripes* stripes) {
+Korvane::ErrorValue ImageCopy::prepare(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst) {
+    *this = ImageCopy();
     const int width = src.width(), height = src.height();
     if (dst.width() == 0 || dst.height() == 0) {
         const Korvane::ErrorValue err = dst.allocPlanarImage(height, width, 0);
@@ -108,6 +98,8 @@ Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane
             return Korvane::ErrorValue("copyImageData: plane %d of the output image is %dx%d, not %dx%d", p,
                                        src.plane(p).cols(), src.plane(p).rows(), width, height);
     }
+    const bool streaming = static_cast<std::int64_t>(width) * height * 6 >= kStreamingBytes;
+    const CopyKernels& kernels = bestCopyKernels(streaming);
 
     const bool rgb = isInterleavedRgb(dst);
     const bool bgr = !rgb && dst.isInterleavedBGR();
@@ -119,32 +111,53 @@ Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane
         if (strideErr.isError()) return strideErr;
         static const int kRgb[3] = {0, 1, 2};
         static const int kBgr[3] = {2, 1, 0};
-        unsigned short* base = std::min(dst.channelData(0).data, std::min(dst.channelData(1).data, dst.channelData(2).data));
-        const std::ptrdiff_t rowSamples = dst.channelData(0).rowStride / 2;
         const int* order = rgb ? kRgb : kBgr;
-        return forRows(stripes, height, [&](int first, int count) {
-            for (int r = first; r < first + count; ++r) {
-                const unsigned short* rows[3] = {src.plane(0).row(r), src.plane(1).row(r), src.plane(2).row(r)};
-                interleaveRow(base + r * rowSamples, rows, order, width);
-            }
-        });
-    }
-
-    // Planar: the destination has three channels; further source planes have nowhere to go.
-    const int copied = std::min(planes, 3);
-    for (int p = 0; p < copied; ++p)
-        if (dst.channelData(p).data == nullptr)
-            return Korvane::ErrorValue("copyImageData: channel %d of the destination has no data", p);
-    const Korvane::ErrorValue strideErr = checkPlanarStrides(dst, copied, width);
-    if (strideErr.isError()) return strideErr;
-    return forRows(stripes, height, [&](int first, int count) {
+        for (int k = 0; k < 3; ++k) mPlanes[k] = &src.plane(order[k]);
+        mBase = std::min(dst.channelData(0).data, std::min(dst.channelData(1).data, dst.channelData(2).data));
+        mRowSamples = dst.channelData(0).rowStride / 2;
+        mInterleave = kernels.interleave;
+        mLayout = Layout::Interleaved;
+    } else {
+        // Planar: the destination has three channels; further source planes have nowhere to go.
+        const int copied = std::min(planes, 3);
+        for (int p = 0; p < copied; ++p)
+            if (dst.channelData(p).data == nullptr)
+                return Korvane::ErrorValue("copyImageData: channel %d of the destination has no data", p);
+        const Korvane::ErrorValue strideErr = checkPlanarStrides(dst, copied, width);
+        if (strideErr.isError()) return strideErr;
+        mCopied = copied;
         for (int p = 0; p < copied; ++p) {
-            const Korvane::ChannelData& channel = dst.channelData(p);
-            const std::ptrdiff_t rowSamples = channel.rowStride / 2;
-            for (int r = first; r < first + count; ++r)
-                std::memcpy(channel.data + r * rowSamples, src.plane(p).row(r), static_cast<size_t>(width) * 2);
+            mPlanes[p] = &src.plane(p);
+            mChannel[p] = dst.channelData(p).data;
+            mChannelRowSamples[p] = dst.channelData(p).rowStride / 2;
         }
-    });
+        mCopy = kernels.copy;
+        mLayout = Layout::Planar;
+    }
+    mRows = height;
+    mWidth = width;
+    return Korvane::ErrorValue();
+}
+
+void ImageCopy::copyRows(int firstRow, int rowCount) const {
+    const int begin = std::max(firstRow, 0);
+    const int end = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(firstRow) + rowCount, mRows));
+    if (mLayout == Layout::Interleaved) {
+        for (int r = begin; r < end; ++r)
+            mInterleave(mBase + r * mRowSamples, mPlanes[0]->row(r), mPlanes[1]->row(r), mPlanes[2]->row(r), mWidth);
+    } else if (mLayout == Layout::Planar) {
+        for (int p = 0; p < mCopied; ++p)
+            for (int r = begin; r < end; ++r)
+                mCopy(mChannel[p] + r * mChannelRowSamples[p], mPlanes[p]->row(r), mWidth);
+    }
+}
+
+Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst,
+                                  RowStripes* stripes) {
+    ImageCopy copy;
+    const Korvane::ErrorValue err = copy.prepare(src, dst);
+    if (err.isError()) return err;
+    return forRows(stripes, copy.rows(), [&copy](int first, int count) { copy.copyRows(first, count); });
 }
 
 }  // namespace KorvanePrivate

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "api/frontend/InterleaveKernels.h"
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "imagelib/Img.h"
 
@@ -20,6 +21,36 @@ public:
 
 private:
     const std::function<void(int, int)>* mJob = nullptr;
+};
+
+// One copy of an engine image into a host's image, checked and set up once; then copyRows writes any
+// range of rows. Ranges may be copied on different threads at once as long as they do not overlap;
+// source and destination must stay as they are until the last range is written.
+class ImageCopy {
+public:
+    // Checks the source against the destination and sets the copy up; an empty destination is
+    // allocated planar with the source's size first. Nothing of the destination is written here; on
+    // an error, copyRows does nothing.
+    Korvane::ErrorValue prepare(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst);
+    int rows() const { return mRows; }
+    // Rows firstRow .. firstRow + rowCount - 1, clipped to the image.
+    void copyRows(int firstRow, int rowCount) const;
+
+private:
+    enum class Layout { None, Interleaved, Planar };
+    Layout mLayout = Layout::None;
+    int mRows = 0;
+    int mWidth = 0;
+    // Interleaved: the source planes in output order and the destination's rows.
+    const Orvik::matrix<unsigned short>* mPlanes[3] = {nullptr, nullptr, nullptr};
+    unsigned short* mBase = nullptr;
+    std::ptrdiff_t mRowSamples = 0;
+    // Planar: the source planes and the destination channels, mCopied of them.
+    int mCopied = 0;
+    unsigned short* mChannel[3] = {nullptr, nullptr, nullptr};
+    std::ptrdiff_t mChannelRowSamples[3] = {0, 0, 0};
+    InterleaveRowKernel mInterleave = nullptr;
+    CopyRowKernel mCopy = nullptr;
 };
 
 // With stripes, the rows are copied on their threads; without, on the calling thread.

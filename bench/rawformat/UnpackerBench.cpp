@@ -3,6 +3,7 @@
 // writes 2, so a memory-bound unpack can match memcpy. Arguments: width, height, threads (0 = all cores).
 
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -87,6 +88,25 @@ void BM_Unpack(benchmark::State& state)
     state.SetLabel(KorvanePrivate::bestUnpack12BitKernelName());
 }
 
+// As a decoder meets it: the pool's workers have slept since the last frame (the host was away
+// for idle_us), so the run starts with threads that still have to wake up.
+void BM_UnpackAfterIdle(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    Frame f(width, height);
+    KorvanePrivate::Unpacker unpacker;
+    setThreads(unpacker, threadsOf(state));
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::microseconds(state.range(3)));
+        const auto t0 = std::chrono::steady_clock::now();
+        if (unpacker.unpack(f.packed.data(), f.out.data(), width, height).isError()) state.SkipWithError("unpack");
+        benchmark::ClobberMemory();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * f.pixels * 2);
+    state.counters["threads"] = threadsOf(state);
+}
+
 template <int Kernel>
 void BM_UnpackKernelOneThread(benchmark::State& state)
 {
@@ -123,6 +143,13 @@ void frameSizesOneThread(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Memcpy16BitOutput)->Apply(frameSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Unpack)->Apply(frameSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UnpackAfterIdle)
+    ->ArgNames({"w", "h", "threads", "idle_us"})
+    ->Args({2880, 1620, 1, 2000})
+    ->Args({2880, 1620, 0, 2000})
+    ->Args({4448, 3096, 0, 2000})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 BENCHMARK_TEMPLATE(BM_UnpackKernelOneThread, 0)->Name("BM_UnpackScalar")->Apply(frameSizesOneThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_UnpackKernelOneThread, 1)->Name("BM_UnpackSsse3")->Apply(frameSizesOneThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_UnpackKernelOneThread, 2)->Name("BM_UnpackAvx2")->Apply(frameSizesOneThread)->Unit(benchmark::kMicrosecond);

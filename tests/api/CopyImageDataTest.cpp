@@ -114,6 +114,33 @@ TEST(CopyImageData, StripedCopyEqualsTheSingleThreadedOne) {
     }
 }
 
+// The row work can be done range by range (as a caller that owns the threads does it): ranges in any
+// order, reaching past the image at either end, add up to the whole copy; nothing before prepare
+// succeeded is written.
+TEST(CopyImageData, RowRangesAddUpToTheWholeCopy) {
+    const Orvik::img<unsigned short> src = makeImage(3, 37, 21);
+    for (const char* order : {"planar", "RGB", "BGR"}) {
+        std::vector<unsigned short> whole(21 * 37 * 3, 1), ranges(21 * 37 * 3, 1);
+        Korvane::RgbImageData a, b;
+        if (order[0] == 'p') {
+            ASSERT_FALSE(a.map(whole.data(), whole.data() + 777, whole.data() + 1554, 777, 37, 21, 0).isError());
+            ASSERT_FALSE(b.map(ranges.data(), ranges.data() + 777, ranges.data() + 1554, 777, 37, 21, 0).isError());
+        } else {
+            ASSERT_FALSE(a.map(whole.data(), whole.size(), 37, 21, order, 0).isError());
+            ASSERT_FALSE(b.map(ranges.data(), ranges.size(), 37, 21, order, 0).isError());
+        }
+        ASSERT_FALSE(copyImageData(src, a).isError());
+        KorvanePrivate::ImageCopy copy;
+        copy.copyRows(0, 37);
+        ASSERT_FALSE(copy.prepare(src, b).isError());
+        EXPECT_EQ(copy.rows(), 37);
+        copy.copyRows(30, 100);
+        copy.copyRows(-5, 10);
+        copy.copyRows(5, 25);
+        EXPECT_EQ(whole, ranges) << order;
+    }
+}
+
 // Destinations whose strides describe another layout than the copy writes are refused before any
 // sample is written: an RGBA buffer (the alpha samples would be overwritten and most samples land
 // on the wrong element), planar channels with gaps between samples, rows closer than a row's
