@@ -74,6 +74,29 @@ void BM_CurveTable16(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kCols * 3 * 2);
 }
 
+// One band of 16 rows of the picture-like frame again and again on one thread, so that the rows stay
+// in the second-level cache (as when a chain of nodes runs stripe by stripe): the kernel's own cost.
+// range(0): the table's index shift (0 for the full-depth table, 4 for a 12-bit one).
+void BM_CurveTable16Band(benchmark::State& state) {
+    GammaCurveV3Generator g;
+    g.setColorSpace("ITU709", 65535);
+    g.generate();
+    const unsigned short* table = g.getLut()->channel(0);
+    const unsigned shift = static_cast<unsigned>(state.range(0));
+    // Into a second image: in place, the table applied a hundred times would drive the samples
+    // toward its fixed points.
+    const Orvik::img<unsigned short> im = frame(false);
+    Orvik::img<unsigned short> out(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    const int bandRows = 16;
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) curves::applyCurveTable(im, out, table, shift, first, first + bandRows);
+        benchmark::ClobberMemory();
+        first = (first + bandRows * 7) % (kRows - bandRows);
+    }
+    state.SetItemsProcessed(state.iterations() * 100 * int64_t(bandRows) * kCols * 3);
+}
+
 void BM_Memcpy16(benchmark::State& state) {
     Orvik::img<unsigned short> src = frame();
     Orvik::img<unsigned short> dst(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
@@ -97,6 +120,7 @@ BENCHMARK(BM_CurveTable16)
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_CurveTable16Band)->ArgName("shift")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef KORVANE_HAVE_OPENCV

@@ -1,24 +1,25 @@
 #include "plugins/curves/nodes/CurveLutKernel.h"
 
+#include <cstring>
+
 namespace curves {
 
 namespace {
 
-// Four samples are read before four are stored: the loads of a group do not wait for its stores,
-// and in place every sample is read before it is overwritten.
+// Eight samples are read, then their eight entries, and the eight results are stored at once: the
+// loads of a group do not wait for its stores, and in place every sample is read before it is
+// overwritten. The compiler builds the group's 16-byte store from the entries in registers, which
+// takes fewer instructions per sample than a store (or a shift and an or) per entry.
 template <bool Shifted>
 void applyRow(const std::uint16_t* src, std::uint16_t* dst, int cols, const std::uint16_t* table, unsigned shift) {
+    constexpr int kGroup = 8;
     int c = 0;
-    for (; c + 4 <= cols; c += 4) {
-        const unsigned s0 = src[c], s1 = src[c + 1], s2 = src[c + 2], s3 = src[c + 3];
-        const std::uint16_t d0 = table[Shifted ? s0 >> shift : s0];
-        const std::uint16_t d1 = table[Shifted ? s1 >> shift : s1];
-        const std::uint16_t d2 = table[Shifted ? s2 >> shift : s2];
-        const std::uint16_t d3 = table[Shifted ? s3 >> shift : s3];
-        dst[c] = d0;
-        dst[c + 1] = d1;
-        dst[c + 2] = d2;
-        dst[c + 3] = d3;
+    for (; c + kGroup <= cols; c += kGroup) {
+        unsigned s[kGroup];
+        for (int i = 0; i < kGroup; ++i) s[i] = Shifted ? unsigned(src[c + i]) >> shift : src[c + i];
+        std::uint16_t d[kGroup];
+        for (int i = 0; i < kGroup; ++i) d[i] = table[s[i]];
+        std::memcpy(dst + c, d, sizeof d);
     }
     for (; c < cols; ++c) dst[c] = table[Shifted ? unsigned(src[c]) >> shift : src[c]];
 }

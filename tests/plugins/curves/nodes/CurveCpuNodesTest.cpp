@@ -90,13 +90,14 @@ TEST(CurveCpuNode, LutBitDepthSelectsTheTopBitsOfTheSample) {
     g.setParameters(cevraV1Preset, 400.0, 1.0, cevraV1Preset.extra1, cevraV1Preset.extra2, 65535, 65536);
     g.generate();
     const std::vector<uint16_t> table = curvetest::entries(*g.getLut());
-    const std::vector<std::vector<uint16_t>> samples = {{65535, 4, 40000, 1}};
+    // Eleven samples: a group of eight through the kernel's grouped loop, three through its tail.
+    const std::vector<std::vector<uint16_t>> samples = {{65535, 4, 40000, 1, 3, 65532, 16383, 16384, 0, 4095, 61440}};
     for (const int depth : {16, 14, 12, 1}) {
         SCOPED_TRACE(depth);
         Camera2VideoCurveCpuNode node(ElementIdHashedString("Camera2VideoCurve", "c"), colourtest::engineAlignment(),
                                       colourtest::heap());
         EXPECT_TRUE(node.receiveMsg(NodeMessage("lutBitDepth", boost::any(depth))).isDataChanged() || depth == 16);
-        const Orvik::img<unsigned short> out = run(node, colourtest::makeImage(1, 4, samples));
+        const Orvik::img<unsigned short> out = run(node, colourtest::makeImage(1, 11, samples));
         std::vector<uint16_t> expected;
         for (const uint16_t s : samples[0]) expected.push_back(table[s >> (16 - depth)]);
         EXPECT_EQ(planeSamples(out, 0), expected);
