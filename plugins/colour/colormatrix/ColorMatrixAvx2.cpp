@@ -108,15 +108,17 @@ __attribute__((target("avx2"))) inline int matrixRow(const MatrixRow& row, int w
     const Coefficients k = broadcast(matrix);
     const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
     const __m256d bias = _mm256_set1_pd(offset + 0.5);
+    // The row pointers in locals: read through the row, they would be read again after every store.
+    const unsigned short* const ins[3] = {row.r, row.g, row.b};
+    unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
         __m256d r0, r1, g0, g1, b0, b1;
-        load8(row.r + c, offset32, r0, r1);
-        load8(row.g + c, offset32, g0, g1);
-        load8(row.b + c, offset32, b0, b1);
-        unsigned short* outs[3] = {row.outR + c, row.outG + c, row.outB + c};
+        load8(ins[0] + c, offset32, r0, r1);
+        load8(ins[1] + c, offset32, g0, g1);
+        load8(ins[2] + c, offset32, b0, b1);
         for (int ch = 0; ch < 3; ++ch)
-            store8<bounded>(outs[ch], _mm256_add_pd(product(k.m[ch], r0, g0, b0), bias),
+            store8<bounded>(outs[ch] + c, _mm256_add_pd(product(k.m[ch], r0, g0, b0), bias),
                             _mm256_add_pd(product(k.m[ch], r1, g1, b1), bias));
     }
     return n;
@@ -197,15 +199,16 @@ __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a
 // precision, from the exact integer differences. Q is an integer below 2^35 that the scalar loop
 // holds exactly; the float sum of the three non-negative terms lies within a factor (1 - 2^-24)^3 of
 // it, so Q <= Qf (1 + 4 * 2^-24).
-__attribute__((target("avx2"))) inline bool allSumsAtMost(__m256i r, __m256i g, __m256i b, __m256 limit) {
+// Returns a bit per pixel (bit i for column i of the eight), set where Qf exceeds limit.
+__attribute__((target("avx2"))) inline int sumsAbove(__m256i r, __m256i g, __m256i b, __m256 limit) {
     const __m256 rg = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, g));
     const __m256 bg = _mm256_cvtepi32_ps(_mm256_sub_epi32(b, g));
     const __m256 rb = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, b));
     const __m256 q = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rg, rg), _mm256_mul_ps(bg, bg)), _mm256_mul_ps(rb, rb));
-    return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ)) == 0;
+    return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ));
 }
 
-// The largest float F for which a float sum of squares Qf <= F (allSumsAtMost) guarantees s <= low
+// The largest float F for which a float sum of squares Qf <= F (sumsAbove) guarantees s <= low
 // for the scalar loop's saturation s = fl(Q k), k = 1 / (2 * 65535^2) as a double: from
 // Q <= Qf (1 + 4 * 2^-24) and F <= (low / k) (1 - 2^-21) (both roundings included) follows
 // Q k (1 + 2^-53) <= low, so s <= low and the pixel's weight is 0. -1 for a low threshold below 0
@@ -234,25 +237,29 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
                                  _mm256_set1_pd(high - low), _mm256_set1_pd(negativeGain),
                                  _mm256_set1_pd(1.1641887462193043e-10)};
     const __m256 limit = _mm256_set1_ps(squareSumLimit(low));
-    unsigned short* outs[3] = {row.outR, row.outG, row.outB};
+    // The row pointers in locals: read through the row, they would be read again after every store.
+    const unsigned short* const ins[3] = {row.r, row.g, row.b};
+    unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
-        const __m256i r = loadDifferences(row.r + c, offset32);
-        const __m256i g = loadDifferences(row.g + c, offset32);
-        const __m256i b = loadDifferences(row.b + c, offset32);
+        const __m256i r = loadDifferences(ins[0] + c, offset32);
+        const __m256i g = loadDifferences(ins[1] + c, offset32);
+        const __m256i b = loadDifferences(ins[2] + c, offset32);
         __m256d v0[3], v1[3], x0[3], x1[3];
         toDoubles(r, v0[0], v1[0]);
         toDoubles(g, v0[1], v1[1]);
         toDoubles(b, v0[2], v1[2]);
-        // Most pixels are far below the low threshold: the single-precision test settles eight of
-        // them at once, and only where it cannot the saturation is computed as the scalar loop does.
-        if (allSumsAtMost(r, g, b, limit)) {
+        // Most pixels are far below the low threshold: the single-precision test settles them four
+        // at a time, and only where it cannot the saturation is computed as the scalar loop does.
+        const int above = sumsAbove(r, g, b, limit);
+        if ((above & 0x0F) == 0)
             matrixFour<scaleNegatives>(a, k, v0, x0);
-            matrixFour<scaleNegatives>(a, k, v1, x1);
-        } else {
+        else
             blendFour<scaleNegatives>(a, k, v0, x0);
+        if ((above & 0xF0) == 0)
+            matrixFour<scaleNegatives>(a, k, v1, x1);
+        else
             blendFour<scaleNegatives>(a, k, v1, x1);
-        }
         for (int ch = 0; ch < 3; ++ch)
             store8<bounded>(outs[ch] + c, x0[ch], x1[ch]);
     }
