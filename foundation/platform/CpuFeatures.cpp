@@ -16,6 +16,8 @@ CpuFeatures askProcessor() {
     f.ssse3 = __builtin_cpu_supports("ssse3");
     f.sse41 = __builtin_cpu_supports("sse4.1");
     f.avx2 = __builtin_cpu_supports("avx2");
+    // The compiler's check also asks the operating system whether it saves the 512-bit state.
+    f.avx512bw = f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
     return f;
 }

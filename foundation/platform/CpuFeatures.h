@@ -12,6 +12,9 @@ struct CpuFeatures {
     bool ssse3 = false;
     bool sse41 = false;
     bool avx2 = false;
+    // AVX-512 foundation and byte/word instructions, with the operating system saving the 512-bit
+    // registers.
+    bool avx512bw = false;
 };
 
 // The environment variable that turns every SIMD form off.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "plugins/scaling/TapSums.h"
@@ -119,9 +120,8 @@ inline uint16_t borderSample(const uint16_t* x, int L, int s, const int* w)
 // shorter than the filter. The interior runs phase by phase: all outputs of one phase use one kernel
 // row, kept in registers, and lie X source samples apart.
 template <int N, bool Limit, typename Acc>
-void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                    int X, int Y, int r0, int r1, TapSums::Isa isa)
-{
+void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel, int X,
+                    int Y, int r0, int r1, TapSums::Isa isa, const TapSums::PositionPicker* prebuilt) {
     constexpr int H = N / 2;
     const long long L = in.cols();
     const int outCols = out.cols();
@@ -146,7 +146,9 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                 for (int p = 0; p < Y; ++p) rows[p] = kernel.getRow(p);
             // The limited interior outputs, sums and limiter in one go (X:Y other than 3:2 and 1:1).
             const bool gathered = Limit && !pairs && !(X == 1 && Y == 1);
-            const TapSums::PositionPicker limited(X, Y, gathered ? isa : TapSums::Isa::Scalar, rows, N, 12);
+            std::unique_ptr<TapSums::PositionPicker> own;
+            if (gathered && !prebuilt) own = std::make_unique<TapSums::PositionPicker>(X, Y, isa, rows, N, 12);
+            const TapSums::PositionPicker* limited = prebuilt ? prebuilt : own.get();
             for (int r = r0; r < r1; ++r) {
                 const uint16_t* x = in.row(r);
                 uint16_t* o = out.row(r);
@@ -175,7 +177,7 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                     for (int j = 0; j < j1; ++j)
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                     kernel.getRow(j % Y));
-                    if (j1 < j2) limited.limitedWindows(o + j1, x, static_cast<int>(L), j1, j2 - j1);
+                    if (j1 < j2) limited->limitedWindows(o + j1, x, static_cast<int>(L), j1, j2 - j1);
                     for (int j = std::max(j1, j2); j < outCols; ++j)
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), static_cast<int>(source(j)),
                                                     kernel.getRow(j % Y));
@@ -280,9 +282,9 @@ void horizontalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t
                       const FilterKernel& kernel, const DownSamplePassParams& p, int r0, int r1)
 {
     if (p.filterSize == 7)
-        horizontalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1, p.isa);
+        horizontalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1, p.isa, p.picker);
     else
-        horizontalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1, p.isa);
+        horizontalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, r0, r1, p.isa, p.picker);
 }
 
 }  // namespace

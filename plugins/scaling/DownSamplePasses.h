@@ -27,6 +27,9 @@ struct DownSamplePassParams {
     int filterSize = 7;
     int maxIterations = 100;
     TapSums::Isa isa = TapSums::bestIsa();
+    // A picker of the kernel set's rows (filter size taps, shift 12, form isa) that the horizontal
+    // limiter uses instead of building its own; the kernel set must not change while it is in use.
+    const TapSums::PositionPicker* picker = nullptr;
 };
 
 // The overshoot limiter on a filtered value r (0 .. 65535) of a window of numTaps (7 or 9) samples:

@@ -1,6 +1,7 @@
 #include "plugins/scaling/DownSampleXtoY.h"
 
 #include <algorithm>
+#include <new>
 
 namespace downsample_detail {
 
@@ -17,8 +18,32 @@ ErrorValue checkPlane(const Image16* input, const Image16* output, int index)
 
 }  // namespace
 
+std::unique_ptr<Orvik::matrix<unsigned short>> BandPool::take(int rows, int cols) {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (size_t i = 0; i < mFree.size(); ++i) {
+            if (mFree[i]->cols() == cols && mFree[i]->rows() >= rows) {
+                std::unique_ptr<Orvik::matrix<unsigned short>> band = std::move(mFree[i]);
+                mFree.erase(mFree.begin() + static_cast<std::ptrdiff_t>(i));
+                return band;
+            }
+        }
+        // A band of another size is of no further use once the frames changed size.
+        mFree.clear();
+    }
+    return std::make_unique<Orvik::matrix<unsigned short>>(rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
+                                                           Vexa::Memory::StandardMemAllocator());
+}
+
+void BandPool::giveBack(std::unique_ptr<Orvik::matrix<unsigned short>> band) {
+    if (!band) return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFree.push_back(std::move(band));
+}
+
 ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::matrix<unsigned short>& in,
-                            const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count) {
+                            const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count,
+                            BandPool* bands) {
     if (count <= 0 || in.rows() <= 0) return ErrorValue();
     const int L = in.rows();
     const int outCols = out.cols();
@@ -34,9 +59,16 @@ ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::mat
         verticalPassInputRows(L, params, f, std::min(kChunkRows, first + count - f), firstIn, lastIn);
         capacity = std::max(capacity, lastIn - firstIn + 1);
     }
+    BandPool own;
+    BandPool& pool = bands ? *bands : own;
     try {
-        Orvik::matrix<unsigned short> band(capacity, outCols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
-                                           Vexa::Memory::StandardMemAllocator());
+        // Given back on every way out, so that the next run finds it.
+        struct Lease {
+            BandPool& pool;
+            std::unique_ptr<Orvik::matrix<unsigned short>> band;
+            ~Lease() { pool.giveBack(std::move(band)); }
+        } lease{pool, pool.take(capacity, outCols)};
+        Orvik::matrix<unsigned short>& band = *lease.band;
         // The band holds the filtered input rows bandFirst .. bandFirst + held - 1 from its top.
         int bandFirst = 0;
         int held = 0;
@@ -76,7 +108,7 @@ ErrorValue BothPlanesProcessor::processPlane(int index)
     ErrorValue err = checkPlane(mInput, mOutput, index);
     if (err.isError()) return err;
     Orvik::matrix<unsigned short>& out = (*mOutput)[index];
-    return bandedBothPasses(out, (*mInput)[index], mOwner->getFilterKernel(), mParams, 0, out.rows());
+    return bandedBothPasses(out, (*mInput)[index], mOwner->getFilterKernel(), mParams, 0, out.rows(), &mBands);
 }
 
 ErrorValue PassPlanesProcessor::processPlane(int index)
@@ -113,7 +145,7 @@ ErrorValue PassStripesProcessor::bothPasses(int first, int count)
     if (count <= 0) return ErrorValue();
     const FilterKernel& kernel = mOwner->getFilterKernel();
     for (int i = 0; i < mInput->numPlanes(); ++i) {
-        ErrorValue err = bandedBothPasses((*mOutput)[i], (*mInput)[i], kernel, mParams, first, count);
+        ErrorValue err = bandedBothPasses((*mOutput)[i], (*mInput)[i], kernel, mParams, first, count, &mBands);
         if (err.isError()) return err;
     }
     return ErrorValue();
@@ -151,6 +183,7 @@ ErrorValue DownSampleXtoY<T, X, Y>::init(int sharpness, int filterSize)
     if (clamped == mSharpness && filterSize == mFilterSize && !this->mFilterKernel.isEmpty()) return ErrorValue();
     mSharpness = clamped;
     mFilterSize = filterSize;
+    mPickerStale = true;
     this->mFilterKernel.setIterationLimits(mMaxIterations, -1);
     if (!this->mFilterKernel.build(mFilterSize, X, Y, mSharpness, mKernelShape))
         return ErrorValue("cannot build the %d:%d filter kernel of %d taps", X, Y, mFilterSize);
@@ -243,7 +276,25 @@ DownSamplePassParams DownSampleXtoY<T, X, Y>::passParams() const
     p.filterSize = mFilterSize;
     p.maxIterations = mMaxIterations;
     p.isa = mIsa;
+    p.picker = mPicker.get();
     return p;
+}
+
+template <typename T, int X, int Y>
+void DownSampleXtoY<T, X, Y>::updatePicker() {
+    if (!mPickerStale && mPickerIsa == mIsa) return;
+    mPicker.reset();
+    mPickerRows.clear();
+    mPickerStale = false;
+    mPickerIsa = mIsa;
+    // 1:1 and 3:2 limit through their own forms; a kernel set that does not fit the passes is refused
+    // by them before any picker is asked.
+    const FilterKernel& kernel = this->mFilterKernel;
+    if ((X == 1 && Y == 1) || (X == 3 && Y == 2) || mIsa == TapSums::Isa::Scalar || kernel.getNumPhases() != Y ||
+        kernel.getNumTaps() != mFilterSize || (mFilterSize != 7 && mFilterSize != 9))
+        return;
+    for (int p = 0; p < Y; ++p) mPickerRows.push_back(kernel.getRow(p));
+    mPicker = std::make_unique<TapSums::PositionPicker>(X, Y, mIsa, mPickerRows.data(), mFilterSize, 12);
 }
 
 template <typename T, int X, int Y>
@@ -312,6 +363,13 @@ ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img
     mSharpnessLimit = sharpnessLimit;
     ErrorValue result = init(sharpness, filterSize);
     if (result.isError()) return result;
+    try {
+        updatePicker();
+    } catch (const std::bad_alloc&) {
+        // The passes build a picker of their own when there is none.
+        mPicker.reset();
+        mPickerStale = true;
+    }
     if (direction != DownSampleXtoYBase<T>::kBoth && direction != DownSampleXtoYBase<T>::kHorizontal &&
         direction != DownSampleXtoYBase<T>::kVertical)
         return result;

@@ -4,8 +4,11 @@
 // passes that the nested processors run on the calling thread or split over threads by planes or by
 // stripes. An output line of an n-sample input line has (n Y) / X samples.
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/ErrorValue.h"
 #include "foundation/MemoryManager.h"
@@ -47,13 +50,28 @@ namespace downsample_detail {
 
 using Image16 = Orvik::img<unsigned short>;
 
+// Band buffers kept from run to run: a plane or stripe takes one, fills it and gives it back, so that
+// frames of one size allocate none after the first. Taken and given back from the worker threads.
+class BandPool {
+public:
+    // A band of exactly cols columns and at least rows rows.
+    std::unique_ptr<Orvik::matrix<unsigned short>> take(int rows, int cols);
+    void giveBack(std::unique_ptr<Orvik::matrix<unsigned short>> band);
+
+private:
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<Orvik::matrix<unsigned short>>> mFree;
+};
+
 // Output rows [first, first + count) of one plane by both passes: the horizontal pass of the input
 // rows they read into a cache-sized band, then the vertical pass from the band, chunk by chunk. The
 // same samples as the horizontal pass of the whole plane followed by the vertical pass, without a
 // temporary image of the whole plane. Each input row is read once, before any output row at or below
-// it is written, so out may share in's memory when one call covers all rows.
+// it is written, so out may share in's memory when one call covers all rows. The band comes from
+// bands (a band of its own when null).
 ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::matrix<unsigned short>& in,
-                            const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count);
+                            const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count,
+                            BandPool* bands = nullptr);
 
 // Both passes of plane i, from the source into the destination (bandedBothPasses over all rows).
 class BothPlanesProcessor : public PlanesParallelProcessor {
@@ -71,6 +89,7 @@ private:
     const Image16* mInput = nullptr;
     Image16* mOutput = nullptr;
     DownSamplePassParams mParams;
+    BandPool mBands;
 };
 
 // One pass (vertical or horizontal) of plane i.
@@ -123,6 +142,7 @@ private:
     const Image16* mInput = nullptr;
     Image16* mOutput = nullptr;
     DownSamplePassParams mParams;
+    BandPool mBands;
 };
 
 }  // namespace downsample_detail
@@ -216,6 +236,8 @@ private:
     // Plane by plane on this thread, or one plane per thread when there are more than two threads
     // and the processor's threads match the planes one to one. Throws the first error.
     void runPlanes(PlanesParallelProcessor& processor, int numPlanes);
+    // The horizontal limiter's picker for the current kernel set and form, built when either changed.
+    void updatePicker();
 
     int mSharpness;
     int mSharpnessLimit;
@@ -234,6 +256,12 @@ private:
     bool mUsePlanes;
     std::string mThreadGroupId;
     TapSums::Isa mIsa;
+    // The picker of the polyphase horizontal limiter (none for 1:1 and 3:2, whose passes take other
+    // forms), with the kernel rows it reads; mPickerStale after a kernel rebuild.
+    std::vector<const int*> mPickerRows;
+    std::unique_ptr<TapSums::PositionPicker> mPicker;
+    TapSums::Isa mPickerIsa = TapSums::Isa::Scalar;
+    bool mPickerStale = true;
 };
 
 #define KORVANE_DOWNSAMPLE_RATIOS(M) \

@@ -14,6 +14,7 @@ namespace {
 Isa detectIsa()
 {
     const Vexa::Platform::CpuFeatures& cpu = Vexa::Platform::cpuFeatures();
+    if (cpu.avx512bw) return Isa::Avx512;
     if (cpu.avx2) return Isa::Avx2;
     if (cpu.sse41) return Isa::Sse41;
     return Isa::Scalar;
@@ -90,7 +91,7 @@ void weightedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int 
     const Isa isa = usableIsa(wanted);
     if (isa == Isa::Scalar || !simdExact(w, n)) {
         weightedRowsScalar(out, rows, w, n, shift, count);
-    } else if (isa == Isa::Avx2) {
+    } else if (isa >= Isa::Avx2) {
         weightedRowsAvx2(out, rows, w, n, shift, count);
     } else {
         weightedRowsSse41(out, rows, w, n, shift, count);
@@ -204,7 +205,7 @@ void polyphaseWindows(uint16_t* out, const uint16_t* x, int j0, int j1, int X, i
     const Isa form = usableIsa(isa);
     bool exact = form != Isa::Scalar;
     for (int p = 0; p < Y && exact; ++p) exact = simdExact(rows[p], n);
-    if (exact && form == Isa::Avx2)
+    if (exact && form >= Isa::Avx2)
         polyphaseWindowsAvx2(out, x, j0, j1, X, Y, rows, n, h, shift);
     else if (exact)
         polyphaseWindowsSse41(out, x, j0, j1, X, Y, rows, n, h, shift);
@@ -266,7 +267,10 @@ void limitSamplesScalar(uint16_t* out, const uint16_t* r, const uint16_t* mn, co
 
 void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa)
 {
-    if (usableIsa(isa) == Isa::Avx2 && simdExact(w, n) && n < kMaxTaps)
+    const Isa form = usableIsa(isa);
+    if (form == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps)
+        limitedRowsAvx512(out, rows, w, n, shift, count);
+    else if (form == Isa::Avx2 && simdExact(w, n) && n < kMaxTaps)
         limitedRowsAvx2(out, rows, w, n, shift, count);
     else
         limitedRowsScalar(out, rows, w, n, shift, count);
@@ -274,7 +278,7 @@ void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n
 
 void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count, Isa isa)
 {
-    if (usableIsa(isa) == Isa::Avx2 && n < kMaxTaps)
+    if (usableIsa(isa) >= Isa::Avx2 && n < kMaxTaps)
         windowStatsAvx2(mn, mx, g, x, n, count);
     else
         windowStatsScalar(mn, mx, g, x, n, count);
@@ -283,7 +287,10 @@ void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int
 void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                   int count, Isa isa)
 {
-    if (usableIsa(isa) == Isa::Avx2)
+    const Isa form = usableIsa(isa);
+    if (form == Isa::Avx512)
+        limitSamplesAvx512(out, r, mn, mx, g, count);
+    else if (form == Isa::Avx2)
         limitSamplesAvx2(out, r, mn, mx, g, count);
     else
         limitSamplesScalar(out, r, mn, mx, g, count);
@@ -294,10 +301,9 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa, const int* const* rows, in
       mY(Y),
       mN(n),
       mShift(shift),
-      mShuffle(usableIsa(isa) == Isa::Avx2 && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases && n >= 1 &&
+      mShuffle(usableIsa(isa) >= Isa::Avx2 && X >= 1 && Y >= 1 && X <= 2 * Y && Y <= kMaxPhases && n >= 1 &&
                n < kMaxTaps && (n & 1) != 0),
-      mRows(rows)
-{
+      mRows(rows) {
     for (int r = 0; r < Y && mShuffle; ++r) mShuffle = simdExact(rows[r], n);
     if (!mShuffle) return;
     mPairs.assign(static_cast<size_t>(Y) * kMaxPairs * 16, 0);
@@ -336,6 +342,37 @@ PositionPicker::PositionPicker(int X, int Y, Isa isa, const int* const* rows, in
             }
         }
     }
+    // The AVX-512 form reads the windows of 32 outputs from the 64 samples after the first one's start.
+    constexpr int kWideBlock = 32;
+    mWide = usableIsa(isa) == Isa::Avx512;
+    for (int r = 0; r < Y && mWide; ++r) {
+        const long long base = static_cast<long long>(r) * X / Y;
+        mWide = static_cast<long long>(r + kWideBlock - 1) * X / Y - base + n <= 64;
+    }
+    if (!mWide) return;
+    mWideStarts.assign(static_cast<size_t>(Y) * kWideBlock, 0);
+    mWideAdvance.assign(static_cast<size_t>(Y), 0);
+    mWideNext.assign(static_cast<size_t>(Y), 0);
+    mWidePairs.assign(static_cast<size_t>(Y) * pairs * 2 * 16, 0);
+    mWideBias.assign(static_cast<size_t>(Y) * 2 * 16, 0);
+    for (int r = 0; r < Y; ++r) {
+        const long long base = static_cast<long long>(r) * X / Y;
+        for (int i = 0; i < kWideBlock; ++i)
+            mWideStarts[static_cast<size_t>(r * kWideBlock + i)] =
+                static_cast<int16_t>(static_cast<long long>(r + i) * X / Y - base);
+        mWideAdvance[static_cast<size_t>(r)] =
+            static_cast<int32_t>(static_cast<long long>(r + kWideBlock) * X / Y - base);
+        mWideNext[static_cast<size_t>(r)] = (r + kWideBlock) % Y;
+        for (int half = 0; half < 2; ++half) {
+            for (int lane = 0; lane < 16; ++lane) {
+                const int i = (lane / 4) * 8 + 4 * half + lane % 4;
+                const int phase = (r + i) % Y;
+                for (int p = 0; p < pairs; ++p)
+                    mWidePairs[static_cast<size_t>(((r * pairs + p) * 2 + half) * 16 + lane)] = phasePairs[phase][p];
+                mWideBias[static_cast<size_t>((2 * r + half) * 16 + lane)] = phaseBias[phase];
+            }
+        }
+    }
 }
 
 void PositionPicker::limitedWindowsScalar(uint16_t* out, const uint16_t* x, int X, int Y, const int* const* rows,
@@ -354,11 +391,19 @@ void PositionPicker::limitedWindowsScalar(uint16_t* out, const uint16_t* x, int 
 void PositionPicker::limitedWindows(uint16_t* out, const uint16_t* x, int L, int j0, int count) const
 {
     int i = 0;
-    if (mShuffle) {
-        const detail::ShuffleTables tab{mMasks, mAdvance, mNext, mPairs.data(), mBias.data(), kMaxPairs};
+    if (mWide) {
+        const detail::WideTables tab{mWideStarts.data(), mWideAdvance.data(), mWideNext.data(), mWidePairs.data(),
+                                     mWideBias.data()};
         const int r = j0 % mY;
         const long long b = static_cast<long long>(j0) * mX / mY - mN / 2;
-        i = detail::limitedShuffledAvx2(out, x, L, tab, mN, mShift, r, b, count);
+        i = detail::limitedPermutedAvx512(out, x, L, tab, mN, mShift, r, b, count);
+    }
+    if (mShuffle && i < count) {
+        const detail::ShuffleTables tab{mMasks, mAdvance, mNext, mPairs.data(), mBias.data(), kMaxPairs};
+        const int j = j0 + i;
+        const int r = j % mY;
+        const long long b = static_cast<long long>(j) * mX / mY - mN / 2;
+        i += detail::limitedShuffledAvx2(out + i, x, L, tab, mN, mShift, r, b, count - i);
     }
     if (i < count) limitedWindowsScalar(out + i, x, mX, mY, mRows, mN, mShift, j0 + i, count - i);
 }

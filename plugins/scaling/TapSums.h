@@ -6,7 +6,7 @@
 // per output row with the clamped source rows; a horizontal pass runs the same sum over the phase
 // lines of a row (see pairs3to2).
 //
-// The scalar form is the definition. The SSE4.1 and AVX2 forms compute the same values bit for bit:
+// The scalar form is the definition. The SSE4.1, AVX2 and AVX-512 forms compute the same values bit for bit:
 // they take the samples as x - 32768 (signed 16 bits) into 16-bit multiply-adds of tap pairs and add
 // 32768 times the sum of the taps back, exact in 32 bits whenever simdExact(w, n) holds; callers take
 // the scalar form otherwise. Each call names the form it may use (the downsamplers hand on their own,
@@ -19,7 +19,9 @@
 
 namespace TapSums {
 
-enum class Isa { Scalar = 0, Sse41 = 1, Avx2 = 2 };
+// Avx512: AVX-512 F and BW (512-bit vectors); only the limiter forms have one, the other sums take
+// their AVX2 form under it.
+enum class Isa { Scalar = 0, Sse41 = 1, Avx2 = 2, Avx512 = 3 };
 
 // The best form this processor runs, Scalar while SIMD is turned off (foundation/platform/CpuFeatures.h).
 Isa bestIsa();
@@ -96,6 +98,7 @@ inline int limitedSample(int r, int mn, int mx, int g)
 // out must not overlap the rows.
 void limitedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa);
 
 // The statistics of the windows x[i] .. x[i + n - 1] for i in [0, count): minimum, maximum and edge
@@ -109,6 +112,8 @@ void limitSamplesScalar(uint16_t* out, const uint16_t* r, const uint16_t* mn, co
                         int count);
 void limitSamplesAvx2(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                       int count);
+void limitSamplesAvx512(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                        int count);
 void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                   int count, Isa isa);
 
@@ -121,7 +126,10 @@ void limitSamples(uint16_t* out, const uint16_t* r, const uint16_t* mn, const ui
 // at a time: it gathers each tap of their windows straight from the line with byte shuffles whose
 // masks depend only on the phase j mod Y, sums them against per-output tap pairs and takes the
 // statistics from the same vectors; masks and tap tables are built once per picker. Near the end
-// of the line, where its loads would pass x[L - 1], it leaves the outputs to the scalar form.
+// of the line, where its loads would pass x[L - 1], it leaves the outputs to the scalar form. The
+// AVX-512 form (every phase's 32 consecutive windows within 64 samples) takes 32 outputs at a time,
+// each tap of their windows picked from two 32-sample loads by one word permutation, and leaves the
+// rest to the AVX2 form.
 class PositionPicker {
 public:
     PositionPicker(int X, int Y, Isa isa, const int* const* rows, int n, int shift);
@@ -148,6 +156,17 @@ private:
     // Eight lanes for [r][p][half] at ((r kMaxPairs + p) 2 + half) 8, for [r][half] at (2 r + half) 8.
     std::vector<int32_t> mPairs;
     std::vector<int32_t> mBias;
+    // The AVX-512 tables, for the 32 outputs from phase r: the window start of output i relative to
+    // that of output 0 at [r][i]; the source advance and the phase of the next 32; in 32-bit lanes in
+    // the order of the 512-bit multiply-adds (output 8k + i at lane 4k + i of the low half, 8k + 4 + i
+    // of the high half, k the 128-bit lane, i < 4) the tap pairs at ((r (n / 2 + 1) + p) 2 + half) 16
+    // and 32768 times the tap sums at (2 r + half) 16.
+    bool mWide = false;
+    std::vector<int16_t> mWideStarts;
+    std::vector<int32_t> mWideAdvance;
+    std::vector<int32_t> mWideNext;
+    std::vector<int32_t> mWidePairs;
+    std::vector<int32_t> mWideBias;
 };
 
 }  // namespace TapSums

@@ -76,6 +76,20 @@ struct ShuffleTables {
 int limitedShuffledAvx2(uint16_t* out, const uint16_t* x, long long L, const ShuffleTables& tab, int n, int shift,
                         int r, long long b, int count);
 
+// The tables of a picker for limitedPermutedAvx512.
+struct WideTables {
+    const int16_t* starts;
+    const int32_t* advance;
+    const int32_t* next;
+    const int32_t* pairs;
+    const int32_t* bias;
+};
+
+// PositionPicker's AVX-512 form for n = 3, 5, 7 or 9 from phase r and window start b: the outputs it
+// has done (a multiple of 32; 0 for any other n or without AVX-512); the caller finishes the rest.
+int limitedPermutedAvx512(uint16_t* out, const uint16_t* x, long long L, const WideTables& tab, int n, int shift, int r,
+                          long long b, int count);
+
 }  // namespace detail
 
 }  // namespace TapSums

@@ -22,6 +22,7 @@ std::vector<TapSums::Isa> simdForms()
     std::vector<TapSums::Isa> forms;
     if (TapSums::bestIsa() >= TapSums::Isa::Sse41) forms.push_back(TapSums::Isa::Sse41);
     if (TapSums::bestIsa() >= TapSums::Isa::Avx2) forms.push_back(TapSums::Isa::Avx2);
+    if (TapSums::bestIsa() >= TapSums::Isa::Avx512) forms.push_back(TapSums::Isa::Avx512);
     return forms;
 }
 
@@ -174,6 +175,11 @@ TEST(TapSums, LimiterFormsAgreeBitForBit)
             TapSums::limitSamplesAvx2(got.data(), r.data(), mn.data(), mx.data(), g.data(), n);
             EXPECT_EQ(want, got) << "count " << n;
         }
+        if (TapSums::bestIsa() >= TapSums::Isa::Avx512) {
+            std::vector<uint16_t> wide(want.size(), 5);
+            TapSums::limitSamplesAvx512(wide.data(), r.data(), mn.data(), mx.data(), g.data(), n);
+            EXPECT_EQ(want, wide) << "count " << n;
+        }
         // In place, as the horizontal pass runs it.
         std::vector<uint16_t> inPlace(r);
         TapSums::limitSamples(inPlace.data(), inPlace.data(), mn.data(), mx.data(), g.data(), n, TapSums::bestIsa());
@@ -201,15 +207,23 @@ TEST(TapSums, LimiterFormsAgreeOnEveryOvershootOfAFewRanges)
     const int count = static_cast<int>(r.size());
     std::vector<uint16_t> want(r.size()), got(r.size());
     TapSums::limitSamplesScalar(want.data(), r.data(), mn.data(), mx.data(), g.data(), count);
-    TapSums::limitSamplesAvx2(got.data(), r.data(), mn.data(), mx.data(), g.data(), count);
-    for (int i = 0; i < count; ++i)
-        ASSERT_EQ(want[static_cast<size_t>(i)], got[static_cast<size_t>(i)])
-            << "r " << r[static_cast<size_t>(i)] << " g " << g[static_cast<size_t>(i)];
+    for (TapSums::Isa isa : simdForms()) {
+        if (isa == TapSums::Isa::Sse41) continue;
+        std::fill(got.begin(), got.end(), 0);
+        if (isa == TapSums::Isa::Avx2)
+            TapSums::limitSamplesAvx2(got.data(), r.data(), mn.data(), mx.data(), g.data(), count);
+        else
+            TapSums::limitSamplesAvx512(got.data(), r.data(), mn.data(), mx.data(), g.data(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(want[static_cast<size_t>(i)], got[static_cast<size_t>(i)])
+                << "r " << r[static_cast<size_t>(i)] << " g " << g[static_cast<size_t>(i)] << " isa "
+                << static_cast<int>(isa);
+    }
 }
 
 TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
 {
-    const int counts[] = {0, 1, 15, 16, 17, 33, 100};
+    const int counts[] = {0, 1, 15, 16, 17, 31, 32, 33, 65, 100};
     for (const std::vector<int>& w : kKernels) {
         const int n = static_cast<int>(w.size());
         if (n % 2 == 0) continue;
@@ -234,6 +248,11 @@ TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
                 EXPECT_EQ(mx, mx2) << "taps " << n << " count " << count;
                 EXPECT_EQ(g, g2) << "taps " << n << " count " << count;
             }
+            if (TapSums::bestIsa() >= TapSums::Isa::Avx512) {
+                std::vector<uint16_t> wide(want.size(), 7);
+                TapSums::limitedRowsAvx512(wide.data(), rows.data(), w.data(), n, 12, count);
+                EXPECT_EQ(want, wide) << "taps " << n << " count " << count;
+            }
             EXPECT_EQ(7, want[static_cast<size_t>(count)]);
             EXPECT_EQ(7, g[static_cast<size_t>(count)]);
         }
@@ -252,9 +271,9 @@ TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
     // Ratios up to 2:1 (the shuffled form's reach), starts across the phases, counts around the
     // sixteen-output blocks, and lines that end right after the last window, so that the last
     // blocks fall back to the scalar form. Each phase has taps of its own.
-    const int ratios[][2] = {{45, 32}, {4, 3}, {2, 1}, {1, 1}, {5, 4}};
+    const int ratios[][2] = {{45, 32}, {4, 3}, {2, 1}, {1, 1}, {5, 4}, {16, 9}, {9, 5}};
     const int starts[] = {0, 5, 31, 1000};
-    const int counts[] = {0, 1, 16, 17, 47, 200};
+    const int counts[] = {0, 1, 16, 17, 32, 47, 63, 64, 65, 200};
     std::mt19937 gen(17);
     for (const auto& ratio : ratios) {
         const int X = ratio[0];
@@ -267,7 +286,9 @@ TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
                 w[static_cast<size_t>(n / 2)] = 4096;
                 rows.push_back(w.data());
             }
-            const TapSums::PositionPicker picker(X, Y, TapSums::Isa::Avx2, rows.data(), n, 12);
+            // The widest form the processor has, and the AVX2 one under it.
+            const TapSums::PositionPicker picker(X, Y, TapSums::Isa::Avx512, rows.data(), n, 12);
+            const TapSums::PositionPicker narrow(X, Y, TapSums::Isa::Avx2, rows.data(), n, 12);
             for (int j0 : starts) {
                 for (int count : counts) {
                     const long long last = static_cast<long long>(j0 + std::max(count, 1) - 1) * X / Y;
@@ -280,6 +301,10 @@ TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
                                                                   12, j0, count);
                     picker.limitedWindows(got.data(), line.data(), L, j0, count);
                     EXPECT_EQ(want, got) << X << ":" << Y << " taps " << n << " from " << j0 << " count " << count;
+                    std::vector<uint16_t> narrowGot(want.size(), 7);
+                    narrow.limitedWindows(narrowGot.data(), line.data(), L, j0, count);
+                    EXPECT_EQ(want, narrowGot)
+                        << X << ":" << Y << " taps " << n << " from " << j0 << " count " << count << " (AVX2)";
                     // The scalar form is the pass's limiter (7 or 9 taps) on the plain sums at each
                     // output's window.
                     if (n != 7 && n != 9) continue;
@@ -411,11 +436,11 @@ TEST(TapSums, NineTapDownscalerIsBitIdenticalToItsScalarSums)
 
 TEST(TapSums, AFormIsNeverOneTheProcessorLacks)
 {
-    EXPECT_EQ(TapSums::bestIsa(), TapSums::usableIsa(TapSums::Isa::Avx2));
+    EXPECT_EQ(TapSums::bestIsa(), TapSums::usableIsa(TapSums::Isa::Avx512));
     EXPECT_EQ(TapSums::Isa::Scalar, TapSums::usableIsa(TapSums::Isa::Scalar));
     DownSampleXtoY<unsigned short, 3, 2> ds;
     EXPECT_EQ(TapSums::bestIsa(), ds.getIsa());
-    ds.setIsa(TapSums::Isa::Avx2);
+    ds.setIsa(TapSums::Isa::Avx512);
     EXPECT_EQ(TapSums::bestIsa(), ds.getIsa());
     // One downsampler's form is its own.
     DownScale3to2<unsigned short> nineTap{Vexa::Memory::StandardMemAllocator()};
@@ -429,6 +454,7 @@ TEST(TapSums, AFormIsNeverOneTheProcessorLacks)
 TEST(TapSums, BestFormIsTheWidestTheProcessorAllows) {
     const Vexa::Platform::CpuFeatures& cpu = Vexa::Platform::processorFeatures();
     const TapSums::Isa expected = Vexa::Platform::simdDisabled() ? TapSums::Isa::Scalar
+                                  : cpu.avx512bw                 ? TapSums::Isa::Avx512
                                   : cpu.avx2                     ? TapSums::Isa::Avx2
                                   : cpu.sse41                    ? TapSums::Isa::Sse41
                                                                  : TapSums::Isa::Scalar;

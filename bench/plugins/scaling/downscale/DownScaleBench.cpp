@@ -137,6 +137,36 @@ void BM_Limited1to1_4448_NineTaps_AllCores(benchmark::State& s)
 void BM_Limited1to1_2880_OneThreadScalar(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, false, true); }
 void BM_Limited1to1_2880_AllCores(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, true, false); }
 void BM_Limited1to1_2880_AllCoresScalar(benchmark::State& s) { limited<1, 1>(s, 2880, 1620, true, true); }
+// The node as the decoder's default graphs run it (nine taps, limiter on at limit 0): planes on one
+// thread, stripes on all cores, at 1:1.40 (45:32) and 1:1, on both frame sizes.
+template <int X, int Y>
+void asNode(benchmark::State& s, int cols, int rows, bool allThreads) {
+    fixedRatio<X, Y>(s, cols, rows, allThreads ? allCores() : 1, false, 0, 90, 0, 9, allThreads ? "stripes" : "planes");
+}
+void BM_Node45to32_2880_OneThread(benchmark::State& s) {
+    asNode<45, 32>(s, 2880, 1620, false);
+}
+void BM_Node45to32_2880_AllCores(benchmark::State& s) {
+    asNode<45, 32>(s, 2880, 1620, true);
+}
+void BM_Node1to1_2880_OneThread(benchmark::State& s) {
+    asNode<1, 1>(s, 2880, 1620, false);
+}
+void BM_Node1to1_2880_AllCores(benchmark::State& s) {
+    asNode<1, 1>(s, 2880, 1620, true);
+}
+void BM_Node45to32_4448_OneThread(benchmark::State& s) {
+    asNode<45, 32>(s, 4448, 3096, false);
+}
+void BM_Node45to32_4448_AllCores(benchmark::State& s) {
+    asNode<45, 32>(s, 4448, 3096, true);
+}
+void BM_Node1to1_4448_OneThread(benchmark::State& s) {
+    asNode<1, 1>(s, 4448, 3096, false);
+}
+void BM_Node1to1_4448_AllCores(benchmark::State& s) {
+    asNode<1, 1>(s, 4448, 3096, true);
+}
 void BM_NineTap3to2_2880_OneThread(benchmark::State& s) { nineTap(s, 1, false); }
 void BM_NineTap3to2_2880_OneThreadScalar(benchmark::State& s) { nineTap(s, 1, true); }
 // The planes strategy: one thread per plane.
@@ -187,6 +217,14 @@ void BM_CvLanczos45to32_4448_AllCores(benchmark::State& s)
 
 }  // namespace
 
+BENCHMARK(BM_Node45to32_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node45to32_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node1to1_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node1to1_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node1to1_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node1to1_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed3to2_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed3to2_2880_OneThreadScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fixed3to2_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,266 @@
+// The AVX-512 (F and BW) forms of the limiter sums; each equals its scalar twin in TapSums.cpp bit
+// for bit. They are the AVX2 forms of TapSumsAvx2.cpp on 32 samples at a time, with the lane
+// selections of the limiter done by mask registers.
+
+#include "plugins/scaling/TapSums.h"
+#include "plugins/scaling/TapSumsInternal.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <algorithm>
+
+#define KORVANE_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// GCC 12's AVX-512 intrinsics start some results from an undefined register and then warn about it
+// where they are inlined; nothing here reads an undefined lane.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace TapSums {
+
+namespace {
+
+// floor((m - 1) / 1023) for 32-bit lanes m in 1 .. 2^24 (as quotient1023 of the AVX2 form).
+KORVANE_AVX512 inline __m512i quotient1023(__m512i m) {
+    const __m512i t = _mm512_srli_epi32(_mm512_add_epi32(m, _mm512_srli_epi32(m, 10)), 10);
+    return _mm512_srli_epi32(_mm512_add_epi32(m, t), 10);
+}
+
+// limitedSample on 32 lanes, the arithmetic of limitAvx2: below the range a + floor(g d / 1023)
+// with d = mn - a, above it a - ceil(g d / 1023) with d = a - mx; d <= 8192 and g <= 1023.
+KORVANE_AVX512 inline __m512i limitAvx512(__m512i r, __m512i mn, __m512i mx, __m512i g) {
+    const __mmask32 low = _mm512_cmplt_epu16_mask(r, mn);
+    const __mmask32 high = _mm512_cmpgt_epu16_mask(r, mx);
+    // 7 mn / 8 = mn - ceil(mn / 8), 9 mx / 8 saturated at 65535 (r never exceeds that).
+    const __m512i one = _mm512_set1_epi16(1);
+    const __mmask32 exact8 = _mm512_testn_epi16_mask(mn, _mm512_set1_epi16(7));
+    const __m512i up8 = _mm512_add_epi16(_mm512_srli_epi16(mn, 3), one);
+    const __m512i ceil8 = _mm512_mask_sub_epi16(up8, exact8, up8, one);
+    const __m512i lowA = _mm512_max_epu16(r, _mm512_sub_epi16(mn, ceil8));
+    const __m512i highA = _mm512_min_epu16(r, _mm512_adds_epu16(mx, _mm512_srli_epi16(mx, 3)));
+    const __m512i a = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(r, high, highA), low, lowA);
+    const __m512i d = _mm512_mask_sub_epi16(_mm512_maskz_sub_epi16(low, mn, lowA), high, highA, mx);
+    const __m512i pl = _mm512_mullo_epi16(g, d);
+    const __m512i ph = _mm512_mulhi_epu16(g, d);
+    // Plus 1022 above the range (the ceiling), plus 1 for m.
+    const __m512i up = _mm512_mask_mov_epi16(one, high, _mm512_set1_epi16(1023));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i qlo = quotient1023(_mm512_add_epi32(_mm512_unpacklo_epi16(pl, ph), _mm512_unpacklo_epi16(up, zero)));
+    const __m512i qhi = quotient1023(_mm512_add_epi32(_mm512_unpackhi_epi16(pl, ph), _mm512_unpackhi_epi16(up, zero)));
+    const __m512i q = _mm512_packus_epi32(qlo, qhi);
+    return _mm512_mask_add_epi16(_mm512_sub_epi16(a, q), low, a, q);
+}
+
+// limitedBlock of the AVX2 form on 32 columns: taps t and n - 1 - t share one interleaved vector,
+// multiplied with their tap pair (wLo / wHi, the unpacked low / high halves) for the sum and with
+// (1, -1) for Lsum - Rsum; wLo[n / 2] / wHi[n / 2] pair the centre tap with a zero. The sums start
+// from biasLo / biasHi (32768 times the tap sums). n odd.
+template <int N>
+KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* v, const __m512i* wLo, const __m512i* wHi, __m512i biasLo,
+                                           __m512i biasHi, __m128i sh) {
+    constexpr int H = N / 2;
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    const __m512i plusMinus = _mm512_set1_epi32(static_cast<int32_t>(0xffff0001u));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i cap = _mm512_set1_epi32(1023);
+    __m512i mn = v[0];
+    __m512i mx = v[0];
+    for (int t = 1; t < N; ++t) {
+        mn = _mm512_min_epu16(mn, v[t]);
+        mx = _mm512_max_epu16(mx, v[t]);
+    }
+    const __m512i centre = _mm512_xor_si512(v[H], flip);
+    __m512i lo = _mm512_add_epi32(biasLo, _mm512_madd_epi16(_mm512_unpacklo_epi16(centre, zero), wLo[H]));
+    __m512i hi = _mm512_add_epi32(biasHi, _mm512_madd_epi16(_mm512_unpackhi_epi16(centre, zero), wHi[H]));
+    __m512i edgeLo = zero;
+    __m512i edgeHi = zero;
+    for (int t = 0; t < H; ++t) {
+        const __m512i a = _mm512_xor_si512(v[t], flip);
+        const __m512i b = _mm512_xor_si512(v[N - 1 - t], flip);
+        const __m512i ul = _mm512_unpacklo_epi16(a, b);
+        const __m512i uh = _mm512_unpackhi_epi16(a, b);
+        lo = _mm512_add_epi32(lo, _mm512_madd_epi16(ul, wLo[t]));
+        hi = _mm512_add_epi32(hi, _mm512_madd_epi16(uh, wHi[t]));
+        edgeLo = _mm512_add_epi32(edgeLo, _mm512_madd_epi16(ul, plusMinus));
+        edgeHi = _mm512_add_epi32(edgeHi, _mm512_madd_epi16(uh, plusMinus));
+    }
+    // unpacklo / unpackhi and packus all work within 128-bit lanes, so the packed result is back in
+    // column order.
+    const __m512i r = _mm512_packus_epi32(_mm512_sra_epi32(lo, sh), _mm512_sra_epi32(hi, sh));
+    edgeLo = _mm512_min_epi32(_mm512_srli_epi32(_mm512_abs_epi32(edgeLo), 2), cap);
+    edgeHi = _mm512_min_epi32(_mm512_srli_epi32(_mm512_abs_epi32(edgeHi), 2), cap);
+    return limitAvx512(r, mn, mx, _mm512_packus_epi32(edgeLo, edgeHi));
+}
+
+// The blocks of limitedRowsAvx512, count >= 32. A last block that overlaps the one before it
+// instead of a tail: out does not overlap the rows, so the columns done twice get the same values.
+template <int N>
+KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w, int shift, int count) {
+    constexpr int H = N / 2;
+    const __m512i bias = _mm512_set1_epi32(offsetBias(w, N));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m512i wp[H + 1];
+    for (int t = 0; t < H; ++t) {
+        const int mirrored[2] = {w[t], w[N - 1 - t]};
+        wp[t] = _mm512_set1_epi32(tapPair(mirrored, 2, 0));
+    }
+    wp[H] = _mm512_set1_epi32(tapPair(w + H, 1, 0));
+    const uint16_t* src[N];
+    for (int t = 0; t < N; ++t) src[t] = rows[t];
+    for (int c = 0; c < count; c += 32) {
+        c = std::min(c, count - 32);
+        __m512i v[N];
+        for (int t = 0; t < N; ++t) v[t] = _mm512_loadu_si512(src[t] + c);
+        _mm512_storeu_si512(out + c, limitedBlock<N>(v, wp, wp, bias, bias, sh));
+    }
+}
+
+// The limited values of the 32 outputs from phase r whose windows start at p + starts[r][i]; reads
+// p[0] .. p[63].
+template <int N>
+KORVANE_AVX512 inline __m512i permutedBlock(const uint16_t* p, const detail::WideTables& tab, __m128i sh, int r) {
+    constexpr int kPairs = N / 2 + 1;
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i a0 = _mm512_loadu_si512(p);
+    const __m512i a1 = _mm512_loadu_si512(p + 32);
+    __m512i idx = _mm512_loadu_si512(tab.starts + 32 * r);
+    __m512i v[N];
+    for (int t = 0; t < N; ++t) {
+        v[t] = _mm512_permutex2var_epi16(a0, idx, a1);
+        idx = _mm512_add_epi16(idx, one);
+    }
+    const int32_t* pairs = tab.pairs + 32 * kPairs * r;
+    __m512i wLo[kPairs];
+    __m512i wHi[kPairs];
+    for (int k = 0; k < kPairs; ++k) {
+        wLo[k] = _mm512_loadu_si512(pairs + 32 * k);
+        wHi[k] = _mm512_loadu_si512(pairs + 32 * k + 16);
+    }
+    const __m512i biasLo = _mm512_loadu_si512(tab.bias + 32 * r);
+    const __m512i biasHi = _mm512_loadu_si512(tab.bias + 32 * r + 16);
+    return limitedBlock<N>(v, wLo, wHi, biasLo, biasHi, sh);
+}
+
+// All count outputs from phase r and window start b, 32 at a time: tap t of output i is sample
+// b + starts[r][i] + t, picked from the 64 samples from b on by one word permutation. Where those
+// loads would pass x[L - 1], the rest of the line (the windows of the outputs left lie in it) is
+// copied to a zero-padded buffer first, and the last block stores only the outputs asked for.
+template <int N>
+KORVANE_AVX512 int limitedPermuted(uint16_t* out, const uint16_t* x, long long L, const detail::WideTables& tab,
+                                   __m128i sh, int r, long long b, int count) {
+    int i = 0;
+    for (; i + 32 <= count && b + 64 <= L; i += 32) {
+        // The hardware prefetcher alone leaves these loads waiting on memory: the line is read once.
+        _mm_prefetch(reinterpret_cast<const char*>(x + b + 256), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(x + b + 288), _MM_HINT_T0);
+        _mm512_storeu_si512(out + i, permutedBlock<N>(x + b, tab, sh, r));
+        b += tab.advance[r];
+        r = tab.next[r];
+    }
+    if (i >= count) return i;
+    // What is left spans fewer than 64 samples from b unless fewer than 32 outputs are left, whose
+    // windows then lie in the 64 samples from b: 128 samples from b hold every window, and each
+    // block's loads stay within the buffer.
+    alignas(64) uint16_t rest[128 + 64] = {};
+    const long long copied = std::min<long long>(L - b, 128);
+    std::copy(x + b, x + b + copied, rest);
+    const long long first = b;
+    for (; i < count; i += 32) {
+        const __m512i v = permutedBlock<N>(rest + (b - first), tab, sh, r);
+        if (count - i >= 32)
+            _mm512_storeu_si512(out + i, v);
+        else
+            _mm512_mask_storeu_epi16(out + i, static_cast<__mmask32>((1u << (count - i)) - 1u), v);
+        b += tab.advance[r];
+        r = tab.next[r];
+    }
+    return count;
+}
+
+}  // namespace
+
+KORVANE_AVX512 void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                                      int count) {
+    if (count < 32 || (n != 3 && n != 5 && n != 7 && n != 9)) {
+        limitedRowsAvx2(out, rows, w, n, shift, count);
+        return;
+    }
+    switch (n) {
+    case 9:
+        limitedRowsBlocks<9>(out, rows, w, shift, count);
+        break;
+    case 7:
+        limitedRowsBlocks<7>(out, rows, w, shift, count);
+        break;
+    case 5:
+        limitedRowsBlocks<5>(out, rows, w, shift, count);
+        break;
+    default:
+        limitedRowsBlocks<3>(out, rows, w, shift, count);
+        break;
+    }
+}
+
+KORVANE_AVX512 void limitSamplesAvx512(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx,
+                                       const uint16_t* g, int count) {
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m512i a = _mm512_loadu_si512(r + i);
+        const __m512i b = _mm512_loadu_si512(mn + i);
+        const __m512i c = _mm512_loadu_si512(mx + i);
+        const __m512i e = _mm512_loadu_si512(g + i);
+        _mm512_storeu_si512(out + i, limitAvx512(a, b, c, e));
+    }
+    limitSamplesAvx2(out + i, r + i, mn + i, mx + i, g + i, count - i);
+}
+
+namespace detail {
+
+int limitedPermutedAvx512(uint16_t* out, const uint16_t* x, long long L, const WideTables& tab, int n, int shift, int r,
+                          long long b, int count) {
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    switch (n) {
+    case 9:
+        return limitedPermuted<9>(out, x, L, tab, sh, r, b, count);
+    case 7:
+        return limitedPermuted<7>(out, x, L, tab, sh, r, b, count);
+    case 5:
+        return limitedPermuted<5>(out, x, L, tab, sh, r, b, count);
+    case 3:
+        return limitedPermuted<3>(out, x, L, tab, sh, r, b, count);
+    default:
+        return 0;
+    }
+}
+
+}  // namespace detail
+
+}  // namespace TapSums
+
+#pragma GCC diagnostic pop
+
+#else
+
+namespace TapSums {
+
+void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count) {
+    limitedRowsScalar(out, rows, w, n, shift, count);
+}
+
+void limitSamplesAvx512(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
+                        int count) {
+    limitSamplesScalar(out, r, mn, mx, g, count);
+}
+
+namespace detail {
+
+int limitedPermutedAvx512(uint16_t*, const uint16_t*, long long, const WideTables&, int, int, int, long long, int) {
+    return 0;
+}
+
+}  // namespace detail
+
+}  // namespace TapSums
+
+#endif
