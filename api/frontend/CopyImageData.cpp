@@ -100,6 +100,7 @@ Korvane::ErrorValue ImageCopy::prepare(const Orvik::img<unsigned short>& src, Ko
     }
     const bool streaming = static_cast<std::int64_t>(width) * height * 6 >= kStreamingBytes;
     const CopyKernels& kernels = bestCopyKernels(streaming);
+    mFence = kernels.fence;
 
     const bool rgb = isInterleavedRgb(dst);
     const bool bgr = !rgb && dst.isInterleavedBGR();
@@ -150,6 +151,9 @@ void ImageCopy::copyRows(int firstRow, int rowCount) const {
             for (int r = begin; r < end; ++r)
                 mCopy(mChannel[p] + r * mChannelRowSamples[p], mPlanes[p]->row(r), mWidth);
     }
+    // Streaming stores are weakly ordered: they must be done before whatever ends this range's work
+    // (a stripe's completion, the return to the host) is seen by another thread.
+    if (mFence != nullptr) mFence();
 }
 
 Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst,

@@ -51,6 +51,7 @@ private:
     std::ptrdiff_t mChannelRowSamples[3] = {0, 0, 0};
     InterleaveRowKernel mInterleave = nullptr;
     CopyRowKernel mCopy = nullptr;
+    void (*mFence)() = nullptr;
 };
 
 // With stripes, the rows are copied on their threads; without, on the calling thread.

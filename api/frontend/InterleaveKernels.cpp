@@ -21,11 +21,11 @@ void copyRowScalar(unsigned short* out, const unsigned short* in, int width) {
 }
 
 const CopyKernels& bestCopyKernels(bool streaming) {
-    static const CopyKernels scalar{interleaveRowScalar, copyRowScalar, "scalar"};
+    static const CopyKernels scalar{interleaveRowScalar, copyRowScalar, nullptr, "scalar"};
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = Vexa::Platform::cpuFeatures().avx2;
-    static const CopyKernels cached{interleaveRowAvx2, copyRowScalar, "avx2"};
-    static const CopyKernels stream{interleaveRowStreamAvx2, copyRowStreamAvx2, "avx2 streaming"};
+    static const CopyKernels cached{interleaveRowAvx2, copyRowScalar, nullptr, "avx2"};
+    static const CopyKernels stream{interleaveRowStreamAvx2, copyRowStreamAvx2, streamFenceAvx2, "avx2 streaming"};
     if (avx2) return streaming ? stream : cached;
 #else
     (void)streaming;

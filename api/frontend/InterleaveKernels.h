@@ -5,8 +5,9 @@
 //
 // The streaming forms write past the caches (the host's image is read by the host, not by us, and
 // a whole frame of it does not stay cached anyway), which spares the memory traffic of reading
-// the destination's lines before they are written. Their stores are fenced before they return, so
-// the rows are visible to any thread that synchronises with the caller afterwards.
+// the destination's lines before they are written. Their stores are weakly ordered: a thread that
+// ran them calls the kernels' fence once after its last row, before it tells anybody that the rows
+// are written.
 #include <cstddef>
 
 namespace KorvanePrivate {
@@ -29,8 +30,12 @@ void copyRowStreamAvx2(unsigned short* out, const unsigned short* in, int width)
 struct CopyKernels {
     InterleaveRowKernel interleave;
     CopyRowKernel copy;
+    // Orders the streaming stores of this thread before its later stores; null for cached forms.
+    void (*fence)();
     const char* name;
 };
+
+void streamFenceAvx2();
 
 // The fastest forms this processor runs, chosen once; streaming or cached stores. With SIMD turned
 // off (KORVANE_SDK_DISABLE_SIMD) both are the scalar forms.

@@ -93,7 +93,6 @@ __attribute__((target("avx2"))) void interleaveRowStreamAvx2(unsigned short* out
     int x = head;
     for (; x + 16 <= width; x += 16) interleave16<true>(out + 3 * x, a + x, b + x, c + x, p);
     interleaveRowScalar(out + 3 * x, a + x, b + x, c + x, width - x);
-    _mm_sfence();
 }
 
 __attribute__((target("avx2"))) void copyRowStreamAvx2(unsigned short* out, const unsigned short* in, int width) {
@@ -120,6 +119,9 @@ __attribute__((target("avx2"))) void copyRowStreamAvx2(unsigned short* out, cons
         _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)));
     copyRowScalar(out + x, in + x, width - x);
+}
+
+void streamFenceAvx2() {
     _mm_sfence();
 }
 

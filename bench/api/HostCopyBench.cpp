@@ -51,6 +51,7 @@ void BM_HostCopy(benchmark::State& state) {
                                  width);
             }
         }
+        if (form == 2) streamFenceAvx2();
     };
     auto refill = [&](int first, int count) {
         for (int p = 0; p < 3; ++p)

@@ -64,5 +64,6 @@ TEST(InterleaveKernels, TheCopyRunsTheScalarFormsWithSimdOff) {
         const CopyKernels& k = bestCopyKernels(streaming);
         EXPECT_EQ(k.interleave == interleaveRowScalar, !avx2) << streaming;
         EXPECT_EQ(k.copy == copyRowScalar, !avx2 || !streaming) << streaming;
+        EXPECT_EQ(k.fence != nullptr, avx2 && streaming) << streaming;
     }
 }
