@@ -75,34 +75,33 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
         return ErrorValue();
     try {
         const int rows = above + count + below;
+        if (method != DebayerNodeBase::MethodVerySimple) {
+            runMix(first, count, above, rows, thread);
+            return ErrorValue();
+        }
         if (first == 0 && count == output->height()) {
             // One stripe holds the whole frame: it has no neighbour to race with and works in the
             // output itself.
-            if (method == DebayerNodeBase::MethodVerySimple)
-                runVerySimple(0, rows, *output, thread);
-            else
-                runMix(0, count, 0, rows, *output, thread);
+            runVerySimple(0, rows, *output, thread);
             return ErrorValue();
         }
         Image16& stripe = mThreadImages[static_cast<size_t>(thread)];
         stripe.adjust(3, rows, input->width(), kStripeAlignment, node->stripeAllocator());
-        if (method == DebayerNodeBase::MethodVerySimple) {
-            runVerySimple(first - above, rows, stripe, thread);
-            return finishStripeData(first, count, above, below, thread);
-        }
-        runMix(first, count, above, rows, stripe, thread);
-        return ErrorValue();
+        runVerySimple(first - above, rows, stripe, thread);
+        return finishStripeData(first, count, above, below, thread);
     } catch (const ErrorValue& e) {
         node->logStripeError(e.getMsg());
         return e;
     }
 }
 
-void AmcParallelProcessor::runMix(int first, int count, int above, int rows, Image16& planes, int thread) {
+void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int thread) {
     const int cols = input->width();
     const PlaneView bayer = mosaicView(*input, first - above, rows);
-    const RgbViews out = rgbViewsOf(planes);
-    // The stripes work on the 16-bit samples the node scaled them to.
+    // The kernel works in its own ring of working rows and writes only the linear values of the
+    // stripe's own rows, straight into the output image: the output rows of the context, which belong
+    // to the neighbouring stripes, are bound (the planes have the mosaic's size) but never touched.
+    const RgbViews out = rgbViewsOf(*output).sliceRows(first - above, rows);
     AmcParams params;
     params.inputDomain = 0;
     params.internalDomain = method == DebayerNodeBase::MethodAmcMix1C ? 0 : 1;
@@ -126,15 +125,12 @@ void AmcParallelProcessor::runMix(int first, int count, int above, int rows, Ima
     case DebayerNodeBase::MethodAmcMix1C: kernelObject.estimatorMode = 1; break;
     default: throw ErrorValue("internal error: invalid AMC_mix %d", method);
     }
-    if (&planes != output) {
-        // The linear values of the stripe's own rows go straight into the output image; the context
-        // rows are working rows only.
-        const RgbViews target = rgbViewsOf(*output);
-        if (!kernelObject.setLinearTarget(target.r.sliceRows(first, count), target.g.sliceRows(first, count),
-                                          target.b.sliceRows(first, count), above, count))
-            throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first,
-                             first + count - 1);
-    }
+    // The samples reach 16 bits as they are scattered into the working rows.
+    kernelObject.setInputShift(inputShift);
+    kernelObject.setWorkingRows(true);
+    if (!kernelObject.setLinearTarget(out.r.sliceRows(above, count), out.g.sliceRows(above, count),
+                                      out.b.sliceRows(above, count), above, count))
+        throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, first + count - 1);
     kernelObject.run(true, true);
 }
 

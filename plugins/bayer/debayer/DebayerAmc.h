@@ -20,12 +20,12 @@ namespace DebayerStripes {
 using Image16 = Orvik::img<unsigned short>;
 
 // Stripes of rows with rows of context above and below. The mix methods read the mosaic through a
-// view of the working input (no copy); each worker debayers with its own amc_mix_lowmem, which keeps
-// its set-up across frames and is only re-bound while nothing changed, in its private three-plane
-// stripe image and writes its own rows' linear values straight into the output. VerySimple copies its
-// stripe of the mosaic with its context into a private one-plane image, bringing it to 16 bits on the
-// way, debayers it into the stripe image and copies its own rows to the output (a stripe that is the
-// whole frame works in the output itself).
+// view of the input (no copy; the samples are brought to 16 bits as the kernel reads them); each
+// worker debayers with its own amc_mix_lowmem, which keeps its set-up and its ring of working rows
+// across frames and is only re-bound while nothing changed, and writes its own rows' linear values
+// straight into the output. VerySimple copies its stripe of the mosaic with its context into a
+// private one-plane image, bringing it to 16 bits on the way, debayers it into the stripe image and
+// copies its own rows to the output (a stripe that is the whole frame works in the output itself).
 class AmcParallelProcessor : public StripedOverlapImageProcessor<Image16> {
 public:
     // Context rows of a mix stripe; the kernel needs 8 above and 6 below.
@@ -44,8 +44,8 @@ public:
     int method = 9;
     // VerySimple's kernel object (the node's, shared by all stripes; it has no state).
     DeBayer<16>* kernel = nullptr;
-    // VerySimple: the left shift that brings the input to 16 bits, applied as a stripe's rows are
-    // copied in (the mix methods get an input already at 16 bits).
+    // The left shift that brings the input to 16 bits: VerySimple applies it as a stripe's rows are
+    // copied in, the mix kernels as they scatter the mosaic into their working rows.
     int inputShift = 0;
 
     // The kernel object of a thread (after a run that used it), for tests.
@@ -55,10 +55,9 @@ protected:
     void prepareStripes() override;
 
 private:
-    // The mix kernel of method 8, 9 or 10 on `planes` (rows input rows from first - above): the
-    // stripe image of thread, from which it writes the linear values of output rows
-    // [first, first + count) into the output itself, or the output image for a whole-frame stripe.
-    void runMix(int first, int count, int above, int rows, Image16& planes, int thread);
+    // The mix kernel of method 8, 9 or 10 of thread on input rows [first - above, first - above + rows):
+    // it writes the linear values of output rows [first, first + count) into the output itself.
+    void runMix(int first, int count, int above, int rows, int thread);
     // VerySimple on rows first .. first + rows - 1 of the mosaic (context rows included) into out.
     void runVerySimple(int first, int rows, Image16& out, int thread);
 

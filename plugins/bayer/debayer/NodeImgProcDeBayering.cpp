@@ -466,8 +466,14 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         case MethodBilinear:
         case MethodSeparate: runHalfSize(mosaic); break;
         case MethodVerySimple: runVerySimple(mosaic); break;
-        // The adaptive kernels' log tables are built for 16-bit samples, the whole-image ones as much as
-        // the striped ones: all get their input in 16 bits and give the 16-bit range out.
+        // The mix stripes bring the samples to 16 bits as they read them.
+        case MethodAmcMix1A:
+        case MethodAmcMix1B:
+        case MethodAmcMix1C:
+            runAdaptive(mosaic);
+            break;
+        // The adaptive kernels' log tables are built for 16-bit samples: the other adaptive methods get
+        // their input in 16 bits, and all give the 16-bit range out.
         default: runAdaptive(scaledTo16Bits(mosaic)); break;
         }
         // The next frame writes the other buffer.
@@ -639,6 +645,7 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
         p.output = mOutput;
         p.threshold = mThreshold;
         p.method = method;
+        p.inputShift = shiftForBitDepth(mImageBitDepth);
         p.setNumThreads(numThreads());
         p.setHeight(rows);
         p.setOverlap(AmcParallelProcessor::kOverlap);

@@ -96,7 +96,28 @@ int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t out
         buildLogTables();
     else
         buildIdentityTables();
+    mShiftedValid = false;
     return 1;
+}
+
+void debayer::setInputShift(int shift) {
+    shift = shift < 0 ? 0 : (shift > 15 ? 15 : shift);
+    if (shift != mInputShift) mShiftedValid = false;
+    mInputShift = shift;
+}
+
+const uint16_t* debayer::scatterTable() {
+    if (mInputShift == 0) return mInternalDomain == 0 ? nullptr : mToInternal.data();
+    if (!mShiftedValid) {
+        // Every 16-bit sample: brought to the input depth, saturating, then through toInternal.
+        mShiftedToInternal.resize(65537);
+        const uint32_t limit = 65535u >> mInputShift;
+        for (uint32_t v = 0; v <= 65535; ++v)
+            mShiftedToInternal[v] = internalOf(uint16_t(v > limit ? 65535u : v << mInputShift));
+        mShiftedToInternal[65536] = mShiftedToInternal[65535];
+        mShiftedValid = true;
+    }
+    return mShiftedToInternal.data();
 }
 
 namespace {
@@ -160,21 +181,24 @@ void debayer::bayerToPlanes() { bayerToPlanesRows(0, mHeight); }
 void debayer::bayerToPlanesRows(int first, int end) {
     if (mToInternal.empty()) return;
     const bool simd = mSimdConversions && amcpass::avx2Available();
+    const uint16_t* table = scatterTable();
+    // Index limit of the table: the input depth's maximum, or every 16-bit sample with a shift.
+    const uint32_t maxIndex = mInputShift == 0 ? mInputMax : 65535u;
+    const uint16_t* lookup = table ? table : mToInternal.data();
+    auto internal = [&](uint16_t v) { return lookup[v < maxIndex ? v : maxIndex]; };
+    const int m = mRowMask;
     for (int y = first; y + 1 < end; y += 2) {
         const uint16_t* m0 = mBayer.row(y);
         const uint16_t* m1 = mBayer.row(y + 1);
-        uint16_t *r0 = mRed.row(y), *r1 = mRed.row(y + 1);
-        uint16_t *g0 = mGreen.row(y), *g1 = mGreen.row(y + 1);
-        uint16_t *b0 = mBlue.row(y), *b1 = mBlue.row(y + 1);
-        const int done =
-            simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth,
-                                            mInternalDomain == 0 ? nullptr : mToInternal.data(), mInputMax)
-                 : 0;
+        uint16_t *r0 = mRed.row(y & m), *r1 = mRed.row((y + 1) & m);
+        uint16_t *g0 = mGreen.row(y & m), *g1 = mGreen.row((y + 1) & m);
+        uint16_t *b0 = mBlue.row(y & m), *b1 = mBlue.row((y + 1) & m);
+        const int done = simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth, table, maxIndex) : 0;
         for (int x = done; x + 1 < mWidth; x += 2) {
-            g0[x] = internalOf(m0[x]);
-            r0[x + 1] = internalOf(m0[x + 1]);
-            b1[x] = internalOf(m1[x]);
-            g1[x + 1] = internalOf(m1[x + 1]);
+            g0[x] = internal(m0[x]);
+            r0[x + 1] = internal(m0[x + 1]);
+            b1[x] = internal(m1[x]);
+            g1[x + 1] = internal(m1[x + 1]);
             r0[x] = 0;
             b0[x] = 0;
             g0[x + 1] = 0;

@@ -88,6 +88,13 @@ public:
     void setSimdConversions(bool allowed) { mSimdConversions = allowed; }
 
 protected:
+    // Left shift (0 .. 15) that brings the bound mosaic's samples to the input depth on their way into
+    // the planes, saturating at 65535: bayerToPlanes then gives exactly the planes of a mosaic shifted
+    // beforehand, without that copy of the mosaic. Only the variants that scatter through
+    // bayerToPlanes offer it. 0 after construction; kept across setDomains.
+    void setInputShift(int shift);
+    int inputShift() const { return mInputShift; }
+
     // Logs and refuses (0) a size the variant cannot work on: odd sizes, fewer than minCols columns or
     // minRows rows, or 65536 and more.
     int checkSize(int minCols, int minRows) const;
@@ -103,6 +110,13 @@ protected:
 
     // The internal value of a raw sample; a sample beyond the table reads its last entry.
     uint16_t internalOf(uint16_t v) const { return mToInternal[v < mInputMax ? v : mInputMax]; }
+    // The table bayerToPlanes reads, indexed by the bound mosaic's sample up to scatterMax (one entry
+    // of padding); null for the identity.
+    const uint16_t* scatterTable();
+
+    // Row y of the image lives in row (y & mRowMask) of the bound planes (all bits: the planes hold
+    // the whole image) in bayerToPlanesRows.
+    int mRowMask = -1;
 
     PlaneView mBayer, mRed, mGreen, mBlue;
     int mWidth = 0, mHeight = 0;
@@ -114,6 +128,10 @@ protected:
     std::vector<uint16_t> mToLinear;   // 2^internalBits entries and one of padding
     bool mSimdConversions = true;
     uint32_t mThreshold = 0;
+    int mInputShift = 0;
+    // toInternal composed with the input shift, 65536 entries and one of padding; built on demand.
+    std::vector<uint16_t> mShiftedToInternal;
+    bool mShiftedValid = false;
 };
 
 // Index lists of one axis of N samples (N even, N >= 4): six entries per even coordinate c standing for

@@ -67,7 +67,7 @@ void amc_lowmem::linearRows(int first, int end) {
     const PlaneView* from[3] = {&mRed, &mGreen, &mBlue};
     for (int p = 0; p < 3; ++p)
         for (int y = first; y < end; ++y) {
-            const uint16_t* src = from[p]->row(y);
+            const uint16_t* src = from[p]->row(y & mRowMask);
             uint16_t* dst = mTarget[p].row(y - mTargetFirst);
             const int done =
                 simd ? amcpass::lookupRowToAvx2(src, dst, mWidth, mInternalDomain == 0 ? nullptr : table, last) : 0;
@@ -111,6 +111,31 @@ void amc_lowmem::clearWorkingRows() {
 void amc_lowmem::run(bool toPlanes, bool toLinear) {
     if (!isAllocated() || mWidth != mInitWidth || mHeight != mInitHeight) return;
     clearWorkingRows();
+    if (mWorkingRows && toPlanes && toLinear) {
+        // The pass works in the ring; the bound planes (or the target) receive the linear rows only.
+        const size_t w = size_t(mWidth), rows = size_t(kWorkingRows);
+        mRing.resize(3 * rows * w);
+        const PlaneView bound[3] = {mRed, mGreen, mBlue};
+        const bool ownTarget = mTargetCount == 0;
+        if (ownTarget) {
+            for (int p = 0; p < 3; ++p) mTarget[p] = bound[p];
+            mTargetFirst = 0;
+            mTargetCount = mHeight;
+        }
+        PlaneView* planes[3] = {&mRed, &mGreen, &mBlue};
+        for (int p = 0; p < 3; ++p)
+            *planes[p] = PlaneView{&mRing[size_t(p) * rows * w], ptrdiff_t(w * sizeof(uint16_t)), kWorkingRows, mWidth};
+        mRowMask = kWorkingRows - 1;
+        runEstimators(toPlanes, toLinear);
+        mRowMask = -1;
+        for (int p = 0; p < 3; ++p) *planes[p] = bound[p];
+        if (ownTarget) mTargetCount = 0;
+        return;
+    }
+    runEstimators(toPlanes, toLinear);
+}
+
+void amc_lowmem::runEstimators(bool toPlanes, bool toLinear) {
     if (mMixEstimators) {
         if (estimatorMode == 0)
             runPass<amc::Mix<0>>(toPlanes, toLinear);
@@ -153,6 +178,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     c.P = mHeight / 2;
     c.maxV = int(mInternalMax);
     c.threshold = mThreshold;
+    c.rowMask = mRowMask;
     const size_t h = size_t(half);
     for (int s = 0; s < 4; ++s) {
         c.ghR[s] = &mGradH[size_t(2 * s) * h];

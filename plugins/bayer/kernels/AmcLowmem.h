@@ -52,6 +52,22 @@ public:
     bool setLinearTarget(const PlaneView& red, const PlaneView& green, const PlaneView& blue, int first, int count);
     void clearLinearTarget() { mTargetCount = 0; }
 
+    // With working rows, run keeps the internal values in a ring of kWorkingRows rows of three planes
+    // that the object owns (a few hundred kilobytes, so they stay in the core's cache) instead of in
+    // the bound planes, and writes only linear values: into the linear target's rows when one is set,
+    // else into every row of the bound planes. The bound planes are then written once and never read,
+    // and the output is the same as without working rows. Off after construction; kept across init and
+    // reset. A run with either flag false works in the bound planes.
+    static const int kWorkingRows = 16;
+    void setWorkingRows(bool on) { mWorkingRows = on; }
+    bool workingRows() const { return mWorkingRows; }
+
+    // The bound mosaic's samples are shifted left by `shift` (0 .. 15, saturating at 65535) as they are
+    // scattered into the planes: the result equals that of a mosaic shifted beforehand. 0 after
+    // construction; kept across init and reset.
+    using debayer::inputShift;
+    using debayer::setInputShift;
+
     // Estimators. rowList / colList point at six-entry index lists (see buildIndexList), read as the
     // offsets -2 .. +2 from their entry 0; horizontal ones read row rowList[2], vertical ones column
     // colList[2]. Results are clamped to 0 .. internalMax.
@@ -86,6 +102,7 @@ protected:
 
 private:
     void clearWorkingRows();
+    void runEstimators(bool toPlanes, bool toLinear);
     template <typename Est>
     void runPass(bool toPlanes, bool toLinear);
     // The linear step of rows [first, end): in place, or into the target's rows among them.
@@ -93,6 +110,8 @@ private:
 
     PlaneView mTarget[3];
     int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0
+    bool mWorkingRows = false;
+    std::vector<uint16_t> mRing;  // 3 planes of kWorkingRows rows of W samples, while working rows are on
 
     int mInitWidth = 0, mInitHeight = 0;
     // Per ring slot, W / 2 red-site then W / 2 blue-site entries.

@@ -20,6 +20,9 @@ struct Context {
     const uint16_t* colList;
     int W = 0, P = 0, maxV = 0;
     uint32_t threshold = 0;
+    // Image row y lives in row (y & rowMask) of R, G and B: all bits for planes of the whole image,
+    // 2^n - 1 for a ring of 2^n working rows.
+    int rowMask = -1;
     // Ring slots (pair & 3) of the gradient rows, W / 2 entries each; zero for pairs outside the image.
     uint32_t* ghR[4];
     uint32_t* ghB[4];
@@ -46,22 +49,23 @@ struct PairRows {
     PairRows(const Context& c, int k) {
         const int y = 2 * k;
         const uint16_t* rl = c.rowList + 3 * y;
-        R0 = c.R.row(y);
-        R1 = c.R.row(y + 1);
-        G0 = c.G.row(y);
-        G1 = c.G.row(y + 1);
-        B0 = c.B.row(y);
-        B1 = c.B.row(y + 1);
-        Rm2 = c.R.row(rl[0]);
-        Rp2 = c.R.row(rl[4]);
-        Rm1 = c.R.row(rl[1]);
+        const int m = c.rowMask;
+        R0 = c.R.row(y & m);
+        R1 = c.R.row((y + 1) & m);
+        G0 = c.G.row(y & m);
+        G1 = c.G.row((y + 1) & m);
+        B0 = c.B.row(y & m);
+        B1 = c.B.row((y + 1) & m);
+        Rm2 = c.R.row(rl[0] & m);
+        Rp2 = c.R.row(rl[4] & m);
+        Rm1 = c.R.row(rl[1] & m);
         Rp2b = Rp2;
-        Gm1 = c.G.row(rl[1]);
-        Gp1 = c.G.row(rl[3]);
-        Gp2 = c.G.row(rl[4]);
-        Bm1 = c.B.row(rl[1]);
-        Bp2 = c.B.row(rl[4]);
-        Bp3 = c.B.row(rl[5]);
+        Gm1 = c.G.row(rl[1] & m);
+        Gp1 = c.G.row(rl[3] & m);
+        Gp2 = c.G.row(rl[4] & m);
+        Bm1 = c.B.row(rl[1] & m);
+        Bp2 = c.B.row(rl[4] & m);
+        Bp3 = c.B.row(rl[5] & m);
     }
 };
 

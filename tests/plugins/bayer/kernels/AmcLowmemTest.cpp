@@ -182,6 +182,53 @@ TEST(AmcLowmem, LinearTargetReceivesTheRowsOfTheInPlaceResult) {
                 }
 }
 
+TEST(AmcLowmem, WorkingRowsWithAnInputShiftGiveTheResultOfTheShiftedMosaic) {
+    // The ring of working rows over frames shorter and taller than the ring, with and without a
+    // linear target, on raw samples that the kernel shifts itself (including samples beyond the
+    // depth, which saturate): the result of the bound planes on the mosaic shifted beforehand. With a
+    // target the bound planes are not written at all.
+    for (const Method& m : kMethods)
+        for (const int H : {8, 24, 40})
+            for (const bool simd : {true, false})
+                for (const int shift : {0, 4}) {
+                    const int W = simd ? 50 : 20;
+                    Planes raw = smoothMosaic(H, W, 9, 65535 >> shift);
+                    raw.at(0, 3, 5) = 65535 >> (shift == 0 ? 0 : shift - 1);
+                    const Planes shifted = mosaicPlanes(H, W, [&](int y, int x) {
+                        const int v = raw.at(0, y, x);
+                        return v > (65535 >> shift) ? 65535 : v << shift;
+                    });
+                    auto plain = make(m.mix);
+                    plain->setSimdAllowed(simd);
+                    plain->setSimdConversions(simd);
+                    const Planes want = runKernel(*plain, shifted, m, 70);
+                    for (const bool targeted : {false, true}) {
+                        auto k = make(m.mix);
+                        k->setSimdAllowed(simd);
+                        k->setSimdConversions(simd);
+                        k->setWorkingRows(true);
+                        k->setInputShift(shift);
+                        AmcFrame f(raw), target(H, W);
+                        ASSERT_EQ(
+                            1, k->init(f.mosaic(), f.red(), f.green(), f.blue(), 0, m.internalDomain, 0, 16, 2.0, 70));
+                        k->estimatorMode = m.mode;
+                        const int first = H / 4 * 2, count = H - first - 2;
+                        if (targeted)
+                            ASSERT_TRUE(k->setLinearTarget(target.red(), target.green(), target.blue(), first, count));
+                        k->run(true, true);
+                        const std::string where = std::string(m.name) + " height " + std::to_string(H) + " simd " +
+                                                  std::to_string(simd) + " shift " + std::to_string(shift);
+                        if (!targeted) {
+                            ASSERT_EQ("", firstDifference(want, f.output())) << where;
+                            continue;
+                        }
+                        ASSERT_EQ("", firstDifference(rowsOf(want, first, count), rowsOf(target.output(), 0, count)))
+                            << where << " targeted";
+                        EXPECT_EQ("", firstDifference(AmcFrame(H, W).output(), f.output())) << where << " bound planes";
+                    }
+                }
+}
+
 TEST(AmcLowmem, LinearTargetsThatDoNotFitAreRefusedAndResetDropsTheTarget) {
     const Planes mosaic = smoothMosaic(12, 10, 2, 65535);
     AmcFrame f(mosaic), wide(12, 10), narrow(12, 8);
