@@ -132,6 +132,11 @@ MatrixRowAvx2 colourMatrixRowFormAvx2(const Matrix3& matrix, double offset) {
     return &matrixRow<false>;
 }
 
+MatrixRowAvx2 colourMatrixRowFormAvx512(const Matrix3& matrix, double offset) {
+    if (!(std::fabs(offset) < kRowOffsetLimit)) return nullptr;
+    return colourMatrixRowAvx512(matrixBounded(matrix, offset, 1.0));
+}
+
 int colourMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
     const MatrixRowAvx2 form = colourMatrixRowFormAvx2(matrix, offset);
     return form != nullptr ? form(row, width, matrix, offset) : 0;
@@ -208,12 +213,14 @@ __attribute__((target("avx2"))) inline int sumsAbove(__m256i r, __m256i g, __m25
     return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ));
 }
 
+}  // namespace
+
 // The largest float F for which a float sum of squares Qf <= F (sumsAbove) guarantees s <= low
 // for the scalar loop's saturation s = fl(Q k), k = 1 / (2 * 65535^2) as a double: from
 // Q <= Qf (1 + 4 * 2^-24) and F <= (low / k) (1 - 2^-21) (both roundings included) follows
 // Q k (1 + 2^-53) <= low, so s <= low and the pixel's weight is 0. -1 for a low threshold below 0
 // (no pixel qualifies; the saturation is never negative).
-inline float squareSumLimit(double low) {
+float adaptiveSquareSumLimit(double low) {
     if (!(low >= 0.0))
         return -1.0f;
     const double limit = low / 1.1641887462193043e-10 * (1.0 - 1.0 / 2097152.0);
@@ -224,6 +231,8 @@ inline float squareSumLimit(double low) {
         f = std::nextafter(f, 0.0f);
     return f;
 }
+
+namespace {
 
 // scaleNegatives and bounded are decided once per row: with a negative value gain of 1 the product
 // would change nothing, and bounded leaves the upper limit to the store's pack.
@@ -236,7 +245,7 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
                                  _mm256_set1_pd(1.0),    _mm256_set1_pd(low),          _mm256_set1_pd(high),
                                  _mm256_set1_pd(high - low), _mm256_set1_pd(negativeGain),
                                  _mm256_set1_pd(1.1641887462193043e-10)};
-    const __m256 limit = _mm256_set1_ps(squareSumLimit(low));
+    const __m256 limit = _mm256_set1_ps(adaptiveSquareSumLimit(low));
     // The row pointers in locals: read through the row, they would be read again after every store.
     const unsigned short* const ins[3] = {row.r, row.g, row.b};
     unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
@@ -266,19 +275,40 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
     return n;
 }
 
-} // namespace
+}  // namespace
+
+namespace {
+
+// Whether the vector rows take the settings, and how: scaleNegatives and bounded.
+bool adaptiveRowSettings(const Matrix3& matrix, double offset, double low, double high, double negativeGain,
+                         bool& scaleNegatives, bool& bounded) {
+    // A low threshold that is not a number gives every pixel the weight 1 in the scalar loop, but
+    // would let the vector row take the weight-0 shortcut: such rows are left to the scalar loop.
+    if (!(std::fabs(offset) < kRowOffsetLimit) || std::isnan(low)) return false;
+    // The blend of the matrix result and the sample lies between the two; a finite threshold pair
+    // keeps the weight a number in 0 ... 1.
+    bounded = std::isfinite(low) && std::isfinite(high) &&
+              matrixBounded(matrix, offset, std::max(1.0, std::fabs(negativeGain)));
+    // With a negative value gain of 1 the product would change nothing.
+    scaleNegatives = negativeGain != 1.0;
+    return true;
+}
+
+}  // namespace
 
 AdaptiveRowAvx2 adaptiveMatrixRowFormAvx2(const Matrix3& matrix, double offset, double low, double high,
                                           double negativeGain) {
-    // A low threshold that is not a number gives every pixel the weight 1 in the scalar loop, but
-    // would let the vector row take the weight-0 shortcut: such rows are left to the scalar loop.
-    if (!(std::fabs(offset) < kRowOffsetLimit) || std::isnan(low)) return nullptr;
-    // The blend of the matrix result and the sample lies between the two; a finite threshold pair
-    // keeps the weight a number in 0 ... 1.
-    const bool bounded = std::isfinite(low) && std::isfinite(high) &&
-                         matrixBounded(matrix, offset, std::max(1.0, std::fabs(negativeGain)));
-    if (negativeGain == 1.0) return bounded ? &adaptiveRow<false, true> : &adaptiveRow<false, false>;
+    bool scaleNegatives = false, bounded = false;
+    if (!adaptiveRowSettings(matrix, offset, low, high, negativeGain, scaleNegatives, bounded)) return nullptr;
+    if (!scaleNegatives) return bounded ? &adaptiveRow<false, true> : &adaptiveRow<false, false>;
     return bounded ? &adaptiveRow<true, true> : &adaptiveRow<true, false>;
+}
+
+AdaptiveRowAvx2 adaptiveMatrixRowFormAvx512(const Matrix3& matrix, double offset, double low, double high,
+                                            double negativeGain) {
+    bool scaleNegatives = false, bounded = false;
+    if (!adaptiveRowSettings(matrix, offset, low, high, negativeGain, scaleNegatives, bounded)) return nullptr;
+    return adaptiveMatrixRowAvx512(scaleNegatives, bounded);
 }
 
 int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
@@ -303,6 +333,18 @@ MatrixRowAvx2 colourMatrixRowFormAvx2(const Matrix3&, double) {
 
 AdaptiveRowAvx2 adaptiveMatrixRowFormAvx2(const Matrix3&, double, double, double, double) {
     return nullptr;
+}
+
+MatrixRowAvx2 colourMatrixRowFormAvx512(const Matrix3&, double) {
+    return nullptr;
+}
+
+AdaptiveRowAvx2 adaptiveMatrixRowFormAvx512(const Matrix3&, double, double, double, double) {
+    return nullptr;
+}
+
+float adaptiveSquareSumLimit(double) {
+    return -1.0f;
 }
 
 int colourMatrixRowAvx2(const MatrixRow&, int, const Matrix3&, double) {

@@ -43,6 +43,21 @@ inline std::int32_t truncShift(double x, int shift) {
     return static_cast<std::int32_t>(limited) >> shift;
 }
 
+// The widest vector rows the processor offers for the settings, chosen once per call; null leaves
+// every row to the scalar loop.
+MatrixRowAvx2 colourMatrixRowForm(bool simd, const Matrix3& matrix, double offset) {
+    if (!simd) return nullptr;
+    if (matrixRowsHaveAvx512()) return colourMatrixRowFormAvx512(matrix, offset);
+    return matrixRowsHaveAvx2() ? colourMatrixRowFormAvx2(matrix, offset) : nullptr;
+}
+
+AdaptiveRowAvx2 adaptiveMatrixRowForm(bool simd, const Matrix3& matrix, double offset, double low, double high,
+                                      double negativeGain) {
+    if (!simd) return nullptr;
+    if (matrixRowsHaveAvx512()) return adaptiveMatrixRowFormAvx512(matrix, offset, low, high, negativeGain);
+    return matrixRowsHaveAvx2() ? adaptiveMatrixRowFormAvx2(matrix, offset, low, high, negativeGain) : nullptr;
+}
+
 } // namespace
 
 void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
@@ -53,10 +68,10 @@ void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned
     const double* m0 = matrix.m[0];
     const double* m1 = matrix.m[1];
     const double* m2 = matrix.m[2];
-    const MatrixRowAvx2 avx2 = simd && matrixRowsHaveAvx2() ? colourMatrixRowFormAvx2(matrix, d) : nullptr;
+    const MatrixRowAvx2 vector = colourMatrixRowForm(simd, matrix, d);
     for (int row = firstRow; row < endRow; ++row) {
         const Rows p = rowsOf(in, out, row);
-        const int first = avx2 != nullptr ? avx2(p, width, matrix, d) : 0;
+        const int first = vector != nullptr ? vector(p, width, matrix, d) : 0;
         for (int c = first; c < width; ++c) {
             const double r = p.r[c] - d;
             const double g = p.g[c] - d;
@@ -76,11 +91,10 @@ void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsign
                          double negativeGain, bool simd) {
     const int width = in.width();
     const double d = offset;
-    const AdaptiveRowAvx2 avx2 =
-        simd && matrixRowsHaveAvx2() ? adaptiveMatrixRowFormAvx2(matrix, d, low, high, negativeGain) : nullptr;
+    const AdaptiveRowAvx2 vector = adaptiveMatrixRowForm(simd, matrix, d, low, high, negativeGain);
     for (int row = firstRow; row < endRow; ++row) {
         const Rows p = rowsOf(in, out, row);
-        const int first = avx2 != nullptr ? avx2(p, width, matrix, d, low, high, negativeGain) : 0;
+        const int first = vector != nullptr ? vector(p, width, matrix, d, low, high, negativeGain) : 0;
         for (int c = first; c < width; ++c) {
             const double v[3] = {p.r[c] - d, p.g[c] - d, p.b[c] - d};
             const double t = blendWeight(saturationOf(v[0], v[1], v[2]), low, high);

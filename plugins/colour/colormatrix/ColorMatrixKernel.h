@@ -21,7 +21,8 @@ void checkColourPlanes(const Orvik::img<unsigned short>& in);
 // Rows [firstRow, endRow) of planes 0 to 2: with r, g, b the samples less the offset d,
 // x = (M[c][1] g + M[c][0] r) + M[c][2] b + (d + 0.5), limited to 0 ... 65535 and truncated, into
 // plane c of out. Columns are those of plane 0; out may be in.
-// simd: use the AVX2 rows where the processor has them (the same results, sample for sample).
+// simd: use the AVX-512 or AVX2 rows where the processor has them (the same results, sample for
+// sample).
 void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
                        int endRow, const Matrix3& matrix, int offset, bool simd = true);
 
@@ -75,6 +76,19 @@ using AdaptiveRowAvx2 = int (*)(const MatrixRow& row, int width, const Matrix3& 
 MatrixRowAvx2 colourMatrixRowFormAvx2(const Matrix3& matrix, double offset);
 AdaptiveRowAvx2 adaptiveMatrixRowFormAvx2(const Matrix3& matrix, double offset, double low, double high,
                                           double negativeGain);
+
+// The AVX-512 forms of the same rows (eight pixels per register), for the same settings as the AVX2
+// ones. Only where matrixRowsHaveAvx512().
+bool matrixRowsHaveAvx512();
+MatrixRowAvx2 colourMatrixRowFormAvx512(const Matrix3& matrix, double offset);
+AdaptiveRowAvx2 adaptiveMatrixRowFormAvx512(const Matrix3& matrix, double offset, double low, double high,
+                                            double negativeGain);
+// The AVX-512 rows by their template choices (what the form functions above return).
+MatrixRowAvx2 colourMatrixRowAvx512(bool bounded);
+AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool scaleNegatives, bool bounded);
+// The single-precision bound on the sum of squares below which the vector rows give a pixel the
+// weight 0 without computing its saturation (-1 when no pixel may take that shortcut).
+float adaptiveSquareSumLimit(double low);
 
 // The gain-and-offset variant over all rows of plane 0. Algorithm 1: the floating-point blend
 // between the derived thresholds low and high (no negative gain). Algorithm 0: fixed point on

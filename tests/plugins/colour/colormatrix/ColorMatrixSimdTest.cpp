@@ -31,6 +31,10 @@ colour::Matrix3 randomMatrix(std::mt19937& random) {
     return m;
 }
 
+colour::MatrixRow rowOf(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int r) {
+    return colour::MatrixRow{in[0].row(r), in[1].row(r), in[2].row(r), out[0].row(r), out[1].row(r), out[2].row(r)};
+}
+
 // The vector rows give the scalar loop's samples exactly (where the processor has them).
 TEST(ColorMatrixSimd, SameSamplesAsTheScalarLoops) {
     if (!colour::matrixRowsHaveAvx2())
@@ -95,6 +99,72 @@ TEST(ColorMatrixSimd, EdgeSettingsGiveTheScalarSamples) {
     }
 }
 
+// Each vector form the processor has, run on its own (applyColourMatrix and applyAdaptiveMatrix take
+// only the widest), gives the scalar loop's samples on the columns it covers, for random settings
+// and the edge settings above.
+TEST(ColorMatrixSimd, EveryVectorFormGivesTheScalarSamples) {
+    struct Form {
+        const char* name;
+        bool available;
+        colour::MatrixRowAvx2 (*matrix)(const colour::Matrix3&, double);
+        colour::AdaptiveRowAvx2 (*adaptive)(const colour::Matrix3&, double, double, double, double);
+    };
+    const Form forms[] = {
+        {"AVX2", colour::matrixRowsHaveAvx2(), colour::colourMatrixRowFormAvx2, colour::adaptiveMatrixRowFormAvx2},
+        {"AVX-512", colour::matrixRowsHaveAvx512(), colour::colourMatrixRowFormAvx512,
+         colour::adaptiveMatrixRowFormAvx512},
+    };
+    struct Setting {
+        colour::Matrix3 m;
+        int offset;
+        double low, high, negativeGain;
+    };
+    std::vector<Setting> settings;
+    std::mt19937 random(17);
+    for (int round = 0; round < 6; ++round)
+        settings.push_back({randomMatrix(random),
+                            round % 3 == 0   ? 0
+                            : round % 3 == 1 ? 256
+                                             : -300,
+                            round * 0.01, round * 0.01 + (round == 5 ? 0.0 : 0.2), round == 2 ? 1.0 : round * 0.3});
+    colour::Matrix3 huge;
+    huge.m[0][1] = huge.m[2][0] = 1e300;
+    settings.push_back({huge, 16, 0.5, 0.6, 1.0});
+    colour::Matrix3 large;
+    large.m[0][1] = large.m[2][0] = -1e9;
+    settings.push_back({large, 70000, 0.001, 0.1, 3e9});
+    colour::Matrix3 notANumber;
+    notANumber.m[1][2] = std::nan("");
+    settings.push_back({notANumber, 256, 0.0, 0.2, -2.0});
+    // Widths with and without a remainder for the scalar loop.
+    if (!forms[0].available && !forms[1].available) GTEST_SKIP() << "no vector rows here";
+    const Orvik::img<unsigned short> in = randomImage(3, 45, 23);
+    const int rows = in.height(), width = in.width();
+    for (const Form& form : forms) {
+        if (!form.available) continue;
+        for (size_t i = 0; i < settings.size(); ++i) {
+            const Setting& s = settings[i];
+            SCOPED_TRACE(testing::Message() << form.name << ", setting " << i);
+            Orvik::img<unsigned short> scalar = randomImage(rows, width, 1), simd = randomImage(rows, width, 1);
+            colour::applyColourMatrix(in, scalar, 0, rows, s.m, s.offset, false);
+            colour::applyColourMatrix(in, simd, 0, rows, s.m, s.offset, false);
+            if (const colour::MatrixRowAvx2 row = form.matrix(s.m, s.offset)) {
+                for (int r = 0; r < rows; ++r) EXPECT_EQ(row(rowOf(in, simd, r), width, s.m, s.offset), width & ~7);
+            }
+            for (int p = 0; p < 3; ++p)
+                EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "matrix, plane " << p;
+            colour::applyAdaptiveMatrix(in, scalar, 0, rows, s.m, s.offset, s.low, s.high, s.negativeGain, false);
+            colour::applyAdaptiveMatrix(in, simd, 0, rows, s.m, s.offset, s.low, s.high, s.negativeGain, false);
+            if (const colour::AdaptiveRowAvx2 row = form.adaptive(s.m, s.offset, s.low, s.high, s.negativeGain)) {
+                for (int r = 0; r < rows; ++r)
+                    EXPECT_EQ(row(rowOf(in, simd, r), width, s.m, s.offset, s.low, s.high, s.negativeGain), width & ~7);
+            }
+            for (int p = 0; p < 3; ++p)
+                EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "adaptive, plane " << p;
+        }
+    }
+}
+
 // The vector row settles eight pixels at once when a single-precision sum of squares shows them all
 // below the low threshold. A pixel whose saturation is one step above the low threshold, at the high
 // one, must still get the weight 1 (its own colour); one a step below the threshold gets the matrix.
@@ -141,6 +211,18 @@ TEST(ColorMatrixSimd, TheComparedSettingsTakeTheVectorRows) {
     const colour::Matrix3 identity;
     EXPECT_EQ(nullptr, colour::colourMatrixRowFormAvx2(identity, 2147483648.0));
     EXPECT_EQ(nullptr, colour::adaptiveMatrixRowFormAvx2(identity, 0.0, std::nan(""), 0.2, 1.0));
+    // The AVX-512 rows, where the processor has them, take the same settings.
+    EXPECT_EQ(Vexa::Platform::processorFeatures().avx512bw && !Vexa::Platform::simdDisabled(),
+              colour::matrixRowsHaveAvx512());
+    if (!colour::matrixRowsHaveAvx512()) return;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const colour::Matrix3 m = randomMatrix(random);
+        EXPECT_NE(nullptr, colour::colourMatrixRowFormAvx512(m, 256));
+        EXPECT_NE(nullptr, colour::adaptiveMatrixRowFormAvx512(m, 256, round * 0.01, round * 0.01 + 0.2, round * 0.3));
+    }
+    EXPECT_EQ(nullptr, colour::colourMatrixRowFormAvx512(identity, 2147483648.0));
+    EXPECT_EQ(nullptr, colour::adaptiveMatrixRowFormAvx512(identity, 0.0, std::nan(""), 0.2, 1.0));
 }
 
 } // namespace

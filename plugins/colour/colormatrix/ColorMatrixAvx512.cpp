@@ -1,0 +1,186 @@
+// AVX-512 rows of the colour matrix kernels: eight pixels in one register of eight doubles, with the
+// same operations in the same order as the scalar loops (and the AVX2 rows), so every sample comes
+// out the same. Which settings may take them is decided with the AVX2 rows (ColorMatrixAvx2.cpp):
+// the limits are the same.
+
+#include "plugins/colour/colormatrix/ColorMatrixKernel.h"
+
+#include "foundation/platform/CpuFeatures.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// GCC 12's AVX-512 conversion intrinsics start from an "undefined" register that it then reports
+// as maybe used uninitialized; every lane of those registers is written.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#define KORVANE_AVX512 __attribute__((target("avx2,avx512f")))
+
+namespace colour {
+
+// The rows use AVX-512 F (and AVX2 on 256-bit registers); the processor's features name it with BW.
+bool matrixRowsHaveAvx512() {
+    return Vexa::Platform::cpuFeatures().avx512bw;
+}
+
+namespace {
+
+struct Coefficients {
+    __m512d m[3][3];
+};
+
+KORVANE_AVX512 inline Coefficients broadcast(const Matrix3& matrix) {
+    Coefficients k;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) k.m[r][c] = _mm512_set1_pd(matrix.m[r][c]);
+    return k;
+}
+
+// (M[c][1] g + M[c][0] r) + M[c][2] b, in this order.
+KORVANE_AVX512 inline __m512d product(const __m512d* m, __m512d r, __m512d g, __m512d b) {
+    return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(m[1], g), _mm512_mul_pd(m[0], r)), _mm512_mul_pd(m[2], b));
+}
+
+// Eight samples less the offset as 32-bit integers (exact for the offsets the rows accept).
+KORVANE_AVX512 inline __m256i loadDifferences(const unsigned short* p, __m256i offset32) {
+    return _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
+}
+
+// Eight results truncated toward zero and limited to 0 ... 65535 exactly as the AVX2 rows' store:
+// the conversion gives INT_MIN for what does not fit (and NaN), the saturating pack limits below 0
+// and from 65535 on; unless bounded, the values are limited to 65535 in double first (min keeps a
+// NaN).
+template <bool bounded>
+KORVANE_AVX512 inline void store8(unsigned short* p, __m512d x) {
+    if (!bounded) x = _mm512_min_pd(_mm512_set1_pd(65535.0), x);
+    const __m256i i = _mm512_cvttpd_epi32(x);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_packus_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1)));
+}
+
+template <bool bounded>
+KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
+    const Coefficients k = broadcast(matrix);
+    const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
+    const __m512d bias = _mm512_set1_pd(offset + 0.5);
+    const unsigned short* const ins[3] = {row.r, row.g, row.b};
+    unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
+    const int n = width & ~7;
+    for (int c = 0; c < n; c += 8) {
+        const __m512d r = _mm512_cvtepi32_pd(loadDifferences(ins[0] + c, offset32));
+        const __m512d g = _mm512_cvtepi32_pd(loadDifferences(ins[1] + c, offset32));
+        const __m512d b = _mm512_cvtepi32_pd(loadDifferences(ins[2] + c, offset32));
+        for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, _mm512_add_pd(product(k.m[ch], r, g, b), bias));
+    }
+    return n;
+}
+
+struct AdaptiveConstants {
+    __m512d d, half, zero, one, low, high, span, gain, scale;
+};
+
+// x (scaled below 0 when scaleNegatives) + d + 0.5, as the AVX2 rows finish a pixel.
+template <bool scaleNegatives>
+KORVANE_AVX512 inline __m512d finish(const AdaptiveConstants& a, __m512d x) {
+    if (scaleNegatives) x = _mm512_mask_mul_pd(x, _mm512_cmp_pd_mask(x, a.zero, _CMP_LT_OQ), x, a.gain);
+    return _mm512_add_pd(_mm512_add_pd(x, a.d), a.half);
+}
+
+// Eight pixels of the adaptive blend, the saturation and the weight computed as in the scalar loop;
+// where no weight is above 0 the matrix result alone, as the AVX2 rows do.
+template <bool scaleNegatives>
+KORVANE_AVX512 inline void blendEight(const AdaptiveConstants& a, const Coefficients& k, const __m512d v[3],
+                                      bool maybeAboveLow, __m512d out[3]) {
+    __mmask8 aboveLow = 0;
+    __m512d s = a.zero;
+    if (maybeAboveLow) {
+        const __m512d rg = _mm512_sub_pd(v[0], v[1]);
+        const __m512d bg = _mm512_sub_pd(v[2], v[1]);
+        const __m512d rb = _mm512_sub_pd(v[0], v[2]);
+        s = _mm512_mul_pd(
+            _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(rg, rg), _mm512_mul_pd(bg, bg)), _mm512_mul_pd(rb, rb)), a.scale);
+        aboveLow = _mm512_cmp_pd_mask(s, a.low, _CMP_GT_OQ);
+    }
+    if (aboveLow == 0) {
+        for (int ch = 0; ch < 3; ++ch) out[ch] = finish<scaleNegatives>(a, product(k.m[ch], v[0], v[1], v[2]));
+        return;
+    }
+    // 0 up to low, the ramp below high, 1 from high on.
+    const __m512d ramp = _mm512_div_pd(_mm512_sub_pd(s, a.low), a.span);
+    const __mmask8 belowHigh = _mm512_cmp_pd_mask(s, a.high, _CMP_LT_OQ);
+    const __m512d t = _mm512_maskz_mov_pd(aboveLow, _mm512_mask_blend_pd(belowHigh, a.one, ramp));
+    const __m512d keep = _mm512_sub_pd(a.one, t);
+    for (int ch = 0; ch < 3; ++ch)
+        out[ch] = finish<scaleNegatives>(
+            a, _mm512_add_pd(_mm512_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm512_mul_pd(t, v[ch])));
+}
+
+// The single-precision sum of squares test of the AVX2 rows (sumsAbove there): true when one of the
+// eight pixels may lie above the low threshold.
+KORVANE_AVX512 inline bool anySumAbove(__m256i r, __m256i g, __m256i b, __m256 limit) {
+    const __m256 rg = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, g));
+    const __m256 bg = _mm256_cvtepi32_ps(_mm256_sub_epi32(b, g));
+    const __m256 rb = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, b));
+    const __m256 q = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rg, rg), _mm256_mul_ps(bg, bg)), _mm256_mul_ps(rb, rb));
+    return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ)) != 0;
+}
+
+template <bool scaleNegatives, bool bounded>
+KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
+                               double high, double negativeGain) {
+    const Coefficients k = broadcast(matrix);
+    const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
+    const AdaptiveConstants a = {
+        _mm512_set1_pd(offset),     _mm512_set1_pd(0.5),          _mm512_setzero_pd(),
+        _mm512_set1_pd(1.0),        _mm512_set1_pd(low),          _mm512_set1_pd(high),
+        _mm512_set1_pd(high - low), _mm512_set1_pd(negativeGain), _mm512_set1_pd(1.1641887462193043e-10)};
+    const __m256 limit = _mm256_set1_ps(adaptiveSquareSumLimit(low));
+    const unsigned short* const ins[3] = {row.r, row.g, row.b};
+    unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
+    const int n = width & ~7;
+    for (int c = 0; c < n; c += 8) {
+        const __m256i r = loadDifferences(ins[0] + c, offset32);
+        const __m256i g = loadDifferences(ins[1] + c, offset32);
+        const __m256i b = loadDifferences(ins[2] + c, offset32);
+        const __m512d v[3] = {_mm512_cvtepi32_pd(r), _mm512_cvtepi32_pd(g), _mm512_cvtepi32_pd(b)};
+        __m512d x[3];
+        blendEight<scaleNegatives>(a, k, v, anySumAbove(r, g, b, limit), x);
+        for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, x[ch]);
+    }
+    return n;
+}
+
+}  // namespace
+
+MatrixRowAvx2 colourMatrixRowAvx512(bool bounded) {
+    return bounded ? &matrixRow<true> : &matrixRow<false>;
+}
+
+AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool scaleNegatives, bool bounded) {
+    if (scaleNegatives) return bounded ? &adaptiveRow<true, true> : &adaptiveRow<true, false>;
+    return bounded ? &adaptiveRow<false, true> : &adaptiveRow<false, false>;
+}
+
+}  // namespace colour
+
+#else
+
+namespace colour {
+
+bool matrixRowsHaveAvx512() {
+    return false;
+}
+
+MatrixRowAvx2 colourMatrixRowAvx512(bool) {
+    return nullptr;
+}
+
+AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool, bool) {
+    return nullptr;
+}
+
+}  // namespace colour
+
+#endif
