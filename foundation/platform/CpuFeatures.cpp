@@ -18,6 +18,7 @@ CpuFeatures askProcessor() {
     f.avx2 = __builtin_cpu_supports("avx2");
     // The compiler's check also asks the operating system whether it saves the 512-bit state.
     f.avx512bw = f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    f.avx512vnni = f.avx512bw && __builtin_cpu_supports("avx512vnni");
 #endif
     return f;
 }

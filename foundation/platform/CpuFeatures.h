@@ -15,6 +15,8 @@ struct CpuFeatures {
     // AVX-512 foundation and byte/word instructions, with the operating system saving the 512-bit
     // registers.
     bool avx512bw = false;
+    // The AVX-512 16-bit dot products that add into 32-bit sums (VNNI).
+    bool avx512vnni = false;
 };
 
 // The environment variable that turns every SIMD form off.

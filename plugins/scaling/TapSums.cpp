@@ -14,7 +14,7 @@ namespace {
 Isa detectIsa()
 {
     const Vexa::Platform::CpuFeatures& cpu = Vexa::Platform::cpuFeatures();
-    if (cpu.avx512bw) return Isa::Avx512;
+    if (cpu.avx512bw && cpu.avx512vnni) return Isa::Avx512;
     if (cpu.avx2) return Isa::Avx2;
     if (cpu.sse41) return Isa::Sse41;
     return Isa::Scalar;

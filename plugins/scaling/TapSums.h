@@ -19,8 +19,8 @@
 
 namespace TapSums {
 
-// Avx512: AVX-512 F and BW (512-bit vectors); only the limiter forms have one, the other sums take
-// their AVX2 form under it.
+// Avx512: AVX-512 F, BW and VNNI (512-bit vectors); only the limiter forms have one, the other sums
+// take their AVX2 form under it.
 enum class Isa { Scalar = 0, Sse41 = 1, Avx2 = 2, Avx512 = 3 };
 
 // The best form this processor runs, Scalar while SIMD is turned off (foundation/platform/CpuFeatures.h).

@@ -1,4 +1,4 @@
-// The AVX-512 (F and BW) forms of the limiter sums; each equals its scalar twin in TapSums.cpp bit
+// The AVX-512 (F, BW and VNNI) forms of the limiter sums; each equals its scalar twin in TapSums.cpp bit
 // for bit. They are the AVX2 forms of TapSumsAvx2.cpp on 32 samples at a time, with the lane
 // selections of the limiter done by mask registers.
 
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#define KORVANE_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define KORVANE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vnni")))
 
 // GCC 12's AVX-512 intrinsics start some results from an undefined register and then warn about it
 // where they are inlined; nothing here reads an undefined lane.
@@ -21,19 +21,18 @@ namespace TapSums {
 
 namespace {
 
-// floor((m - 1) / 1023) for 32-bit lanes m in 1 .. 2^24 (as quotient1023 of the AVX2 form).
-KORVANE_AVX512 inline __m512i quotient1023(__m512i m) {
-    const __m512i t = _mm512_srli_epi32(_mm512_add_epi32(m, _mm512_srli_epi32(m, 10)), 10);
-    return _mm512_srli_epi32(_mm512_add_epi32(m, t), 10);
-}
-
-// limitedSample on 32 lanes, the arithmetic of limitAvx2: below the range a + floor(g d / 1023)
-// with d = mn - a, above it a - ceil(g d / 1023) with d = a - mx; d <= 8192 and g <= 1023.
+// limitedSample on 32 lanes: below the range a + floor(g d / 1023) with d = mn - a, above it
+// a - ceil(g d / 1023) with d = a - mx, the same as ((1023 - g) a + g e) / 1023 since that numerator
+// is never negative. d <= 8192 (an eighth of the range) and g <= 1023. The quotient is estimated in
+// 16 bits as q' = (d F) >> 16 with F = 64 g + g / 16, which never exceeds g 65536 / 1023 and falls
+// short of it by less than 1.07, so q' is q or q - 1 (d times the shortfall stays below 65536); the
+// remainder g d - 1023 q' lies in 0 .. 2045 and is exact modulo 2^16, so one comparison settles q.
 KORVANE_AVX512 inline __m512i limitAvx512(__m512i r, __m512i mn, __m512i mx, __m512i g) {
     const __mmask32 low = _mm512_cmplt_epu16_mask(r, mn);
     const __mmask32 high = _mm512_cmpgt_epu16_mask(r, mx);
     // 7 mn / 8 = mn - ceil(mn / 8), 9 mx / 8 saturated at 65535 (r never exceeds that).
     const __m512i one = _mm512_set1_epi16(1);
+    const __m512i unit = _mm512_set1_epi16(1023);
     const __mmask32 exact8 = _mm512_testn_epi16_mask(mn, _mm512_set1_epi16(7));
     const __m512i up8 = _mm512_add_epi16(_mm512_srli_epi16(mn, 3), one);
     const __m512i ceil8 = _mm512_mask_sub_epi16(up8, exact8, up8, one);
@@ -41,14 +40,14 @@ KORVANE_AVX512 inline __m512i limitAvx512(__m512i r, __m512i mn, __m512i mx, __m
     const __m512i highA = _mm512_min_epu16(r, _mm512_adds_epu16(mx, _mm512_srli_epi16(mx, 3)));
     const __m512i a = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(r, high, highA), low, lowA);
     const __m512i d = _mm512_mask_sub_epi16(_mm512_maskz_sub_epi16(low, mn, lowA), high, highA, mx);
-    const __m512i pl = _mm512_mullo_epi16(g, d);
-    const __m512i ph = _mm512_mulhi_epu16(g, d);
-    // Plus 1022 above the range (the ceiling), plus 1 for m.
-    const __m512i up = _mm512_mask_mov_epi16(one, high, _mm512_set1_epi16(1023));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i qlo = quotient1023(_mm512_add_epi32(_mm512_unpacklo_epi16(pl, ph), _mm512_unpacklo_epi16(up, zero)));
-    const __m512i qhi = quotient1023(_mm512_add_epi32(_mm512_unpackhi_epi16(pl, ph), _mm512_unpackhi_epi16(up, zero)));
-    const __m512i q = _mm512_packus_epi32(qlo, qhi);
+    const __m512i f = _mm512_add_epi16(_mm512_slli_epi16(g, 6), _mm512_srli_epi16(g, 4));
+    const __m512i estimate = _mm512_mulhi_epu16(d, f);
+    const __m512i rest = _mm512_sub_epi16(_mm512_mullo_epi16(g, d), _mm512_mullo_epi16(estimate, unit));
+    const __mmask32 short1 = _mm512_cmpgt_epu16_mask(rest, _mm512_set1_epi16(1022));
+    __m512i q = _mm512_mask_add_epi16(estimate, short1, estimate, one);
+    const __m512i remainder = _mm512_mask_sub_epi16(rest, short1, rest, unit);
+    // Above the range the ceiling: one more where the division leaves a remainder.
+    q = _mm512_mask_add_epi16(q, high & _mm512_test_epi16_mask(remainder, remainder), q, one);
     return _mm512_mask_add_epi16(_mm512_sub_epi16(a, q), low, a, q);
 }
 
@@ -71,8 +70,10 @@ KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* v, const __m512i* wLo,
         mx = _mm512_max_epu16(mx, v[t]);
     }
     const __m512i centre = _mm512_xor_si512(v[H], flip);
-    __m512i lo = _mm512_add_epi32(biasLo, _mm512_madd_epi16(_mm512_unpacklo_epi16(centre, zero), wLo[H]));
-    __m512i hi = _mm512_add_epi32(biasHi, _mm512_madd_epi16(_mm512_unpackhi_epi16(centre, zero), wHi[H]));
+    // The dot products add into the sums as the multiply-adds of the AVX2 form and the adds after
+    // them do: the same 32-bit integers.
+    __m512i lo = _mm512_dpwssd_epi32(biasLo, _mm512_unpacklo_epi16(centre, zero), wLo[H]);
+    __m512i hi = _mm512_dpwssd_epi32(biasHi, _mm512_unpackhi_epi16(centre, zero), wHi[H]);
     __m512i edgeLo = zero;
     __m512i edgeHi = zero;
     for (int t = 0; t < H; ++t) {
@@ -80,10 +81,10 @@ KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* v, const __m512i* wLo,
         const __m512i b = _mm512_xor_si512(v[N - 1 - t], flip);
         const __m512i ul = _mm512_unpacklo_epi16(a, b);
         const __m512i uh = _mm512_unpackhi_epi16(a, b);
-        lo = _mm512_add_epi32(lo, _mm512_madd_epi16(ul, wLo[t]));
-        hi = _mm512_add_epi32(hi, _mm512_madd_epi16(uh, wHi[t]));
-        edgeLo = _mm512_add_epi32(edgeLo, _mm512_madd_epi16(ul, plusMinus));
-        edgeHi = _mm512_add_epi32(edgeHi, _mm512_madd_epi16(uh, plusMinus));
+        lo = _mm512_dpwssd_epi32(lo, ul, wLo[t]);
+        hi = _mm512_dpwssd_epi32(hi, uh, wHi[t]);
+        edgeLo = _mm512_dpwssd_epi32(edgeLo, ul, plusMinus);
+        edgeHi = _mm512_dpwssd_epi32(edgeHi, uh, plusMinus);
     }
     // unpacklo / unpackhi and packus all work within 128-bit lanes, so the packed result is back in
     // column order.
@@ -110,6 +111,9 @@ KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows
     for (int t = 0; t < N; ++t) src[t] = rows[t];
     for (int c = 0; c < count; c += 32) {
         c = std::min(c, count - 32);
+        // A horizontal pass's rows are one line read once, which the hardware prefetcher alone leaves
+        // waiting on memory; a vertical pass's rows are in the cache already.
+        _mm_prefetch(reinterpret_cast<const char*>(src[H] + c + 256), _MM_HINT_T0);
         __m512i v[N];
         for (int t = 0; t < N; ++t) v[t] = _mm512_loadu_si512(src[t] + c);
         _mm512_storeu_si512(out + c, limitedBlock<N>(v, wp, wp, bias, bias, sh));

@@ -10,16 +10,17 @@ namespace {
 using namespace Vexa::Platform;
 
 bool same(const CpuFeatures& a, const CpuFeatures& b) {
-    return a.sse2 == b.sse2 && a.ssse3 == b.ssse3 && a.sse41 == b.sse41 && a.avx2 == b.avx2 && a.avx512bw == b.avx512bw;
+    return a.sse2 == b.sse2 && a.ssse3 == b.ssse3 && a.sse41 == b.sse41 && a.avx2 == b.avx2 &&
+           a.avx512bw == b.avx512bw && a.avx512vnni == b.avx512vnni;
 }
 
 bool none(const CpuFeatures& f) {
-    return !f.sse2 && !f.ssse3 && !f.sse41 && !f.avx2 && !f.avx512bw;
+    return !f.sse2 && !f.ssse3 && !f.sse41 && !f.avx2 && !f.avx512bw && !f.avx512vnni;
 }
 
 TEST(CpuFeatures, DisableVariableValues) {
     CpuFeatures all;
-    all.sse2 = all.ssse3 = all.sse41 = all.avx2 = all.avx512bw = true;
+    all.sse2 = all.ssse3 = all.sse41 = all.avx2 = all.avx512bw = all.avx512vnni = true;
     struct Case {
         const char* value;
         bool simdOn;
@@ -58,6 +59,9 @@ TEST(CpuFeatures, ProcessDecisionFollowsEnvironment) {
 TEST(CpuFeatures, ProcessorSetsAreConsistent) {
     const CpuFeatures& p = processorFeatures();
     EXPECT_TRUE(p.sse2);
+    if (p.avx512vnni) {
+        EXPECT_TRUE(p.avx512bw);
+    }
     if (p.avx512bw) {
         EXPECT_TRUE(p.avx2);
     }

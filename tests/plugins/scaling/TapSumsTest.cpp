@@ -221,6 +221,38 @@ TEST(TapSums, LimiterFormsAgreeOnEveryOvershootOfAFewRanges)
     }
 }
 
+// Every edge strength with every overshoot distance either side can have (below: up to an eighth of
+// 65535 under mn = 65535; above: up to 7281 over mx = 58254, where 9 mx / 8 meets 65535), so that
+// each form's division by 1023 is checked on its whole domain.
+TEST(TapSums, LimiterFormsAgreeOnEveryStrengthAndOvershoot) {
+    std::vector<uint16_t> r, mn, mx, g;
+    for (int d = 0; d <= 8192; ++d) {
+        r.push_back(static_cast<uint16_t>(65535 - d));
+        mn.push_back(65535);
+        mx.push_back(65535);
+    }
+    for (int d = 1; d <= 7281; ++d) {
+        r.push_back(static_cast<uint16_t>(58254 + d));
+        mn.push_back(0);
+        mx.push_back(58254);
+    }
+    const int count = static_cast<int>(r.size());
+    std::vector<uint16_t> want(r.size()), got(r.size());
+    g.resize(r.size());
+    for (int strength = 0; strength <= 1023; ++strength) {
+        std::fill(g.begin(), g.end(), static_cast<uint16_t>(strength));
+        TapSums::limitSamplesScalar(want.data(), r.data(), mn.data(), mx.data(), g.data(), count);
+        for (TapSums::Isa isa : simdForms()) {
+            if (isa == TapSums::Isa::Sse41) continue;
+            std::fill(got.begin(), got.end(), 0);
+            TapSums::limitSamples(got.data(), r.data(), mn.data(), mx.data(), g.data(), count, isa);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(want[static_cast<size_t>(i)], got[static_cast<size_t>(i)])
+                    << "r " << r[static_cast<size_t>(i)] << " g " << strength << " isa " << static_cast<int>(isa);
+        }
+    }
+}
+
 TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
 {
     const int counts[] = {0, 1, 15, 16, 17, 31, 32, 33, 65, 100};
@@ -453,11 +485,11 @@ TEST(TapSums, AFormIsNeverOneTheProcessorLacks)
 // comparisons with bestIsa() above compare a SIMD form with the scalar one wherever one exists.
 TEST(TapSums, BestFormIsTheWidestTheProcessorAllows) {
     const Vexa::Platform::CpuFeatures& cpu = Vexa::Platform::processorFeatures();
-    const TapSums::Isa expected = Vexa::Platform::simdDisabled() ? TapSums::Isa::Scalar
-                                  : cpu.avx512bw                 ? TapSums::Isa::Avx512
-                                  : cpu.avx2                     ? TapSums::Isa::Avx2
-                                  : cpu.sse41                    ? TapSums::Isa::Sse41
-                                                                 : TapSums::Isa::Scalar;
+    const TapSums::Isa expected = Vexa::Platform::simdDisabled()   ? TapSums::Isa::Scalar
+                                  : cpu.avx512bw && cpu.avx512vnni ? TapSums::Isa::Avx512
+                                  : cpu.avx2                       ? TapSums::Isa::Avx2
+                                  : cpu.sse41                      ? TapSums::Isa::Sse41
+                                                                   : TapSums::Isa::Scalar;
     EXPECT_EQ(expected, TapSums::bestIsa());
     EXPECT_EQ(expected, (DownSampleXtoY<unsigned short, 3, 2>().getIsa()));
 }
