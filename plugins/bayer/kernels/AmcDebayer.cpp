@@ -193,12 +193,15 @@ void debayer::bayerToPlanesRows(int first, int end) {
         uint16_t *r0 = mRed.row(y & m), *r1 = mRed.row((y + 1) & m);
         uint16_t *g0 = mGreen.row(y & m), *g1 = mGreen.row((y + 1) & m);
         uint16_t *b0 = mBlue.row(y & m), *b1 = mBlue.row((y + 1) & m);
-        const int done = simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth, table, maxIndex) : 0;
+        const int done = simd ? amcpass::scatterPairAvx2(m0, m1, r0, r1, g0, g1, b0, b1, mWidth, table, maxIndex,
+                                                         mScatterSamplesOnly)
+                              : 0;
         for (int x = done; x + 1 < mWidth; x += 2) {
             g0[x] = internal(m0[x]);
             r0[x + 1] = internal(m0[x + 1]);
             b1[x] = internal(m1[x]);
             g1[x + 1] = internal(m1[x + 1]);
+            if (mScatterSamplesOnly) continue;
             r0[x] = 0;
             b0[x] = 0;
             g0[x + 1] = 0;

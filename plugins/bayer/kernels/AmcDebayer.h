@@ -117,6 +117,9 @@ protected:
     // Row y of the image lives in row (y & mRowMask) of the bound planes (all bits: the planes hold
     // the whole image) in bayerToPlanesRows.
     int mRowMask = -1;
+    // bayerToPlanesRows writes each sample into its own plane only and leaves the other two planes'
+    // positions undefined (for a pass that overwrites them before it reads them).
+    bool mScatterSamplesOnly = false;
 
     PlaneView mBayer, mRed, mGreen, mBlue;
     int mWidth = 0, mHeight = 0;

@@ -125,8 +125,12 @@ void amc_lowmem::run(bool toPlanes, bool toLinear) {
         PlaneView* planes[3] = {&mRed, &mGreen, &mBlue};
         for (int p = 0; p < 3; ++p)
             *planes[p] = PlaneView{&mRing[size_t(p) * rows * w], ptrdiff_t(w * sizeof(uint16_t)), kWorkingRows, mWidth};
+        // Every position of the planes that a sample's scatter would zero is written by a stage of
+        // the pass before any stage reads it: the ring's rows need no zeros.
         mRowMask = kWorkingRows - 1;
+        mScatterSamplesOnly = true;
         runEstimators(toPlanes, toLinear);
+        mScatterSamplesOnly = false;
         mRowMask = -1;
         for (int p = 0; p < 3; ++p) *planes[p] = bound[p];
         if (ownTarget) mTargetCount = 0;
@@ -151,6 +155,10 @@ void amc_lowmem::runEstimators(bool toPlanes, bool toLinear) {
 
 bool amc_lowmem::runsAvx2() const {
     return mSimdAllowed && amcpass::avx2Available();
+}
+
+bool amc_lowmem::runsAvx512() const {
+    return runsAvx2() && mAvx512Allowed && amcpass::avx512Available();
 }
 
 // The pass over row pairs. Step t runs stage A on pair t, B on t - 2, C on t - 3 and D on t - 4, each
@@ -198,7 +206,8 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     const int blocks = simd ? (half - 2) / 8 : 0;
     const int jEnd = 1 + 8 * blocks;
     const amcpass::Avx2Stages v =
-        simd ? amcpass::avx2Stages(mMixEstimators ? 1 : 0, estimatorMode == 0 ? 0 : 1) : amcpass::Avx2Stages{};
+        simd ? amcpass::avx2Stages(mMixEstimators ? 1 : 0, estimatorMode == 0 ? 0 : 1, mAvx512Allowed)
+             : amcpass::Avx2Stages{};
 
     auto A = [&](int k) {
         int32_t prevRed = 0, prevBlue = 0;

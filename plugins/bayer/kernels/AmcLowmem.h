@@ -91,6 +91,11 @@ public:
     void setSimdAllowed(bool allowed) { mSimdAllowed = allowed; }
     // The path run takes: the AVX2 one when allowed and the processor has it (not turned off).
     bool runsAvx2() const;
+    // Whether the AVX2 path may take its AVX-512 form where the processor has it (default true); both
+    // forms give the same output bit for bit.
+    void setAvx512Allowed(bool allowed) { mAvx512Allowed = allowed; }
+    // The AVX2 path runs its AVX-512 form: runsAvx2, allowed, and the processor has it.
+    bool runsAvx512() const;
 
     // The index lists built by init (empty before).
     const std::vector<uint16_t>& columnList() const { return mColList; }
@@ -121,6 +126,7 @@ private:
     std::vector<int32_t> mPrevDV;      // vertical colour difference of the site one pair above
     std::vector<int32_t> mDirections;  // 3 slots: 0 horizontal, 1 vertical, 2 both
     bool mSimdAllowed = true;
+    bool mAvx512Allowed = true;
     std::vector<uint16_t> mColList, mRowList;
 };
 

@@ -39,182 +39,42 @@ AMC_AVX2_INLINE __m256i proportionalV(__m256i startV, __m256i endV, __m256i star
                                     _mm256_extracti128_si256(endT, 1));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
-// Lane twins of amc::Lowmem and amc::Mix.
-template <int Kind, int Mode>
-struct EstV {
-    AMC_AVX2_INLINE static __m256i green(__m256i cm, __m256i gm, __m256i c0, __m256i gp, __m256i cp, __m256i maxV) {
-        const __m256i h = haV(cm, gm, c0, gp, cp);
-        __m256i r;
-        if (Kind == 0) {
-            if (Mode == 0) {
-                r = h;
-            } else {
-                // c0 >= max(cm, cp) or c0 <= min(cm, cp): not strictly inside.
-                const __m256i outside = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_max_epi32(c0, _mm256_max_epi32(cm, cp)), c0),
-                                                        _mm256_cmpeq_epi32(_mm256_min_epi32(c0, _mm256_min_epi32(cm, cp)), c0));
-                r = _mm256_blendv_epi8(h, meanV(gm, gp), outside);
-            }
-        } else {
-            __m256i rest;
-            if (Mode == 0) {
-                rest = h;
-            } else {
-                const __m256i a = meanV(gm, gp);
-                const __m256i damped =
-                    _mm256_add_epi32(a, _mm256_srai_epi32(_mm256_sub_epi32(c0, meanV(cm, cp)), 2));
-                const __m256i below511 = _mm256_cmpgt_epi32(_mm256_set1_epi32(511), a);
-                const __m256i below1023 = _mm256_cmpgt_epi32(_mm256_set1_epi32(1023), a);
-                rest = _mm256_blendv_epi8(h, damped, below1023);
-                rest = _mm256_blendv_epi8(rest, a, below511);
-            }
-            const __m256i inside = strictlyBetweenV(cm, c0, cp);
-            if (_mm256_testz_si256(inside, inside))
-                r = rest;
-            else
-                r = _mm256_blendv_epi8(rest, proportionalV(gm, gp, cm, c0, cp), inside);
-        }
-        return clampV(r, maxV);
-    }
-    AMC_AVX2_INLINE static __m256i chroma(__m256i cm, __m256i gdm, __m256i gd0, __m256i gdp, __m256i cp, __m256i maxV) {
-        __m256i r = haV(gdm, cm, gd0, cp, gdp);
-        if (Kind == 1) {
-            const __m256i inside = strictlyBetweenV(gdm, gd0, gdp);
-            if (!_mm256_testz_si256(inside, inside))
-                r = _mm256_blendv_epi8(r, proportionalV(cm, cp, gdm, gd0, gdp), inside);
-        }
-        return clampV(r, maxV);
-    }
-};
+// The stages with the proportional interpolation in two halves of four doubles.
+#define AMC_STAGE AMC_AVX2
+#define AMC_STAGE_INLINE AMC_AVX2_INLINE
+#define AMC_PROPORTIONAL proportionalV
+namespace ymm {
+#include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
+}  // namespace ymm
+#undef AMC_STAGE
+#undef AMC_STAGE_INLINE
+#undef AMC_PROPORTIONAL
 
-AMC_AVX2_INLINE __m256i absV(__m256i v) { return _mm256_abs_epi32(v); }
-AMC_AVX2_INLINE int32_t lastLane(__m256i v) { return _mm256_extract_epi32(v, 7); }
-
-// Lane twin of siteGradients for eight sites of one colour.
-AMC_AVX2_INLINE void gradientsV(__m256i c0, __m256i hg, __m256i vg, int32_t& prev, uint32_t* gh, uint32_t* gv,
-                                int32_t* prevDV) {
-    const __m256i dh = _mm256_sub_epi32(c0, hg), dv = _mm256_sub_epi32(c0, vg);
-    store(gh, absV(_mm256_sub_epi32(dh, previousLanes(dh, prev))));
-    prev = lastLane(dh);
-    store(gv, absV(_mm256_sub_epi32(dv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prevDV)))));
-    store(prevDV, dv);
+// The same stages with the interpolation in eight doubles at once, where the processor has AVX-512:
+// every lane takes the same double operations in the same order as in proportionalV (and no FMA is
+// enabled here either), so both forms give the same samples; one 512-bit division costs about what
+// one 256-bit division does.
+#define AMC_AVX512 __attribute__((target("avx2,avx512f")))
+#define AMC_AVX512_INLINE __attribute__((target("avx2,avx512f"), always_inline)) inline
+// Eight int32 lanes as eight doubles, and the truncation back, in their masked forms (the unmasked
+// ones start from an undefined register, which GCC 12 warns about).
+AMC_AVX512_INLINE __m512d toDoubles(__m256i v) {
+    return _mm512_maskz_cvtepi32_pd(0xFF, v);
 }
-
-template <typename E>
-AMC_AVX2 void stageAV(const Context& c, int k, int j0, int blocks, int32_t& prevRed, int32_t& prevBlue) {
-    const PairRows p(c, k);
-    uint32_t *ghR = c.hR(k), *ghB = c.hB(k), *gvR = c.vR(k), *gvB = c.vB(k);
-    const __m256i maxV = _mm256_set1_epi32(c.maxV);
-    for (int n = 0; n < blocks; ++n) {
-        const int j = j0 + 8 * n, x = 2 * j;
-        const __m256i r0 = load(p.R0 + x), r0m = load(p.R0 + x - 2), r0p = load(p.R0 + x + 2);
-        const __m256i g0 = load(p.G0 + x), g0p = load(p.G0 + x + 2);
-        const __m256i b1 = load(p.B1 + x), b1m = load(p.B1 + x - 2), b1p = load(p.B1 + x + 2);
-        const __m256i g1 = load(p.G1 + x), g1m = load(p.G1 + x - 2);
-        // Red sites (high halves of row y).
-        {
-            const __m256i c0 = hi(r0);
-            const __m256i hg = E::green(hi(r0m), lo(g0), c0, lo(g0p), hi(r0p), maxV);
-            const __m256i vg = E::green(hi(load(p.Rm2 + x)), hi(load(p.Gm1 + x)), c0, hi(load(p.Gp1 + x)),
-                                        hi(load(p.Rp2 + x)), maxV);
-            storeLo(p.R0 + x, hg);
-            storeLo(p.B0 + x, vg);
-            gradientsV(c0, hg, vg, prevRed, ghR + j, gvR + j, c.prevDVR + j);
-        }
-        // Blue sites (low halves of row y + 1).
-        {
-            const __m256i c0 = lo(b1);
-            const __m256i hg = E::green(lo(b1m), hi(g1m), c0, hi(g1), lo(b1p), maxV);
-            const __m256i vg = E::green(lo(load(p.Bm1 + x)), lo(g0), c0, lo(load(p.Gp2 + x)), lo(load(p.Bp3 + x)), maxV);
-            storeHi(p.R1 + x, hg);
-            storeHi(p.B1 + x, vg);
-            gradientsV(c0, hg, vg, prevBlue, ghB + j, gvB + j, c.prevDVB + j);
-        }
-    }
+AMC_AVX512_INLINE __m256i proportionalV8(__m256i startV, __m256i endV, __m256i startT, __m256i t, __m256i endT) {
+    const __m512d q = _mm512_div_pd(toDoubles(_mm256_sub_epi32(t, startT)), toDoubles(_mm256_sub_epi32(endT, startT)));
+    const __m512d v = _mm512_add_pd(toDoubles(startV), _mm512_mul_pd(q, toDoubles(_mm256_sub_epi32(endV, startV))));
+    return _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(v, _mm512_set1_pd(0.5)));
 }
-
-AMC_AVX2_INLINE __m256i col3(const uint32_t* m, const uint32_t* z, const uint32_t* q, int i) {
-    return _mm256_add_epi32(_mm256_add_epi32(load(m + i), load(z + i)), load(q + i));
-}
-AMC_AVX2_INLINE __m256i col2(const uint32_t* a, const uint32_t* b, int i) {
-    return _mm256_add_epi32(load(a + i), load(b + i));
-}
-
-AMC_AVX2 void stageBV(const Context& c, int k, int j0, int blocks) {
-    const PairRows p(c, k);
-    const DecisionRows g(c, k);
-    for (int n = 0; n < blocks; ++n) {
-        const int j = j0 + 8 * n, x = 2 * j;
-        // Red sites: red pairs j - 1, j, j + 1 over three rows, blue pairs j, j + 1 over the upper two.
-        {
-            const __m256i sh = _mm256_add_epi32(
-                _mm256_add_epi32(col3(g.hRm, g.hR0, g.hRp, j - 1), col3(g.hRm, g.hR0, g.hRp, j)),
-                _mm256_add_epi32(col3(g.hRm, g.hR0, g.hRp, j + 1), _mm256_add_epi32(col2(g.hBm, g.hB0, j), col2(g.hBm, g.hB0, j + 1))));
-            const __m256i sv = _mm256_add_epi32(
-                _mm256_add_epi32(col3(g.vRm, g.vR0, g.vRp, j - 1), col3(g.vRm, g.vR0, g.vRp, j)),
-                _mm256_add_epi32(col3(g.vRm, g.vR0, g.vRp, j + 1), _mm256_add_epi32(col2(g.vBm, g.vB0, j), col2(g.vBm, g.vB0, j + 1))));
-            const __m256i d = decideV(sh, sv, c.threshold);
-            storeHi(p.G0 + x, pickV(d, lo(load(p.R0 + x)), lo(load(p.B0 + x))));
-            store(g.dR + j, d);
-        }
-        // Blue sites: blue pairs j - 1, j, j + 1 over three rows, red pairs j - 1, j over the lower two.
-        {
-            const __m256i sh = _mm256_add_epi32(
-                _mm256_add_epi32(col3(g.hBm, g.hB0, g.hBp, j - 1), col3(g.hBm, g.hB0, g.hBp, j)),
-                _mm256_add_epi32(col3(g.hBm, g.hB0, g.hBp, j + 1), _mm256_add_epi32(col2(g.hR0, g.hRp, j - 1), col2(g.hR0, g.hRp, j))));
-            const __m256i sv = _mm256_add_epi32(
-                _mm256_add_epi32(col3(g.vBm, g.vB0, g.vBp, j - 1), col3(g.vBm, g.vB0, g.vBp, j)),
-                _mm256_add_epi32(col3(g.vBm, g.vB0, g.vBp, j + 1), _mm256_add_epi32(col2(g.vR0, g.vRp, j - 1), col2(g.vR0, g.vRp, j))));
-            const __m256i d = decideV(sh, sv, c.threshold);
-            storeLo(p.G1 + x, pickV(d, hi(load(p.R1 + x)), hi(load(p.B1 + x))));
-            store(g.dB + j, d);
-        }
-    }
-}
-
-template <typename E>
-AMC_AVX2 void stageCV(const Context& c, int k, int j0, int blocks) {
-    const PairRows p(c, k);
-    const __m256i maxV = _mm256_set1_epi32(c.maxV);
-    for (int n = 0; n < blocks; ++n) {
-        const int j = j0 + 8 * n, x = 2 * j;
-        const __m256i r0 = load(p.R0 + x), r0m = load(p.R0 + x - 2), g0 = load(p.G0 + x), g0m = load(p.G0 + x - 2);
-        const __m256i g1 = load(p.G1 + x), g1p = load(p.G1 + x + 2), b1 = load(p.B1 + x), b1p = load(p.B1 + x + 2);
-        // Green site (y, x): low halves of row y.
-        const __m256i red0 = E::chroma(hi(r0m), hi(g0m), lo(g0), hi(g0), hi(r0), maxV);
-        const __m256i blue0 = E::chroma(lo(load(p.Bm1 + x)), lo(load(p.Gm1 + x)), lo(g0), lo(g1), lo(b1), maxV);
-        // Green site (y + 1, x + 1): high halves of row y + 1.
-        const __m256i red1 = E::chroma(hi(r0), hi(g0), hi(g1), hi(load(p.Gp2 + x)), hi(load(p.Rp2b + x)), maxV);
-        const __m256i blue1 = E::chroma(lo(b1), lo(g1), hi(g1), lo(g1p), lo(b1p), maxV);
-        storeLo(p.R0 + x, red0);
-        storeLo(p.B0 + x, blue0);
-        storeHi(p.R1 + x, red1);
-        storeHi(p.B1 + x, blue1);
-    }
-}
-
-template <typename E>
-AMC_AVX2 void stageDV(const Context& c, int k, int j0, int blocks) {
-    const PairRows p(c, k);
-    const int32_t *dR = c.dirR[k % 3], *dB = c.dirB[k % 3];
-    const __m256i maxV = _mm256_set1_epi32(c.maxV);
-    for (int n = 0; n < blocks; ++n) {
-        const int j = j0 + 8 * n, x = 2 * j;
-        const __m256i r0 = load(p.R0 + x), r0p = load(p.R0 + x + 2), b0 = load(p.B0 + x), b0p = load(p.B0 + x + 2);
-        const __m256i r1 = load(p.R1 + x), r1m = load(p.R1 + x - 2), b1 = load(p.B1 + x), b1m = load(p.B1 + x - 2);
-        // Red site (y, x + 1): blue, guided by red.
-        {
-            const __m256i h = E::chroma(lo(b0), lo(r0), hi(r0), lo(r0p), lo(b0p), maxV);
-            const __m256i v = E::chroma(hi(load(p.Bm1 + x)), hi(load(p.Rm1 + x)), hi(r0), hi(r1), hi(b1), maxV);
-            storeHi(p.B0 + x, pickV(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dR + j)), h, v));
-        }
-        // Blue site (y + 1, x): red, guided by blue.
-        {
-            const __m256i h = E::chroma(hi(r1m), hi(b1m), lo(b1), hi(b1), hi(r1), maxV);
-            const __m256i v = E::chroma(lo(r0), lo(b0), lo(b1), lo(load(p.Bp2 + x)), lo(load(p.Rp2b + x)), maxV);
-            storeLo(p.R1 + x, pickV(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dB + j)), h, v));
-        }
-    }
-}
+#define AMC_STAGE AMC_AVX512
+#define AMC_STAGE_INLINE AMC_AVX512_INLINE
+#define AMC_PROPORTIONAL proportionalV8
+namespace zmm {
+#include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
+}  // namespace zmm
+#undef AMC_STAGE
+#undef AMC_STAGE_INLINE
+#undef AMC_PROPORTIONAL
 
 // table[min(v, maxIndex)] for the 16 samples of v; a null table is the identity.
 AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIndex) {
@@ -227,9 +87,13 @@ AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIn
 }
 
 template <int Kind, int Mode>
-Avx2Stages stagesOf() {
-    using E = EstV<Kind, Mode>;
-    return Avx2Stages{&stageAV<E>, &stageBV, &stageCV<E>, &stageDV<E>};
+Avx2Stages stagesOf(bool wide) {
+    if (wide) {
+        using E = zmm::EstV<Kind, Mode>;
+        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBV, &zmm::stageCV<E>, &zmm::stageDV<E>};
+    }
+    using E = ymm::EstV<Kind, Mode>;
+    return Avx2Stages{&ymm::stageAV<E>, &ymm::stageBV, &ymm::stageCV<E>, &ymm::stageDV<E>};
 }
 
 } // namespace
@@ -239,10 +103,23 @@ bool avx2Available() {
 }
 
 AMC_AVX2 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* r1, uint16_t* g0,
-                             uint16_t* g1, uint16_t* b0, uint16_t* b1, int n, const uint16_t* table, uint32_t maxIndex) {
+                             uint16_t* g1, uint16_t* b0, uint16_t* b1, int n, const uint16_t* table, uint32_t maxIndex,
+                             bool samplesOnly) {
     const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
     const __m256i lowHalves = _mm256_set1_epi32(0xFFFF), zero = _mm256_setzero_si256();
     int x = 0;
+    if (samplesOnly) {
+        // Each plane's row takes the whole row of mapped samples; the other colour's samples in it
+        // stand where the zeros would, which the pass overwrites unread.
+        for (; x + 16 <= n; x += 16) {
+            const __m256i v0 = lookup16(load(m0 + x), table, maxV), v1 = lookup16(load(m1 + x), table, maxV);
+            store(g0 + x, v0);
+            store(r0 + x, v0);
+            store(b1 + x, v1);
+            store(g1 + x, v1);
+        }
+        return x;
+    }
     for (; x + 16 <= n; x += 16) {
         const __m256i v0 = lookup16(load(m0 + x), table, maxV), v1 = lookup16(load(m1 + x), table, maxV);
         // Row y: green at even columns (low halves), red at odd; row y + 1: blue even, green odd.
@@ -270,9 +147,15 @@ AMC_AVX2 int lookupRowToAvx2(const uint16_t* src, uint16_t* dst, int n, const ui
     return x;
 }
 
-Avx2Stages avx2Stages(int kind, int mode) {
-    if (kind == 0) return mode == 0 ? stagesOf<0, 0>() : stagesOf<0, 1>();
-    return mode == 0 ? stagesOf<1, 0>() : stagesOf<1, 1>();
+bool avx512Available() {
+    const Vexa::Platform::CpuFeatures& f = Vexa::Platform::cpuFeatures();
+    return f.avx2 && f.avx512bw;
+}
+
+Avx2Stages avx2Stages(int kind, int mode, bool wide) {
+    wide = wide && avx512Available();
+    if (kind == 0) return mode == 0 ? stagesOf<0, 0>(wide) : stagesOf<0, 1>(wide);
+    return mode == 0 ? stagesOf<1, 0>(wide) : stagesOf<1, 1>(wide);
 }
 
 } // namespace amcpass
@@ -283,9 +166,14 @@ Avx2Stages avx2Stages(int kind, int mode) {
 namespace BayerKernels {
 namespace amcpass {
 bool avx2Available() { return false; }
-Avx2Stages avx2Stages(int, int) { return Avx2Stages{}; }
+bool avx512Available() {
+    return false;
+}
+Avx2Stages avx2Stages(int, int, bool) {
+    return Avx2Stages{};
+}
 int scatterPairAvx2(const uint16_t*, const uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*,
-                    int, const uint16_t*, uint32_t) {
+                    int, const uint16_t*, uint32_t, bool) {
     return 0;
 }
 int lookupRowAvx2(uint16_t*, int, const uint16_t*, uint32_t) { return 0; }

@@ -218,15 +218,20 @@ bool avx2Available();
 // return how many columns they did (the caller finishes the rest). The tables must hold one entry past
 // maxIndex, because a gather reads 32 bits. A null table stands for the identity table.
 // Row pair of the mosaic (m0, m1) into the planes: each sample through the table into its own plane,
-// zero in the two others.
+// zero in the two others; with samplesOnly the other two planes' positions are left undefined.
 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* r1, uint16_t* g0, uint16_t* g1,
-                    uint16_t* b0, uint16_t* b1, int n, const uint16_t* table, uint32_t maxIndex);
+                    uint16_t* b0, uint16_t* b1, int n, const uint16_t* table, uint32_t maxIndex,
+                    bool samplesOnly = false);
 // row[i] = table[min(row[i], maxIndex)].
 int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t maxIndex);
 // dst[i] = table[min(src[i], maxIndex)].
 int lookupRowToAvx2(const uint16_t* src, uint16_t* dst, int n, const uint16_t* table, uint32_t maxIndex);
-// The AVX2 stages of one estimator family (kind 0 amc_lowmem, 1 amc_mix_lowmem) and mode.
-Avx2Stages avx2Stages(int kind, int mode);
+// Whether this processor also has the AVX-512 forms of the stages (checked once).
+bool avx512Available();
+// The AVX2 stages of one estimator family (kind 0 amc_lowmem, 1 amc_mix_lowmem) and mode; with wide
+// (taken only where avx512Available) the ones whose proportional interpolations run in 512-bit
+// registers, which give the same samples.
+Avx2Stages avx2Stages(int kind, int mode, bool wide);
 
 } // namespace amcpass
 } // namespace BayerKernels

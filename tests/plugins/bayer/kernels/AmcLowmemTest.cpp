@@ -77,22 +77,35 @@ TEST(AmcLowmem, VectorisedPassEqualsTheScalarPass) {
     for (const Method& m : kMethods)
         for (const int W : {20, 36, 50, 66, 84})
             for (const Planes& mosaic : testMosaics(12, W, m.internalDomain == 1 ? 65535 : 4095)) {
-                auto vec = make(m.mix), scalar = make(m.mix);
+                auto scalar = make(m.mix);
                 scalar->setSimdAllowed(false);
-                ASSERT_EQ("", firstDifference(runKernel(*scalar, mosaic, m, 90, 12), runKernel(*vec, mosaic, m, 90, 12)))
-                    << m.name << " width " << W;
+                const Planes want = runKernel(*scalar, mosaic, m, 90, 12);
+                // The AVX2 path in both its forms (AVX-512 divisions where the processor has them).
+                for (const bool wide : {false, true}) {
+                    auto vec = make(m.mix);
+                    vec->setAvx512Allowed(wide);
+                    ASSERT_EQ("", firstDifference(want, runKernel(*vec, mosaic, m, 90, 12)))
+                        << m.name << " width " << W << " wide " << wide;
+                }
             }
 }
 
 // The comparison above sets a vectorised pass against a scalar one only where the processor has
-// AVX2 and SIMD is not turned off; elsewhere both passes are scalar.
+// AVX2 (and its wide form only where it has AVX-512) and SIMD is not turned off; elsewhere both
+// passes are scalar.
 TEST(AmcLowmem, ThePassTakesTheAvx2PathWhereThereIsOne) {
-    const bool expected = Vexa::Platform::processorFeatures().avx2 && !Vexa::Platform::simdDisabled();
+    const Vexa::Platform::CpuFeatures& f = Vexa::Platform::processorFeatures();
+    const bool expected = f.avx2 && !Vexa::Platform::simdDisabled();
     for (const bool mix : {false, true}) {
-        auto vec = make(mix), scalar = make(mix);
+        auto vec = make(mix), scalar = make(mix), narrow = make(mix);
         scalar->setSimdAllowed(false);
+        narrow->setAvx512Allowed(false);
         EXPECT_EQ(expected, vec->runsAvx2());
+        EXPECT_EQ(expected && f.avx512bw, vec->runsAvx512());
         EXPECT_FALSE(scalar->runsAvx2());
+        EXPECT_FALSE(scalar->runsAvx512());
+        EXPECT_EQ(expected, narrow->runsAvx2());
+        EXPECT_FALSE(narrow->runsAvx512());
     }
 }
 
@@ -213,8 +226,9 @@ TEST(AmcLowmem, WorkingRowsWithAnInputShiftGiveTheResultOfTheShiftedMosaic) {
                             1, k->init(f.mosaic(), f.red(), f.green(), f.blue(), 0, m.internalDomain, 0, 16, 2.0, 70));
                         k->estimatorMode = m.mode;
                         const int first = H / 4 * 2, count = H - first - 2;
-                        if (targeted)
+                        if (targeted) {
                             ASSERT_TRUE(k->setLinearTarget(target.red(), target.green(), target.blue(), first, count));
+                        }
                         k->run(true, true);
                         const std::string where = std::string(m.name) + " height " + std::to_string(H) + " simd " +
                                                   std::to_string(simd) + " shift " + std::to_string(shift);
