@@ -10,6 +10,7 @@
 
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePort.h"
+#include "nodegraph/RowChainRun.h"
 
 namespace {
 

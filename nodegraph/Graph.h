@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class Node;
 class NodePort;
 class NodePortIn;
 class NodePortOut;
+class RowChainRun;
 
 // Lets the caller of Graph::process stop a run between two node calls.
 class AbortChecker {
@@ -204,4 +206,6 @@ private:
     std::list<int32_t> mOrderCache;
     bool mOrderCacheValid;
     int32_t mOrderCacheTarget;
+    // The parallel run of row chains, kept across frames with its threads (made on first use).
+    std::unique_ptr<RowChainRun> mRowChain;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <map>
 
 #include <boost/graph/breadth_first_search.hpp>
@@ -14,6 +15,8 @@
 #include "nodegraph/ForeignException.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePort.h"
+#include "nodegraph/RowChainRun.h"
+#include "nodegraph/RowStage.h"
 
 namespace {
 
@@ -181,8 +184,29 @@ public:
     static void timedCall(Graph& graph, Node* owner, NodePortOut* port, FrameInfo* frameInfo);
 
 private:
+    // A node of a row chain with what its step needs until its bookkeeping is done.
+    struct ChainLink {
+        int32_t vertex;
+        size_t position;
+        NodePortOut* port;
+        Node* owner;
+        RowStage* stage;
+        std::map<NodePortOut*, bool> snapshot;
+        double seconds;  // set-up, then finish
+    };
+
     void rootStep(int32_t x, size_t current);
-    void nodeStep(int32_t x, size_t current);
+    // Returns the position of the last vertex it handled (more than current after a row chain).
+    size_t nodeStep(int32_t x, size_t current);
+    // The out vertices after x that can run with x's node as one row chain, in order: each the only
+    // out port of a row stage whose only input is the previous port, which feeds nothing else, and
+    // each the next out port of the process order.
+    std::vector<int32_t> chainAfter(int32_t x, size_t current);
+    // Runs x's node and the nodes of the chain's vertices as one row chain; the position of the
+    // last vertex it handled.
+    size_t chainStep(int32_t x, size_t current, RowStage* stage, const std::vector<int32_t>& chain);
+    // What the run does after a node's call: releases, deliveries, producers' dirty marks.
+    void afterCall(NodePortOut* p, const std::map<NodePortOut*, bool>& snapshot, size_t position);
 
     NodePortOut* outPortOf(int32_t v) const;
     NodePortIn* inPortOf(int32_t v) const;
@@ -268,7 +292,7 @@ void Graph::ProcessRun::run() {
         if (!mGraph.hasInEdges(x)) {
             rootStep(x, current);
         } else {
-            nodeStep(x, current);
+            current = nodeStep(x, current);
         }
     }
 }
@@ -322,7 +346,7 @@ void Graph::ProcessRun::rootStep(int32_t x, size_t current) {
 }
 
 // The out port of a node with inputs.
-void Graph::ProcessRun::nodeStep(int32_t x, size_t current) {
+size_t Graph::ProcessRun::nodeStep(int32_t x, size_t current) {
     NodePortOut* p = outPortOf(x);
     Node* owner = p->getOwner();
     for (int32_t i : mGraph.inEdgeSources(x)) {
@@ -335,13 +359,20 @@ void Graph::ProcessRun::nodeStep(int32_t x, size_t current) {
         ++mGraph.mStatistics.clean;
         mGraph.logMessage("process: Data of node %s, port %s is clean, nothing to do.", nodeText(owner).c_str(),
                           p->getId().toString().c_str());
-        return;
+        return current;
     }
     const std::map<int32_t, bool>::const_iterator mark = mSkipMarks.find(x);
     if (mark != mSkipMarks.end() && mark->second) {
         ++mGraph.mStatistics.skipped;
         mGraph.logDebug("process: Skipping node port %s", mGraph.vertexText(x).c_str());
-        return;
+        return current;
+    }
+
+    if (RowStage* stage = owner->asRowStage()) {
+        const std::vector<int32_t> chain = chainAfter(x, current);
+        if (!chain.empty()) {
+            return chainStep(x, current, stage, chain);
+        }
     }
 
     const std::map<NodePortOut*, bool> snapshot = dirtySnapshot(owner);
@@ -352,7 +383,11 @@ void Graph::ProcessRun::nodeStep(int32_t x, size_t current) {
     mGraph.logDebug("process: calling process for %s", nodeText(owner).c_str());
     ++mGraph.mStatistics.processed;
     timedCall(mGraph, owner, p, mFrameInfo);
+    afterCall(p, snapshot, current);
+    return current;
+}
 
+void Graph::ProcessRun::afterCall(NodePortOut* p, const std::map<NodePortOut*, bool>& snapshot, size_t position) {
     if (mReleaseMode) {
         releaseAfter(p);
     }
@@ -366,9 +401,170 @@ void Graph::ProcessRun::nodeStep(int32_t x, size_t current) {
         if (v < 0) {
             continue;
         }
-        deliver(v, p, current);
+        deliver(v, p, position);
         markProducers(v);
     }
+}
+
+std::vector<int32_t> Graph::ProcessRun::chainAfter(int32_t x, size_t current) {
+    std::vector<int32_t> chain;
+    int32_t y = x;
+    size_t position = current;
+    for (;;) {
+        if (mGraph.outDegree(y) != 1) {
+            break;
+        }
+        const int32_t c = mGraph.outEdgeTargets(y).front();
+        const std::vector<int32_t> outs = mGraph.outEdgeTargets(c);
+        if (outs.size() != 1) {
+            break;
+        }
+        const int32_t o = outs.front();
+        if (!mGraph.isOutPortVertex(o) || mGraph.inEdgeSources(o).size() != 1) {
+            break;
+        }
+        // Nothing else may run between the two: the consumer is the next out port of the order.
+        size_t next = position + 1;
+        while (next < mOrder.size() && !mGraph.isOutPortVertex(mOrder[next])) {
+            ++next;
+        }
+        if (next >= mOrder.size() || mOrder[next] != o) {
+            break;
+        }
+        NodePortOut* port = mGraph.getOutPort(o);
+        NodePortIn* in = mGraph.getInPort(c);
+        if (port == nullptr || in == nullptr || port->getOwner()->asRowStage() == nullptr) {
+            break;
+        }
+        // A consumer that would not compute on new data, or that the run skips, ends the chain.
+        if (in->getDataAccessPolicy() == DataAccessReadOnly && !in->getCopyMark()) {
+            break;
+        }
+        const std::map<int32_t, bool>::const_iterator mark = mSkipMarks.find(o);
+        if (mark != mSkipMarks.end() && mark->second) {
+            break;
+        }
+        const PortLists::const_iterator outPorts = mGraph.mOutPortLists.find(port->getOwner());
+        if (outPorts == mGraph.mOutPortLists.end() || outPorts->second.size() != 1) {
+            break;
+        }
+        chain.push_back(o);
+        y = o;
+        position = next;
+    }
+    return chain;
+}
+
+size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, const std::vector<int32_t>& chain) {
+    std::vector<ChainLink> links;
+    links.reserve(chain.size() + 1);
+    links.push_back(ChainLink{x, current, outPortOf(x), nullptr, stage, {}, 0.0});
+    links.back().owner = links.back().port->getOwner();
+    for (int32_t o : chain) {
+        NodePortOut* port = outPortOf(o);
+        links.push_back(ChainLink{o,
+                                  static_cast<size_t>(mPosition[static_cast<size_t>(o)]),
+                                  port,
+                                  port->getOwner(),
+                                  port->getOwner()->asRowStage(),
+                                  {},
+                                  0.0});
+    }
+
+    // The set-ups in order, each after what its own step would do before the call. A failure or an
+    // abort ends the chain there: the stages before it still run, as they would have one by one.
+    std::exception_ptr failure;
+    size_t begun = 0;
+    for (ChainLink& link : links) {
+        if (begun > 0) {
+            // What the new data on its in port would have done.
+            link.port->setDirty(true);
+        }
+        link.snapshot = dirtySnapshot(link.owner);
+        Vexa::HighPerfTimer timer;
+        bool ready = false;
+        try {
+            checkAbort();
+            if (mReleaseMode && mGraph.outDegree(link.vertex) > 0) {
+                mRelease[link.port];
+            }
+            mGraph.logDebug("process: calling process for %s", nodeText(link.owner).c_str());
+            ++mGraph.mStatistics.processed;
+            timer.start();
+            ready = callNode(link.owner, [&] { return link.stage->beginRows(link.port, mFrameInfo); });
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        if (ready && begun > 0 && link.stage->rowCount() != links.front().stage->rowCount()) {
+            link.stage->abandonRows();
+            link.port->setDirty(true);
+            ready = false;
+        }
+        if (!ready) {
+            if (begun == 0) {
+                // The first node runs alone, through its process.
+                timedCall(mGraph, link.owner, link.port, mFrameInfo);
+                afterCall(link.port, link.snapshot, link.position);
+                return current;
+            }
+            // Its own step, next in the order, runs it.
+            --mGraph.mStatistics.processed;
+            break;
+        }
+        link.seconds = timer.stop();
+        ++begun;
+        if (!link.stage->rowsCompleteOut()) {
+            break;
+        }
+    }
+    if (begun == 0) {
+        std::rethrow_exception(failure);
+    }
+
+    std::vector<RowStage*> stages;
+    stages.reserve(begun);
+    for (size_t i = 0; i < begun; ++i) {
+        stages.push_back(links[i].stage);
+    }
+    if (!mGraph.mRowChain) {
+        mGraph.mRowChain.reset(new RowChainRun());
+    }
+    RowChainRun& rows = *mGraph.mRowChain;
+    Vexa::HighPerfTimer runTimer;
+    runTimer.start();
+    rows.runChain(stages, links.front().stage->rowCount());
+    const double wall = runTimer.stop();
+    double rowSum = 0.0;
+    for (size_t i = 0; i < begun; ++i) {
+        rowSum += rows.rowSeconds(i);
+    }
+
+    // Finishes and bookkeeping in order; each node's time is its set-up, its share of the run by the
+    // time its rows took, and its finish.
+    for (size_t i = 0; i < begun; ++i) {
+        ChainLink& link = links[i];
+        Vexa::HighPerfTimer timer;
+        timer.start();
+        try {
+            callNode(link.owner, [&] { link.stage->endRows(rows.stageResult(i)); });
+        } catch (...) {
+            // The nodes after it never had their turn: their rows are no result.
+            for (size_t j = i + 1; j < begun; ++j) {
+                links[j].stage->abandonRows();
+                links[j].port->setDirty(true);
+                --mGraph.mStatistics.processed;
+            }
+            throw;
+        }
+        const double share = rowSum > 0.0 ? wall * rows.rowSeconds(i) / rowSum : wall / static_cast<double>(begun);
+        mGraph.mStatistics.nodeTimes.push_back(NodeTime{nodeText(link.owner), link.seconds + share + timer.stop()});
+        afterCall(link.port, link.snapshot, link.position);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return links[begun - 1].position;
 }
 
 std::map<NodePortOut*, bool> Graph::ProcessRun::dirtySnapshot(Node* owner) const {

@@ -119,6 +119,10 @@ NodeMsgResponse MetaNode::receiveMsg(const NodeMessage& msg) {
 
 void MetaNode::reparentPorts(Node*) {}
 
+RowStage* MetaNode::asRowStage() {
+    return mRenderMode == RenderCpu && mCpu ? mCpu->asRowStage() : nullptr;
+}
+
 void MetaNode::setFileOutputManager(FileOutputManager* manager) {
     if (mCpu)
         mCpu->setFileOutputManager(manager);

@@ -39,6 +39,8 @@ public:
     NodeMsgResponse receiveMsg(const NodeMessage& msg) override;
     // Does nothing: the implementations' ports already name this node.
     void reparentPorts(Node* newOwner) override;
+    // The CPU implementation's row stage while rendering on the CPU; null otherwise.
+    RowStage* asRowStage() override;
 
     // Hands the file output manager to each present implementation; this node's own field stays null.
     virtual void setFileOutputManager(FileOutputManager* manager);

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "nodegraph/RowStage.h"
+
 Node::Node(ElementIdHashedString id)
     : ErrorObject(KindObject, id.toString().c_str()),
       mInitialized(false),
@@ -14,6 +16,10 @@ Node::~Node() {}
 
 bool Node::operator==(const Node& other) const {
     return mId.getHash() == other.mId.getHash();
+}
+
+RowStage* Node::asRowStage() {
+    return dynamic_cast<RowStage*>(this);
 }
 
 void Node::init() {

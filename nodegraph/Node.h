@@ -14,6 +14,7 @@ class NodePortIn;
 class NodePortOut;
 class NodeMsgResponse;
 class PerformanceMonitor;
+class RowStage;
 class FileOutputManager;
 class NodeComHub;
 
@@ -63,6 +64,8 @@ public:
     // Sets the owner of every port of the node. A class that adds ports must override it, set its
     // own ports' owner and call its base class's reparentPorts.
     virtual void reparentPorts(Node* newOwner) = 0;
+    // The row stage that process runs (see RowStage), or null: the node itself when it is one.
+    virtual RowStage* asRowStage();
 
     // Set by the graph processor right after creating the node, before it is connected or run.
     void setPerformanceMonitor(PerformanceMonitor* monitor) { mPerformanceMonitor = monitor; }

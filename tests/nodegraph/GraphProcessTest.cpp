@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/any.hpp>
+
+#include "foundation/parallel/StripedParallelProcessor.h"
+#include "nodegraph/RowStage.h"
 #include "nodegraph/support/NodeTestSupport.h"
 #include "tests/nodegraph/GraphTestNodes.h"
 
@@ -457,4 +461,270 @@ TEST(GraphProcessImages, InPlaceWritersOfSharedDataWorkOnCopies) {
                       nodetest::sampleAt(source.getOutPortAt(0)->getImage(), 0, row, col));
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Row chains: row stages that feed only each other run as one parallel run. Each case runs the same
+// graph twice, once with nodes that offer their rows and once with the same nodes one by one through
+// process, and compares the two.
+
+namespace {
+
+// out = 3 * in + k (mod 2^16) on every sample: the order of the stages shows in the result. Runs its
+// own process on three pool threads, as the real row stages do.
+class AffineRows : public NodeImgProcMonadic, public RowStage {
+public:
+    AffineRows(const std::string& name, unsigned k, bool offerRows)
+        : NodeImgProcMonadic(nodetest::nodeId("Affine", name), nodetest::engineAlignment(), nodetest::heap()),
+          mK(k),
+          mOfferRows(offerRows),
+          mProcessor(*this) {
+        setCanDisable(true);
+        inPort().setDataAccessPolicy(DataAccessCopyOnWrite);
+        mProcessor.setThreadingModel("pthread-pool");
+        mProcessor.setNumThreads(3);
+    }
+
+    DataAccessPolicy getDataAccessPolicy() override {
+        return isDisabled() ? DataAccessPropagate : DataAccessCopyOnWrite;
+    }
+    RowStage* asRowStage() override { return mOfferRows ? this : nullptr; }
+    void disable() {
+        NodeMsgResponse reply = receiveMsg(NodeMessage("disable", boost::any(true)));
+        ASSERT_EQ(Node::MsgHandled, reply.getResult());
+    }
+
+    void process(NodePortOut* port, FrameInfo* frameInfo) override {
+        ++mProcessCalls;
+        if (isDisabled()) {
+            processIfDisabled();
+            return;
+        }
+        beginRows(port, frameInfo);
+        endRows(mProcessor.run());
+    }
+    bool beginRows(NodePortOut*, FrameInfo*) override {
+        if (isDisabled()) return false;
+        if (mSetUpError.isError()) fail(mSetUpError);
+        const Orvik::img<unsigned short>& in = inPort().getImage();
+        mOut = in;
+        if (inPort().getCopyMark()) {
+            mOut = Orvik::img<unsigned short>();
+            mOut.adjust(in.numPlanes(), in.height(), in.width(), getAlignment(), getAllocator());
+        }
+        mIn = in;
+        mProcessor.setHeight(in.height());
+        outPort().setImage(mOut);
+        outPort().setMetaData(inPort().getMetaData());
+        return true;
+    }
+    int rowCount() const override { return mIn.height(); }
+    std::size_t rowBytes() const override { return 2u * mIn.numPlanes() * mIn.width() * sizeof(unsigned short); }
+    const GenericParallelProcessor& rowThreads() const override { return mProcessor; }
+    ErrorValue runRows(int firstRow, int endRow) override {
+        if (mFailingRow >= firstRow && mFailingRow < endRow) return ErrorValue("row %d went wrong", mFailingRow);
+        for (int p = 0; p < mIn.numPlanes(); ++p)
+            for (int r = firstRow; r < endRow; ++r)
+                for (int c = 0; c < mIn.width(); ++c)
+                    mOut[p](r, c) = static_cast<unsigned short>(3u * mIn[p](r, c) + mK);
+        return ErrorValue();
+    }
+    void endRows(const ErrorValue& rowResult) override {
+        abandonRows();
+        if (rowResult.isError()) {
+            outPort().setDirty(true);
+            ErrorValue e = rowResult;
+            fail(e);
+        }
+    }
+    void abandonRows() override {
+        mIn = Orvik::img<unsigned short>();
+        mOut = Orvik::img<unsigned short>();
+    }
+
+    ErrorValue mSetUpError;
+    int mFailingRow = -1;
+    int mProcessCalls = 0;
+
+private:
+    class Processor : public StripedParallelProcessor {
+    public:
+        explicit Processor(AffineRows& node) : mNode(node) {}
+        ErrorValue processStripe(int firstRow, int numRows) override {
+            return mNode.runRows(firstRow, firstRow + numRows);
+        }
+
+    private:
+        AffineRows& mNode;
+    };
+
+    [[noreturn]] void fail(ErrorValue e) {
+        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
+    }
+
+    unsigned mK;
+    bool mOfferRows;
+    Processor mProcessor;
+    Orvik::img<unsigned short> mIn;
+    Orvik::img<unsigned short> mOut;
+};
+
+// src -> a -> b -> c, c the target. 300 rows of 700 columns in 3 planes: several bands per stripe.
+struct RowGraph {
+    RowGraph(bool offerRows, bool copyOnConnect, int releaseMode)
+        : source("src"), a("a", 1, offerRows), b("b", 2, offerRows), c("c", 3, offerRows) {
+        source.setSourceImage(nodetest::makeImage(3, 300, 700, 7));
+        graph.setCopyOnConnect(copyOnConnect);
+        graph.setDataReleaseMode(releaseMode);
+        graph.connect(&source, "out", &a, "in");
+        graph.connect(&a, "out", &b, "in");
+        graph.connect(&b, "out", &c, "in");
+    }
+    // The thrown message, empty on success.
+    std::string run(AbortChecker* abort = nullptr) {
+        try {
+            graph.process(&c, "out", &frame, abort);
+        } catch (const ErrorValue& e) {
+            return e.getMsg();
+        } catch (const AbortChecker::UserAbortException&) {
+            return "abort";
+        }
+        return std::string();
+    }
+    std::vector<NodePortOutImg*> ports() { return {source.getOutPortAt(0), &a.outPort(), &b.outPort(), &c.outPort()}; }
+    std::vector<std::string> timedNodes() const {
+        std::vector<std::string> names;
+        for (const Graph::NodeTime& t : graph.getNodeTimes()) names.push_back(t.node);
+        return names;
+    }
+
+    nodetest::SourceCpuNode source;
+    AffineRows a;
+    AffineRows b;
+    AffineRows c;
+    Graph graph;
+    FrameInfo frame{0, 0};
+};
+
+bool sameImages(const Orvik::img<unsigned short>& x, const Orvik::img<unsigned short>& y) {
+    if (x.numPlanes() != y.numPlanes() || x.height() != y.height() || x.width() != y.width()) return false;
+    for (int p = 0; p < x.numPlanes(); ++p)
+        for (int r = 0; r < x.height(); ++r)
+            for (int col = 0; col < x.width(); ++col)
+                if (x[p](r, col) != y[p](r, col)) return false;
+    return true;
+}
+
+// Ports of both graphs have the same dirty flags and the clean ones the same samples; statistics and
+// timed nodes agree.
+void expectSameRuns(RowGraph& chained, RowGraph& single) {
+    const std::vector<NodePortOutImg*> x = chained.ports(), y = single.ports();
+    for (size_t i = 0; i < x.size(); ++i) {
+        SCOPED_TRACE(x[i]->getId().toString());
+        EXPECT_EQ(y[i]->isDirty(), x[i]->isDirty());
+        if (!y[i]->isDirty()) EXPECT_TRUE(sameImages(x[i]->getImage(), y[i]->getImage()));
+    }
+    EXPECT_EQ(single.graph.getProcessedCount(), chained.graph.getProcessedCount());
+    EXPECT_EQ(single.timedNodes(), chained.timedNodes());
+}
+
+}  // namespace
+
+TEST(GraphProcessRowChains, AChainGivesTheImagesOfTheNodesOneByOne) {
+    struct Case {
+        const char* name;
+        bool copyOnConnect;
+        int releaseMode;
+        bool disableB;
+        int processCalls;  // of the chained graph's three row nodes together
+    };
+    const Case cases[] = {
+        {"in place", false, 0, false, 0},
+        {"copy marks set", true, 0, false, 0},
+        {"in place, release mode", false, 1, false, 0},
+        {"copy marks set, release mode", true, 1, false, 0},
+        // a runs alone as a chain of one, b passes its input on through process, c runs alone.
+        {"middle node disabled", false, 0, true, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RowGraph chained(true, k.copyOnConnect, k.releaseMode), single(false, k.copyOnConnect, k.releaseMode);
+        if (k.disableB) {
+            chained.b.disable();
+            single.b.disable();
+        }
+        // Two frames: the second finds the ports as the first left them.
+        for (int frame = 0; frame < 2; ++frame) {
+            chained.source.setSourceImage(nodetest::makeImage(3, 300, 700, static_cast<unsigned short>(7 + frame)));
+            single.source.setSourceImage(nodetest::makeImage(3, 300, 700, static_cast<unsigned short>(7 + frame)));
+            chained.graph.setGraphDirty(&chained.source);
+            single.graph.setGraphDirty(&single.source);
+            ASSERT_EQ("", chained.run());
+            ASSERT_EQ("", single.run());
+            expectSameRuns(chained, single);
+        }
+        EXPECT_EQ(2 * k.processCalls, chained.a.mProcessCalls + chained.b.mProcessCalls + chained.c.mProcessCalls);
+        // One sample by hand: base 8 (second frame) + plane 2, row 299, column 699.
+        const unsigned s = 8 + 2000 + 29900 + 699;
+        const unsigned expected =
+            k.disableB ? (3 * (3 * s + 1) + 3) & 0xFFFF : (3 * ((3 * (3 * s + 1) + 2) & 0xFFFF) + 3) & 0xFFFF;
+        EXPECT_EQ(expected, nodetest::sampleAt(chained.c.outPort().getImage(), 2, 299, 699));
+    }
+}
+
+TEST(GraphProcessRowChains, AFailureComesFromItsOwnNodeAndTheNodesBeforeItRan) {
+    struct Case {
+        const char* name;
+        bool setUp;     // b fails in its set-up, else in one of its rows
+        int abortCall;  // > 0: the abort checker answers true from this question on instead
+    };
+    const Case cases[] = {{"set-up", true, 0}, {"rows", false, 0}, {"abort before b", false, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RowGraph chained(true, true, 0), single(false, true, 0);
+        for (RowGraph* g : {&chained, &single}) {
+            if (k.abortCall > 0) continue;
+            if (k.setUp)
+                g->b.mSetUpError = ErrorValue("no table");
+            else
+                g->b.mFailingRow = 150;
+        }
+        AbortAt abortChained(k.abortCall > 0 ? k.abortCall : 1000), abortSingle(k.abortCall > 0 ? k.abortCall : 1000);
+        const std::string message = chained.run(&abortChained);
+        EXPECT_EQ(single.run(&abortSingle), message);
+        if (k.abortCall == 0) {
+            EXPECT_EQ(0u, message.find("Processing failed in node ElementID(Affine:b)")) << message;
+        }
+        // a's image is complete and clean, b and c are dirty, as one by one.
+        expectSameRuns(chained, single);
+        EXPECT_TRUE(chained.b.outPort().isDirty());
+        EXPECT_TRUE(chained.c.outPort().isDirty());
+        const std::vector<std::string> ran = {"ElementID(Source:src)", "ElementID(Affine:a)"};
+        EXPECT_EQ(ran, chained.timedNodes());
+    }
+}
+
+TEST(GraphProcessRowChains, APortWithASecondConsumerEndsTheChain) {
+    // a feeds b and d: b cannot run in a's rows, but b -> c still forms a chain.
+    RowGraph chained(true, false, 0), single(false, false, 0);
+    AffineRows d("d", 4, true), d1("d", 4, false);
+    chained.graph.connect(&chained.a, "out", &d, "in");
+    single.graph.connect(&single.a, "out", &d1, "in");
+    ASSERT_EQ("", chained.run());
+    ASSERT_EQ("", single.run());
+    expectSameRuns(chained, single);
+    EXPECT_EQ(1, chained.a.mProcessCalls);
+    EXPECT_EQ(0, chained.b.mProcessCalls + chained.c.mProcessCalls);
+    // d was not needed for c: a's image is what b read.
+    EXPECT_EQ(0, d.mProcessCalls);
+}
+
+TEST(GraphProcessRowChains, EveryNodeOfAChainHasItsOwnTime) {
+    RowGraph chained(true, true, 0);
+    ASSERT_EQ("", chained.run());
+    const std::vector<std::string> all = {"ElementID(Source:src)", "ElementID(Affine:a)", "ElementID(Affine:b)",
+                                          "ElementID(Affine:c)"};
+    ASSERT_EQ(all, chained.timedNodes());
+    for (size_t i = 1; i < all.size(); ++i) EXPECT_GT(chained.graph.getNodeTimes()[i].time, 0.0) << all[i];
+    EXPECT_EQ(0, chained.a.mProcessCalls + chained.b.mProcessCalls + chained.c.mProcessCalls);
 }

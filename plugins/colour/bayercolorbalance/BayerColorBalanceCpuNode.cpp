@@ -18,7 +18,10 @@ ErrorValue BayerColorBalanceCpuNode::ParallelProcessor::processStripe(int firstR
 
 BayerColorBalanceCpuNode::BayerColorBalanceCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                                                    const Vexa::Memory::MemAllocator* allocator)
-    : ColourCpuNode(id, alignment, allocator), ColorBalanceNodeBase(id), mPatternChanged(true), mPattern("RGGB"),
+    : ColourRowNode(id, alignment, allocator),
+      ColorBalanceNodeBase(id),
+      mPatternChanged(true),
+      mPattern("RGGB"),
       mBitDepth(16) {}
 
 BayerColorBalanceCpuNode::~BayerColorBalanceCpuNode() {}
@@ -78,16 +81,11 @@ void BayerColorBalanceCpuNode::beginFrame() {
     }
 }
 
-void BayerColorBalanceCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
-                                            bool) {
-    mProcessor.setHeight(in.height());
+void BayerColorBalanceCpuNode::beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool) {
     mProcessor.setStripeAlignment(2);
     mProcessor.input = &in;
     mProcessor.output = &out;
     mProcessor.factors = mFactors;
     mProcessor.dataOffset = mDataOffset;
     mProcessor.bitDepth = mBitDepth;
-    const ErrorValue err = mProcessor.run();
-    if (err.isError())
-        throw err;
 }

@@ -16,7 +16,7 @@
 // Messages: the parameter model's first; then "bayerPattern" (string, stored upper-cased; checked
 // when the next frame builds its factors), "bitDepth" (int, 1 ... 16; others are refused with
 // code 2) and the thread messages; everything else goes to the base ("disable").
-class BayerColorBalanceCpuNode : public ColourCpuNode, private ColorBalanceNodeBase {
+class BayerColorBalanceCpuNode : public ColourRowNode, private ColorBalanceNodeBase {
 public:
     BayerColorBalanceCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                              const Vexa::Memory::MemAllocator* allocator);
@@ -48,7 +48,8 @@ public:
 protected:
     void beginFrame() override;
     int outputPlanes(const Orvik::img<unsigned short>&) const override { return 1; }
-    void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+    StripedParallelProcessor& rowProcessor() override { return mProcessor; }
+    void beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
 
 private:
     // Handles "bayerPattern" and "bitDepth" into reply; false for other names. Throws on bad values.

@@ -6,7 +6,7 @@ void ColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, int endRow
 
 ColorMatrixCpuNode::ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                                        const Vexa::Memory::MemAllocator* allocator)
-    : ColourCpuNode(id, alignment, allocator), ColorMatrixNodeBase(id) {}
+    : ColourRowNode(id, alignment, allocator), ColorMatrixNodeBase(id) {}
 
 ColorMatrixCpuNode::~ColorMatrixCpuNode() {}
 
@@ -22,23 +22,21 @@ void ColorMatrixCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
     colour::checkColourPlanes(in);
 }
 
-void ColorMatrixCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
-                                      bool inPlace) {
-    const int planes = in.numPlanes();
-    if (isIdentity()) {
-        if (!inPlace)
-            colourframe::copyPlanes(in, out, 0, planes);
-        return;
-    }
-    logDebug("ColorMatrixCpuNode processing %dx%dx%d  data offset %d", planes, in.height(), in.width(), mDataOffset);
-    mProcessor.setHeight(in.height());
+void ColorMatrixCpuNode::beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool) {
+    mIdentityFrame = isIdentity();
+    if (mIdentityFrame) return;
+    logDebug("ColorMatrixCpuNode processing %dx%dx%d  data offset %d", in.numPlanes(), in.height(), in.width(),
+             mDataOffset);
     mProcessor.input = &in;
     mProcessor.output = &out;
     mProcessor.dataOffset = mDataOffset;
     mProcessor.matrix = colour::toMatrix3(mMatrix);
-    const ErrorValue err = mProcessor.run();
-    if (err.isError())
-        throw err;
-    if (!inPlace)
-        colourframe::copyPlanes(in, out, 3, planes);
+}
+
+void ColorMatrixCpuNode::endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {
+    if (!inPlace) colourframe::copyPlanes(in, out, mIdentityFrame ? 0 : 3, in.numPlanes());
+}
+
+bool ColorMatrixCpuNode::endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const {
+    return !inPlace && (mIdentityFrame || in.numPlanes() > 3);
 }

@@ -10,7 +10,7 @@
 // The exact identity computes nothing (in place the image stays untouched).
 //
 // Messages: the parameter model's, then the thread messages, then the base ("disable").
-class ColorMatrixCpuNode : public ColourCpuNode, private ColorMatrixNodeBase {
+class ColorMatrixCpuNode : public ColourRowNode, private ColorMatrixNodeBase {
 public:
     ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                        const Vexa::Memory::MemAllocator* allocator);
@@ -30,9 +30,16 @@ public:
 protected:
     void beginFrame() override;
     void checkInput(const Orvik::img<unsigned short>& in) override;
-    void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+    StripedParallelProcessor& rowProcessor() override { return mProcessor; }
+    void beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+    bool skipsRows() const override { return mIdentityFrame; }
+    // Out of place: planes 3 and up (all planes for the identity) copied from the input.
+    void endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+    bool endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const override;
 
 private:
     ColourThreadSettings mThreads;
     ParallelProcessor mProcessor;
+    // The identity check of the frame being processed.
+    bool mIdentityFrame = false;
 };

@@ -10,7 +10,7 @@ void AdaptiveColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, in
 
 AdaptiveColorMatrixCpuNode::AdaptiveColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                                                        const Vexa::Memory::MemAllocator* allocator)
-    : ColourCpuNode(id, alignment, allocator), AdaptiveColorMatrixNodeBase(id) {}
+    : ColourRowNode(id, alignment, allocator), AdaptiveColorMatrixNodeBase(id) {}
 
 AdaptiveColorMatrixCpuNode::~AdaptiveColorMatrixCpuNode() {}
 
@@ -26,10 +26,9 @@ void AdaptiveColorMatrixCpuNode::checkInput(const Orvik::img<unsigned short>& in
     colour::checkColourPlanes(in);
 }
 
-void AdaptiveColorMatrixCpuNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
-                                              bool inPlace) {
+void AdaptiveColorMatrixCpuNode::beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
+                                            bool) {
     logDebug("AdaptiveColorMatrixCpuNode processing %dx%dx%d", in.numPlanes(), in.height(), in.width());
-    mProcessor.setHeight(in.height());
     mProcessor.input = &in;
     mProcessor.output = &out;
     mProcessor.lowThreshold = mLowThreshold;
@@ -37,13 +36,18 @@ void AdaptiveColorMatrixCpuNode::processImage(const Orvik::img<unsigned short>& 
     mProcessor.dataOffset = mDataOffset;
     mProcessor.negativeValueGain = mNegativeValueGain;
     mProcessor.matrix = colour::toMatrix3(mMatrix);
-    const ErrorValue err = mProcessor.run();
-    if (err.isError())
-        throw err;
+}
+
+void AdaptiveColorMatrixCpuNode::endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
+                                          bool inPlace) {
     if (!inPlace) {
         logDebug("Processing copyOnWrite");
         colourframe::copyPlanes(in, out, 3, in.numPlanes());
     }
+}
+
+bool AdaptiveColorMatrixCpuNode::endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const {
+    return !inPlace && in.numPlanes() > 3;
 }
 
 AdaptiveColorMatrixGainOffsCpuNode::AdaptiveColorMatrixGainOffsCpuNode(ElementIdHashedString id,

@@ -10,7 +10,7 @@
 // (full matrix up to the low threshold, the input colour from the high one on), negative results
 // scaled by the negative value gain; striped over threads. Needs 3 planes of at least plane 0's
 // size; further planes are carried over. No identity short cut.
-class AdaptiveColorMatrixCpuNode : public ColourCpuNode, private AdaptiveColorMatrixNodeBase {
+class AdaptiveColorMatrixCpuNode : public ColourRowNode, private AdaptiveColorMatrixNodeBase {
 public:
     AdaptiveColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                                const Vexa::Memory::MemAllocator* allocator);
@@ -41,7 +41,11 @@ public:
 protected:
     void beginFrame() override;
     void checkInput(const Orvik::img<unsigned short>& in) override;
-    void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+    StripedParallelProcessor& rowProcessor() override { return mProcessor; }
+    void beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+    // Out of place: planes 3 and up copied from the input.
+    void endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
+    bool endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const override;
 
 private:
     ColourThreadSettings mThreads;

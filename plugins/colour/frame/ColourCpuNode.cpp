@@ -1,5 +1,6 @@
 #include "plugins/colour/frame/ColourCpuNode.h"
 
+#include "foundation/parallel/StripedParallelProcessor.h"
 #include "imagelib/Matrix.h"
 #include "plugins/colour/frame/ColourThreadSettings.h"
 
@@ -55,6 +56,117 @@ void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
         logError("process failed: %s", e.getMsg().c_str());
         throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
     }
+}
+
+ColourRowNode::ColourRowNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                             const Vexa::Memory::MemAllocator* allocator)
+    : ColourCpuNode(id, alignment, allocator), mRowsInPlace(false) {}
+
+ColourRowNode::~ColourRowNode() {}
+
+void ColourRowNode::fail(ErrorValue& e) {
+    logError("process failed: %s", e.getMsg().c_str());
+    throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
+}
+
+void ColourRowNode::process(NodePortOut* port, FrameInfo* frameInfo) {
+    if (isDisabled()) {
+        try {
+            processIfDisabled();
+        } catch (ErrorValue& e) {
+            fail(e);
+        }
+        return;
+    }
+    beginRows(port, frameInfo);
+    endRows(skipsRows() ? ErrorValue() : rowProcessor().run());
+}
+
+bool ColourRowNode::beginRows(NodePortOut*, FrameInfo*) {
+    if (isDisabled()) return false;
+    try {
+        beginFrame();
+        const Orvik::img<unsigned short>& in = inPort().getImage();
+        checkInput(in);
+        Orvik::img<unsigned short> out;
+        const bool inPlace = !inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly;
+        if (inPlace) {
+            out.map(in);
+        } else {
+            // A fresh image every frame: the previous frame's output may still be held downstream.
+            out.adjust(outputPlanes(in), in.height(), in.width(), getAlignment(), getAllocator());
+        }
+        mRowsIn = in;
+        mRowsOut = out;
+        mRowsInPlace = inPlace;
+        beginImage(mRowsIn, mRowsOut, inPlace);
+        rowProcessor().setHeight(in.height());
+        outPort().setImage(out);
+        outPort().setMetaData(inPort().getMetaData());
+    } catch (ErrorValue& e) {
+        abandonRows();
+        fail(e);
+    }
+    return true;
+}
+
+int ColourRowNode::rowCount() const {
+    return mRowsIn.height();
+}
+
+std::size_t ColourRowNode::rowBytes() const {
+    return static_cast<std::size_t>(mRowsIn.numPlanes() + mRowsOut.numPlanes()) * mRowsIn.width() *
+           sizeof(unsigned short);
+}
+
+int ColourRowNode::rowAlignment() const {
+    return rowProcessor().getStripeAlignment();
+}
+
+const GenericParallelProcessor& ColourRowNode::rowThreads() const {
+    return rowProcessor();
+}
+
+ErrorValue ColourRowNode::runRows(int firstRow, int endRow) {
+    if (skipsRows()) return ErrorValue();
+    return rowProcessor().processStripe(firstRow, endRow - firstRow);
+}
+
+bool ColourRowNode::rowsCompleteOut() const {
+    return !endImageWrites(mRowsIn, mRowsInPlace);
+}
+
+void ColourRowNode::endRows(const ErrorValue& rowResult) {
+    try {
+        if (rowResult.isError()) throw rowResult;
+        endImage(mRowsIn, mRowsOut, mRowsInPlace);
+    } catch (ErrorValue& e) {
+        abandonRows();
+        outPort().setDirty(true);
+        fail(e);
+    }
+    abandonRows();
+}
+
+void ColourRowNode::abandonRows() {
+    mRowsIn = Orvik::img<unsigned short>();
+    mRowsOut = Orvik::img<unsigned short>();
+}
+
+void ColourRowNode::endImage(const Orvik::img<unsigned short>&, Orvik::img<unsigned short>&, bool) {}
+
+bool ColourRowNode::endImageWrites(const Orvik::img<unsigned short>&, bool) const {
+    return false;
+}
+
+void ColourRowNode::processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {
+    beginImage(in, out, inPlace);
+    rowProcessor().setHeight(in.height());
+    if (!skipsRows()) {
+        const ErrorValue err = rowProcessor().run();
+        if (err.isError()) throw err;
+    }
+    endImage(in, out, inPlace);
 }
 
 namespace colourframe {

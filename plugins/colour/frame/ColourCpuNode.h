@@ -3,6 +3,9 @@
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcMonadic.h"
 #include "nodegraph/NodeMsgHandlers.h"
+#include "nodegraph/RowStage.h"
+
+class StripedParallelProcessor;
 
 class ColourThreadSettings;
 
@@ -47,6 +50,56 @@ protected:
     // new image of in's plane count and size whose samples the family must all write.
     virtual void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
                               bool inPlace) = 0;
+};
+
+// A colour CPU node whose pixel loop works row by row on the family's striped processor: a row stage
+// (see RowStage). process is beginRows (all of the frame's work before the pixel loop, as above), the
+// processor's run, whose stripes are the family's rows, and endRows (the copy of planes the rows leave
+// alone), so that alone it works as any colour CPU node.
+class ColourRowNode : public ColourCpuNode, public RowStage {
+public:
+    ColourRowNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
+                  const Vexa::Memory::MemAllocator* allocator);
+    ~ColourRowNode() override;
+
+    void process(NodePortOut* port, FrameInfo* frameInfo) override;
+
+    bool beginRows(NodePortOut* port, FrameInfo* frameInfo) override;
+    int rowCount() const override;
+    std::size_t rowBytes() const override;
+    int rowAlignment() const override;
+    const GenericParallelProcessor& rowThreads() const override;
+    ErrorValue runRows(int firstRow, int endRow) override;
+    bool rowsCompleteOut() const override;
+    void endRows(const ErrorValue& rowResult) override;
+    void abandonRows() override;
+
+protected:
+    // The family's processor: beginFrame brings its threading up to date, beginImage points it at the
+    // images; its processStripe computes the rows.
+    virtual StripedParallelProcessor& rowProcessor() = 0;
+    const StripedParallelProcessor& rowProcessor() const { return const_cast<ColourRowNode*>(this)->rowProcessor(); }
+    // The family's per-frame values for the rows of in into out (after checkInput and the choice of
+    // out); the images stay alive and unchanged until endImage.
+    virtual void beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) = 0;
+    // True when the rows compute nothing this frame (out stays as the input left it, or endImage
+    // fills it).
+    virtual bool skipsRows() const { return false; }
+    // After all rows: what the family writes into out besides the rows. Default: nothing.
+    virtual void endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace);
+    // True when endImage writes into out.
+    virtual bool endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const;
+
+    // The whole frame as one call: beginImage, the processor's run, endImage.
+    void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) final;
+
+private:
+    // Handles a failure as process does: logged, "Processing failed in node <id>" in front.
+    [[noreturn]] void fail(ErrorValue& e);
+
+    Orvik::img<unsigned short> mRowsIn;
+    Orvik::img<unsigned short> mRowsOut;
+    bool mRowsInPlace;
 };
 
 namespace colourframe {

@@ -8,20 +8,17 @@
 // and read-only meanwhile (the table is built on the calling thread before the run).
 class CurveCpuNode::Processor : public StripedParallelProcessor {
 public:
-    const Orvik::img<unsigned short>* input = nullptr;
-    Orvik::img<unsigned short>* output = nullptr;
-    const std::uint16_t* table = nullptr;
-    unsigned shift = 0;
+    explicit Processor(CurveCpuNode& node) : mNode(node) {}
 
-    ErrorValue processStripe(int firstRow, int numRows) override {
-        curves::applyCurveTable(*input, *output, table, shift, firstRow, firstRow + numRows);
-        return ErrorValue();
-    }
+    ErrorValue processStripe(int firstRow, int numRows) override { return mNode.runRows(firstRow, firstRow + numRows); }
+
+private:
+    CurveCpuNode& mNode;
 };
 
 CurveCpuNode::CurveCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                            const Vexa::Memory::MemAllocator* allocator)
-    : NodeImgProcMonadic(id, alignment, allocator), mProcessor(new Processor()) {
+    : NodeImgProcMonadic(id, alignment, allocator), mProcessor(new Processor(*this)), mTable(nullptr), mShift(0) {
     setCanDisable(true);
     inPort().setDataAccessPolicy(getDataAccessPolicy());
 }
@@ -35,11 +32,22 @@ DataAccessPolicy CurveCpuNode::getDataAccessPolicy() {
 void CurveCpuNode::onModelReply(const NodeMsgResponse&) {}
 
 void CurveCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
-    try {
-        if (isDisabled()) {
+    if (isDisabled()) {
+        try {
             processIfDisabled();
-            return;
+        } catch (ErrorValue& e) {
+            logError("process failed: %s", e.getMsg().c_str());
+            throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
         }
+        return;
+    }
+    beginRows(port, frameInfo);
+    endRows(mProcessor->run());
+}
+
+bool CurveCpuNode::beginRows(NodePortOut* port, FrameInfo* frameInfo) {
+    if (isDisabled()) return false;
+    try {
         mThreads.apply(*mProcessor);
         NodeImgProcMonadic::process(port, frameInfo);
         const Orvik::img<unsigned short>& in = inPort().getImage();
@@ -58,18 +66,50 @@ void CurveCpuNode::process(NodePortOut* port, FrameInfo* frameInfo) {
             throw ErrorValue("internal error: curve table of node %s is missing or too short", getId().toString().c_str());
         }
         mProcessor->setHeight(in.height());
-        mProcessor->input = &in;
-        mProcessor->output = &out;
-        mProcessor->table = table;
-        mProcessor->shift = shift;
-        const ErrorValue result = mProcessor->run();
-        if (result.isError()) throw result;
+        mRowsIn = in;
+        mRowsOut = out;
+        mTable = table;
+        mShift = shift;
         outPort().setImage(out);
         outPort().setMetaData(inPort().getMetaData());
     } catch (ErrorValue& e) {
         logError("process failed: %s", e.getMsg().c_str());
         throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
     }
+    return true;
+}
+
+int CurveCpuNode::rowCount() const {
+    return mRowsIn.height();
+}
+
+std::size_t CurveCpuNode::rowBytes() const {
+    return static_cast<std::size_t>(mRowsIn.numPlanes() + mRowsOut.numPlanes()) * mRowsIn.width() *
+           sizeof(unsigned short);
+}
+
+const GenericParallelProcessor& CurveCpuNode::rowThreads() const {
+    return *mProcessor;
+}
+
+ErrorValue CurveCpuNode::runRows(int firstRow, int endRow) {
+    curves::applyCurveTable(mRowsIn, mRowsOut, mTable, mShift, firstRow, endRow);
+    return ErrorValue();
+}
+
+void CurveCpuNode::endRows(const ErrorValue& rowResult) {
+    abandonRows();
+    if (rowResult.isError()) {
+        outPort().setDirty(true);
+        ErrorValue e = rowResult;
+        logError("process failed: %s", e.getMsg().c_str());
+        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
+    }
+}
+
+void CurveCpuNode::abandonRows() {
+    mRowsIn = Orvik::img<unsigned short>();
+    mRowsOut = Orvik::img<unsigned short>();
 }
 
 NodeMsgResponse CurveCpuNode::receiveMsg(const NodeMessage& msg) {

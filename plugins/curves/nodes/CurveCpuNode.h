@@ -3,7 +3,7 @@
 // node's 16-bit curve table to every sample of every plane on the parallel framework, in place
 // unless the graph marked the input for copying.
 //
-// process: a disabled node hands its input on. Otherwise the threading settings that changed are
+// process: a disabled node hands its input on (the node then declines to run as a row stage). Otherwise the threading settings that changed are
 // handed to the processor (model, group, count), the output is the input itself or a new image of
 // its plane count and size, the table is brought up to date (currentTable) and the rows are split
 // into stripes over the threads. Every ErrorValue on the way is logged ("process failed: ...") and
@@ -21,10 +21,11 @@
 
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcMonadic.h"
+#include "nodegraph/RowStage.h"
 #include "plugins/curves/lut/ELlut.h"
 #include "plugins/colour/frame/ColourThreadSettings.h"
 
-class CurveCpuNode : public NodeImgProcMonadic {
+class CurveCpuNode : public NodeImgProcMonadic, public RowStage {
 public:
     CurveCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                  const Vexa::Memory::MemAllocator* allocator);
@@ -36,6 +37,15 @@ public:
     DataAccessPolicy getDataAccessPolicy() override;
 
     const ColourThreadSettings& getThreadSettings() const { return mThreads; }
+
+    // Row stage: the whole of process but the table's application, which runRows does by rows.
+    bool beginRows(NodePortOut* port, FrameInfo* frameInfo) override;
+    int rowCount() const override;
+    std::size_t rowBytes() const override;
+    const GenericParallelProcessor& rowThreads() const override;
+    ErrorValue runRows(int firstRow, int endRow) override;
+    void endRows(const ErrorValue& rowResult) override;
+    void abandonRows() override;
 
 protected:
     // The family member's name in its "receiving message" line ("CevraCpuNode " with the blank);
@@ -60,4 +70,10 @@ private:
 
     ColourThreadSettings mThreads;
     std::unique_ptr<Processor> mProcessor;
+    // The frame between beginRows and endRows: the images (held, so that nothing frees their planes
+    // meanwhile) and the table.
+    Orvik::img<unsigned short> mRowsIn;
+    Orvik::img<unsigned short> mRowsOut;
+    const std::uint16_t* mTable;
+    unsigned mShift;
 };

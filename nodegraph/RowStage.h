@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+
+#include "foundation/ErrorValue.h"
+#include "nodegraph/FrameInfo.h"
+
+class GenericParallelProcessor;
+class NodePortOut;
+
+// What a CPU node with one image in port and one image out port offers when every row of its out
+// image depends only on the same row of its in image. The graph then runs a chain of such nodes, each
+// feeding only the next, in one parallel run: every thread walks its stripe in bands of a few rows and
+// applies each node's rows to a band before it moves on, so that the band stays in cache and each
+// sample travels through memory once per chain instead of once per node.
+//
+// A node that offers it implements its own process as beginRows, its usual parallel run over
+// runRows, then endRows, so that alone it behaves as before. For one frame the graph calls, on the
+// graph's thread: beginRows; then runRows from any number of threads on disjoint row ranges; then
+// endRows (or abandonRows when the chain fails before the node's turn).
+class RowStage {
+public:
+    virtual ~RowStage() {}
+
+    // Everything the node's process does for a frame but the pixel loop: the checks, tables and
+    // threading settings, the out image (the in image itself or an image of its own, by the usual
+    // rule) on the out port with its metadata, the out port clean. False, with nothing changed: the
+    // node cannot work row by row this frame (e.g. it is disabled); the graph calls process instead.
+    // A failure is thrown as process throws it.
+    virtual bool beginRows(NodePortOut* port, FrameInfo* frameInfo) = 0;
+    // Rows of the out image that beginRows set.
+    virtual int rowCount() const = 0;
+    // Bytes one row of the images the node reads and writes spans, all planes (a band's working set).
+    virtual std::size_t rowBytes() const = 0;
+    // Stripes and bands start on multiples of this.
+    virtual int rowAlignment() const { return 1; }
+    // The processor whose threading model, group and thread count beginRows brought up to date.
+    virtual const GenericParallelProcessor& rowThreads() const = 0;
+    // Computes rows [firstRow, endRow) of every plane of the out image. Called concurrently for
+    // disjoint ranges; a failure is returned (or thrown) and goes to endRows.
+    virtual ErrorValue runRows(int firstRow, int endRow) = 0;
+    // False when endRows still writes into the out image (planes the rows leave alone): no stage
+    // may read its rows before that, so the chain ends with this node. Asked after beginRows.
+    virtual bool rowsCompleteOut() const { return true; }
+    // After all rows ran: rowResult is what the row calls reported, merged. Throws as process throws
+    // (the out port is dirty again then); otherwise finishes the frame. Drops what beginRows held.
+    virtual void endRows(const ErrorValue& rowResult) = 0;
+    // Drops what beginRows held without finishing; the graph marks the out port dirty.
+    virtual void abandonRows() = 0;
+};
