@@ -451,12 +451,19 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
     changed = false;
     Node* node = record.node.get();
     const ElementIdHashedString id = node->getId();
+    // The descriptors serve only the conversion of values through a data source and the input
+    // nodes' check; every other node is spared the copy of its type's table on every frame.
+    const bool inputNode = record.type == "JobInput" || record.type == "SequenceInput";
+    bool dataSources = false;
+    for (const ParameterRecord& parameter : record.parameters) {
+        dataSources = dataSources || parameter.dataSource != nullptr;
+    }
     boost::optional<MessageDescriptorMap> descriptors;
-    if (mNodeFactory != nullptr) {
+    if (mNodeFactory != nullptr && (inputNode || dataSources)) {
         descriptors = mNodeFactory->getParameterDescriptors(record.type);
     }
 
-    if (record.type == "JobInput" || record.type == "SequenceInput") {
+    if (inputNode) {
         logDebug("sendNodeMessages: Found JobInput or SequenceInput");
         if (!descriptors || descriptors->count("filename") == 0) {
             throw ErrorValue("Internal error: %s node found, but no 'filename' message", record.type.c_str());

@@ -23,8 +23,8 @@ public:
 
     // "ElementID(" scope ":" name ")".
     std::string toString() const override;
-    std::string getPrefix() const { return mScope; }
-    std::string getName() const { return mName; }
+    const std::string& getPrefix() const { return mScope; }
+    const std::string& getName() const { return mName; }
     uint32_t getHash() const { return mHash; }
 
     bool operator<(const ElementIdHashedString& other) const { return mHash < other.mHash; }

@@ -8,6 +8,7 @@
 #include <boost/graph/properties.hpp>
 #include <boost/property_map/property_map.hpp>
 
+#include "foundation/Logger.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePort.h"
 #include "nodegraph/RowChainRun.h"
@@ -41,6 +42,11 @@ bool hasSecondStar(const std::string& text) {
 }  // namespace
 
 AbortChecker::~AbortChecker() {}
+
+bool Graph::debugLogging() {
+    const BasicLogger* logger = getLogger();
+    return logger != nullptr && logger->isEnabled(BasicLogger::LevelDebug);
+}
 
 Graph::Graph()
     : ErrorObject(0, "Graph"),
@@ -708,8 +714,8 @@ ErrorValue Graph::deleteNode(Node* node) {
 // Messages
 
 void Graph::sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* structureChanged) {
-    const std::string namePattern = target.getName();
-    const std::string scopePattern = target.getPrefix();
+    const std::string& namePattern = target.getName();
+    const std::string& scopePattern = target.getPrefix();
     if (hasSecondStar(namePattern)) {
         throw ErrorValue("internal error: Multiple placeholders are not supported (%s)", namePattern.c_str());
     }
@@ -721,23 +727,26 @@ void Graph::sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* 
     changed = false;
 
     for (NodeIndex::iterator it = mNodeIndex.begin(); it != mNodeIndex.end(); ++it) {
-        const ElementIdHashedString nodeId = it->first;
+        const ElementIdHashedString& nodeId = it->first;
         if (!matchesPattern(nodeId.getName(), namePattern) || !matchesPattern(nodeId.getPrefix(), scopePattern)) {
             continue;
         }
         Node* node = it->second;
-        const std::string text = nodeText(node);
-        const NodeMsgResponse reply = callForeign("node " + text, [&] { return node->receiveMsg(msg); });
+        // Every stored parameter reaches its nodes on every frame: the node's text is made only for
+        // the lines that name it.
+        const NodeMsgResponse reply = callNode(node, [&] { return node->receiveMsg(msg); });
         switch (reply.getResult()) {
             case Node::MsgUnknown:
-                logDebug("sendMsg: Node '%s' does not know message '%s' (node says '%s')", text.c_str(),
-                         msg.first.c_str(), reply.getMsg().c_str());
+                if (debugLogging()) {
+                    logDebug("sendMsg: Node '%s' does not know message '%s' (node says '%s')", nodeText(node).c_str(),
+                             msg.first.c_str(), reply.getMsg().c_str());
+                }
                 continue;
             case Node::MsgInvalidData: {
                 logError("sendMsg: %s", reply.getMsg().c_str());
                 // Thrown as a failure whatever the reply's own error flag says.
                 ErrorValue e(reply.getErrorCode(), "%s", reply.getMsg().c_str());
-                e.prependMsg("Sending message %s to %s failed", msg.first.c_str(), text.c_str());
+                e.prependMsg("Sending message %s to %s failed", msg.first.c_str(), nodeText(node).c_str());
                 throw e;
             }
             case Node::MsgHandled:

@@ -165,6 +165,8 @@ private:
     typedef std::map<ElementIdHashedString, Node*, IdLess> NodeIndex;
     typedef std::map<Node*, std::vector<ElementIdHashedString>> PortLists;
 
+    // Whether debug lines are written: the texts some of them name are built for them alone.
+    static bool debugLogging();
     bool hasVertex(int32_t v) const;
     std::vector<int32_t> outEdgeTargets(int32_t v) const;
     std::vector<int32_t> inEdgeSources(int32_t v) const;

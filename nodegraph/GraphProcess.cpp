@@ -239,8 +239,9 @@ Graph::ProcessRun::ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* fra
       mFrameInfo(frameInfo),
       mAbortChecker(abortChecker),
       mReleaseMode(graph.mDataReleaseMode == 1) {
-    std::list<int32_t> orderList;
-    mGraph.getOrderedVertices(orderList, targetVertex);
+    // The cache itself: asked for it, getOrderedVertices copies nothing while the structure stays.
+    mGraph.getOrderedVertices(mGraph.mOrderCache, targetVertex);
+    const std::list<int32_t>& orderList = mGraph.mOrderCache;
     // Process order: the ordered list read from its end.
     mOrder.assign(orderList.rbegin(), orderList.rend());
     mPosition.assign(static_cast<size_t>(std::max(mGraph.getNumVertices(), 0)), -1);
@@ -254,7 +255,7 @@ Graph::ProcessRun::ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* fra
 void Graph::ProcessRun::timedCall(Graph& graph, Node* owner, NodePortOut* port, FrameInfo* frameInfo) {
     Vexa::HighPerfTimer timer;
     timer.start();
-    callForeign("node " + nodeText(owner), [&] { owner->process(port, frameInfo); });
+    callNode(owner, [&] { owner->process(port, frameInfo); });
     graph.mStatistics.nodeTimes.push_back(NodeTime{nodeText(owner), timer.stop()});
 }
 
@@ -338,7 +339,9 @@ void Graph::ProcessRun::rootStep(int32_t x, size_t current) {
         mRelease[p];
     }
     Node* owner = p->getOwner();
-    mGraph.logDebug("process: calling process for root node %s", nodeText(owner).c_str());
+    if (debugLogging()) {
+        mGraph.logDebug("process: calling process for root node %s", nodeText(owner).c_str());
+    }
     ++mGraph.mStatistics.processed;
     timedCall(mGraph, owner, p, mFrameInfo);
     deliver(x, p, current);
@@ -380,7 +383,9 @@ size_t Graph::ProcessRun::nodeStep(int32_t x, size_t current) {
     if (mReleaseMode && mGraph.outDegree(x) > 0) {
         mRelease[p];
     }
-    mGraph.logDebug("process: calling process for %s", nodeText(owner).c_str());
+    if (debugLogging()) {
+        mGraph.logDebug("process: calling process for %s", nodeText(owner).c_str());
+    }
     ++mGraph.mStatistics.processed;
     timedCall(mGraph, owner, p, mFrameInfo);
     afterCall(p, snapshot, current);
@@ -488,7 +493,9 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
             if (mReleaseMode && mGraph.outDegree(link.vertex) > 0) {
                 mRelease[link.port];
             }
-            mGraph.logDebug("process: calling process for %s", nodeText(link.owner).c_str());
+            if (debugLogging()) {
+                mGraph.logDebug("process: calling process for %s", nodeText(link.owner).c_str());
+            }
             ++mGraph.mStatistics.processed;
             timer.start();
             ready = callNode(link.owner, [&] { return link.stage->beginRows(link.port, mFrameInfo); });
@@ -591,8 +598,10 @@ void Graph::ProcessRun::deliver(int32_t v, NodePortOut* p, size_t current) {
         for (int32_t o : mGraph.outEdgeTargets(c)) {
             NodePortOut* dependent = outPortOf(o);
             mRelease[p].push_back(dependent);
-            mGraph.logDebug("process: Adding outport '%s' to dependencies for freeing data of outport '%s'",
-                            dependent->getId().toString().c_str(), p->getId().toString().c_str());
+            if (debugLogging()) {
+                mGraph.logDebug("process: Adding outport '%s' to dependencies for freeing data of outport '%s'",
+                                dependent->getId().toString().c_str(), p->getId().toString().c_str());
+            }
         }
     }
 }
@@ -611,7 +620,9 @@ void Graph::ProcessRun::releaseAfter(NodePortOut* p) {
             continue;
         }
         NodePortOut* k = entry->first;
-        mGraph.logDebug("process: Freeing memory of node outport '%s'", k->getId().toString().c_str());
+        if (debugLogging()) {
+            mGraph.logDebug("process: Freeing memory of node outport '%s'", k->getId().toString().c_str());
+        }
         if (k->freeData()) {
             k->setDirty(true);
         }
