@@ -74,11 +74,19 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
     if (count <= 0)
         return ErrorValue();
     try {
-        const int rows = above + count + below;
         if (method != DebayerNodeBase::MethodVerySimple) {
-            runMix(first, count, above, rows, thread);
+            // Of the overlap the kernel works only the context its border rules reach, so that
+            // the stripe's own rows are those of the whole frame (both stay even: stripes start on
+            // even rows).
+            const int a = above < kMixContextAbove ? above : kMixContextAbove;
+            const int b = below < kMixContextBelow ? below : kMixContextBelow;
+            if (a + count + b >= kMixMinRows)
+                runMix(first, count, a, a + count + b, thread);
+            else
+                runMix(first, count, above, above + count + below, thread);
             return ErrorValue();
         }
+        const int rows = above + count + below;
         if (first == 0 && count == output->height()) {
             // One stripe holds the whole frame: it has no neighbour to race with and works in the
             // output itself.

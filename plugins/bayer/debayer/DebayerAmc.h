@@ -28,8 +28,13 @@ using Image16 = Orvik::img<unsigned short>;
 // copies its own rows to the output (a stripe that is the whole frame works in the output itself).
 class AmcParallelProcessor : public StripedOverlapImageProcessor<Image16> {
 public:
-    // Context rows of a mix stripe; the kernel needs 8 above and 6 below.
+    // Context rows of a stripe. The mix kernel's border rules reach 10 rows down from a stripe's top
+    // and 6 rows up from its bottom, so it works only that much of the overlap (unless the stripe
+    // would then be shorter than the kernel's 8 rows).
     static const int kOverlap = 12;
+    static const int kMixContextAbove = 10;
+    static const int kMixContextBelow = 6;
+    static const int kMixMinRows = 8;
 
     explicit AmcParallelProcessor(DebayerStripeNode* owner);
     ~AmcParallelProcessor() override;
