@@ -122,13 +122,23 @@ ErrorValue PassPlanesProcessor::processPlane(int index)
     return downsampleHorizontalPass(out, in, kernel, mParams, 0, in.rows());
 }
 
+ErrorValue PassStripesProcessor::run() {
+    if (mPass != kBothPasses) return StripedParallelProcessor::run();
+    // The threads start after these writes and have ended when run returns.
+    mNextItem.store(0, std::memory_order_relaxed);
+    mClaiming = true;
+    ErrorValue err = StripedParallelProcessor::run();
+    mClaiming = false;
+    return err;
+}
+
 ErrorValue PassStripesProcessor::processStripe(int first, int count)
 {
     if (!mInput || !mOutput) return ErrorValue("no images to downsample");
     if (mInput->numPlanes() != mOutput->numPlanes())
         return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
                           mInput->numPlanes(), mOutput->numPlanes());
-    if (mPass == kBothPasses) return bothPasses(first, count);
+    if (mPass == kBothPasses) return mClaiming ? claimItems() : bothPasses(first, count);
     const FilterKernel& kernel = mOwner->getFilterKernel();
     for (int i = 0; i < mInput->numPlanes(); ++i) {
         const Orvik::matrix<unsigned short>& in = (*mInput)[i];
@@ -140,15 +150,32 @@ ErrorValue PassStripesProcessor::processStripe(int first, int count)
     return ErrorValue();
 }
 
-ErrorValue PassStripesProcessor::bothPasses(int first, int count)
-{
+ErrorValue PassStripesProcessor::bothPassesPlane(int plane, int first, int count) {
     if (count <= 0) return ErrorValue();
-    const FilterKernel& kernel = mOwner->getFilterKernel();
+    return bandedBothPasses((*mOutput)[plane], (*mInput)[plane], mOwner->getFilterKernel(), mParams, first, count,
+                            &mBands);
+}
+
+ErrorValue PassStripesProcessor::bothPasses(int first, int count) {
     for (int i = 0; i < mInput->numPlanes(); ++i) {
-        ErrorValue err = bandedBothPasses((*mOutput)[i], (*mInput)[i], kernel, mParams, first, count, &mBands);
+        ErrorValue err = bothPassesPlane(i, first, count);
         if (err.isError()) return err;
     }
     return ErrorValue();
+}
+
+ErrorValue PassStripesProcessor::claimItems() {
+    const auto& stripes = getPartition().stripes();
+    const int planes = mInput->numPlanes();
+    const int items = static_cast<int>(stripes.size()) * planes;
+    ErrorValue first;
+    for (int item = mNextItem.fetch_add(1, std::memory_order_relaxed); item < items;
+         item = mNextItem.fetch_add(1, std::memory_order_relaxed)) {
+        const auto& stripe = stripes[static_cast<size_t>(item / planes)];
+        ErrorValue err = bothPassesPlane(item % planes, stripe.firstRow, stripe.numRows);
+        if (err.isError() && !first.isError()) first = err;
+    }
+    return first;
 }
 
 }  // namespace downsample_detail

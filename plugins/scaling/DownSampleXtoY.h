@@ -4,6 +4,7 @@
 // passes that the nested processors run on the calling thread or split over threads by planes or by
 // stripes. An output line of an n-sample input line has (n Y) / X samples.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -120,7 +121,10 @@ private:
 // (vertical), its row count (horizontal) or the output's row count (both). Both passes run the
 // horizontal pass of the input rows the stripe's outputs read into a band of the stripe's own, then
 // the vertical pass from the band: the same samples as the two passes one after the other, without a
-// temporary image of the whole frame and without a hand-over between the passes.
+// temporary image of the whole frame and without a hand-over between the passes. In a run of both
+// passes the work is one item per stripe and plane, which the threads claim one after the other
+// wherever their own stripe lies, so that a thread that starts late or is held up leaves its planes to
+// the others.
 class PassStripesProcessor : public StripedParallelProcessor {
 public:
     enum Pass { kVerticalPass, kHorizontalPass, kBothPasses };
@@ -132,10 +136,15 @@ public:
         mOutput = output;
         mParams = params;
     }
+    ErrorValue run() override;
     ErrorValue processStripe(int first, int count) override;
 
 private:
     ErrorValue bothPasses(int first, int count);
+    ErrorValue bothPassesPlane(int plane, int first, int count);
+    // The items of a run of both passes, claimed by processStripe while mClaiming (set by run around
+    // the threads' work).
+    ErrorValue claimItems();
 
     const DownSampleXtoYBase<unsigned short>* mOwner;
     const Pass mPass;
@@ -143,6 +152,8 @@ private:
     Image16* mOutput = nullptr;
     DownSamplePassParams mParams;
     BandPool mBands;
+    bool mClaiming = false;
+    std::atomic<int> mNextItem{0};
 };
 
 }  // namespace downsample_detail
