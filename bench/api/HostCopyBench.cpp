@@ -72,12 +72,15 @@ void BM_HostCopy(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 
+// The default development's output (2048 x 1152) in both layouts, and factor 1.0's (2880 x 1620)
+// interleaved.
 void cases(benchmark::internal::Benchmark* b) {
-    for (int layout : {1, 0})
+    const int sizes[][3] = {{2048, 1152, 1}, {2048, 1152, 0}, {2880, 1620, 1}};
+    for (const auto& size : sizes)
         for (int threads : {1, 0})
             for (int form : {0, 1, 2}) {
-                if (layout == 0 && form == 1) continue;  // cached planar copy is the scalar memcpy
-                b->Args({2048, 1152, layout, form, threads});
+                if (size[2] == 0 && form == 1) continue;  // cached planar copy is the scalar memcpy
+                b->Args({size[0], size[1], size[2], form, threads});
             }
 }
 
