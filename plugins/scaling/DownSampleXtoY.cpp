@@ -379,6 +379,33 @@ void DownSampleXtoY<T, X, Y>::downsampleBoth(const Orvik::img<T>& src, Orvik::im
     if (err.isError()) throw err;
 }
 
+namespace {
+
+// True when a plane of a and a plane of b share memory.
+template <typename T>
+bool sharePlanes(const Orvik::img<T>& a, const Orvik::img<T>& b) {
+    const auto span = [](const Orvik::matrix<T>& m, const char*& first, const char*& end) {
+        first = reinterpret_cast<const char*>(m.data());
+        end = first + static_cast<std::ptrdiff_t>(m.bps()) * m.rows();
+    };
+    for (int i = 0; i < a.numPlanes(); ++i) {
+        if (!a[i].data()) continue;
+        const char* a0 = nullptr;
+        const char* a1 = nullptr;
+        span(a[i], a0, a1);
+        for (int k = 0; k < b.numPlanes(); ++k) {
+            if (!b[k].data()) continue;
+            const char* b0 = nullptr;
+            const char* b1 = nullptr;
+            span(b[k], b0, b1);
+            if (a0 < b1 && b0 < a1) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 template <typename T, int X, int Y>
 ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness,
                                             int sharpnessLimit, int filterSize, int direction,
@@ -411,6 +438,10 @@ ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img
         const int outRows = static_cast<int>((static_cast<long long>(rows) * Y) / X);
         const int outCols = static_cast<int>((static_cast<long long>(cols) * Y) / X);
         const Orvik::ImgAlignment alignment(64, 16, 0, 8, 1);
+        // An output that keeps the input's planes (dst is src, at a ratio that keeps the size) is
+        // written while it is read: only both passes by planes read every input row before writing
+        // over it. The others get planes of their own; the view keeps the input's.
+        if ((direction != DownSampleXtoYBase<T>::kBoth || !mUsePlanes) && sharePlanes(dst, in)) dst = Orvik::img<T>();
         switch (direction) {
         case DownSampleXtoYBase<T>::kBoth: {
             // Planes and stripes keep cache-sized bands of their own instead of a temporary image of

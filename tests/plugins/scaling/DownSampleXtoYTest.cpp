@@ -333,19 +333,26 @@ TEST(DownSampleXtoY, InputPlanesOfDifferentSizesAreRefused)
 template <int X, int Y>
 void checkOutputIntoTheInputImage(int rows, int cols) {
     const Image16 original = noiseImage(3, rows, cols);
-    DownSampleXtoY<unsigned short, X, Y> ds;
-    ASSERT_FALSE(ds.setNumThreads(1).isError());
-    Image16 want;
-    ASSERT_FALSE(ds.process(original, want, 250, 200, 9, 0, kHeap).isError());
-    Image16 image = noiseImage(3, rows, cols);
-    ASSERT_FALSE(ds.process(image, image, 250, 200, 9, 0, kHeap).isError());
-    EXPECT_TRUE(samePixels(image, want)) << X << ":" << Y;
+    // By planes on the calling thread and by stripes on four threads, both passes and each alone.
+    for (const char* strategy : {"planes", "stripes"}) {
+        for (int direction : {0, 1, 2}) {
+            DownSampleXtoY<unsigned short, X, Y> ds;
+            ASSERT_FALSE(ds.setThreadingModel("pthread-pool").isError());
+            ASSERT_FALSE(ds.setThreadingStrategy(strategy).isError());
+            ASSERT_FALSE(ds.setNumThreads(strategy[0] == 'p' ? 1 : 4).isError());
+            Image16 want;
+            ASSERT_FALSE(ds.process(original, want, 250, 200, 9, direction, kHeap).isError());
+            Image16 image = noiseImage(3, rows, cols);
+            ASSERT_FALSE(ds.process(image, image, 250, 200, 9, direction, kHeap).isError());
+            EXPECT_TRUE(samePixels(image, want)) << X << ":" << Y << " " << strategy << " direction " << direction;
+        }
+    }
 }
 
 TEST(DownSampleXtoY, OutputIntoTheInputImage) {
     // dst may be the source image itself: it is read through a view that keeps its memory. At 1:1
-    // the output keeps the input's planes, so the passes write over rows they have read (over
-    // several chunks of rows here).
+    // the output has the input's size, so it would keep the input's planes; only both passes by
+    // planes write over rows they have read (over several chunks of rows here) without harm.
     checkOutputIntoTheInputImage<3, 2>(12, 15);
     checkOutputIntoTheInputImage<1, 1>(70, 23);
 }
