@@ -215,20 +215,28 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
         if (blocks) v.stageA(c, k, 1, blocks, prevRed, prevBlue);
         amcpass::stageA<Est>(c, k, jEnd, half, prevRed, prevBlue);
     };
+    // Stages B, C and D keep no running state along the row and read none of their own outputs, so
+    // the interior pairs past the last whole block, [jEnd, half - 1), run as one more block that ends
+    // at half - 1 and overlaps the one before: its pairs already done are written again with the same
+    // values. Stage A carries its row's previous differences and keeps its scalar rest.
+    const int tail = (blocks > 0 && jEnd < half - 1) ? half - 9 : -1;
     auto B = [&](int k) {
         amcpass::stageB(c, k, 0, 1);
         if (blocks) v.stageB(c, k, 1, blocks);
-        amcpass::stageB(c, k, jEnd, half);
+        if (tail > 0) v.stageB(c, k, tail, 1);
+        amcpass::stageB(c, k, tail > 0 ? half - 1 : jEnd, half);
     };
     auto C = [&](int k) {
         amcpass::stageC<Est>(c, k, 0, 1);
         if (blocks) v.stageC(c, k, 1, blocks);
-        amcpass::stageC<Est>(c, k, jEnd, half);
+        if (tail > 0) v.stageC(c, k, tail, 1);
+        amcpass::stageC<Est>(c, k, tail > 0 ? half - 1 : jEnd, half);
     };
     auto D = [&](int k) {
         amcpass::stageD<Est>(c, k, 0, 1);
         if (blocks) v.stageD(c, k, 1, blocks);
-        amcpass::stageD<Est>(c, k, jEnd, half);
+        if (tail > 0) v.stageD(c, k, tail, 1);
+        amcpass::stageD<Est>(c, k, tail > 0 ? half - 1 : jEnd, half);
     };
     const int P = c.P;
     int scattered = 0, mapped = 0; // pairs converted so far
