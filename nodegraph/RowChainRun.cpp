@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 
 #include "nodegraph/RowStage.h"
 
@@ -10,17 +9,7 @@ namespace {
 
 // As GenericParallelProcessor turns what a stripe throws into its result.
 ErrorValue callRows(RowStage* stage, int index, int firstRow, int endRow) noexcept {
-    try {
-        return stage->runRows(firstRow, endRow);
-    } catch (const ErrorValue& e) {
-        if (e.isError()) return e;
-        return ErrorValue(e.getErrorCode(), "Thread %d threw a value without error flag: %s", index,
-                          e.getMsg().c_str());
-    } catch (const std::exception& e) {
-        return ErrorValue("Exception in thread %d: %s", index, e.what());
-    } catch (...) {
-        return ErrorValue("Unknown exception in thread %d", index);
-    }
+    return GenericParallelProcessor::callGuarded(index, [&] { return stage->runRows(firstRow, endRow); });
 }
 
 }  // namespace

@@ -70,17 +70,7 @@ void GenericParallelProcessor::collectThreadError(ErrorValue& result, const Erro
 
 ErrorValue GenericParallelProcessor::callProcessThread(int index) noexcept
 {
-    try {
-        return processThread(index);
-    } catch (const ErrorValue& e) {
-        if (e.isError()) return e;
-        return ErrorValue(e.getErrorCode(), "Thread %d threw a value without error flag: %s", index,
-                          e.getMsg().c_str());
-    } catch (const std::exception& e) {
-        return ErrorValue("Exception in thread %d: %s", index, e.what());
-    } catch (...) {
-        return ErrorValue("Unknown exception in thread %d", index);
-    }
+    return callGuarded(index, [&] { return processThread(index); });
 }
 
 ErrorValue GenericParallelProcessor::run()

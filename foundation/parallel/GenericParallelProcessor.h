@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,22 @@ public:
     // Merges one index's result into a run's result: successes are ignored, the first error is copied,
     // every later one is put in front of the message (newest first).
     static void collectThreadError(ErrorValue& result, const ErrorValue& threadResult);
+
+    // work() with every exception turned into the error result of thread index, as a run reports it.
+    template <typename Work>
+    static ErrorValue callGuarded(int index, Work&& work) noexcept {
+        try {
+            return work();
+        } catch (const ErrorValue& e) {
+            if (e.isError()) return e;
+            return ErrorValue(e.getErrorCode(), "Thread %d threw a value without error flag: %s", index,
+                              e.getMsg().c_str());
+        } catch (const std::exception& e) {
+            return ErrorValue("Exception in thread %d: %s", index, e.what());
+        } catch (...) {
+            return ErrorValue("Unknown exception in thread %d", index);
+        }
+    }
 
 protected:
     // processThread(index) with every exception turned into the index's error result.

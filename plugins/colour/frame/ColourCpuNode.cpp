@@ -32,23 +32,29 @@ int ColourCpuNode::outputPlanes(const Orvik::img<unsigned short>& in) const {
     return in.numPlanes();
 }
 
+Orvik::img<unsigned short> ColourCpuNode::prepareOutput(const Orvik::img<unsigned short>& in, bool& inPlace) {
+    beginFrame();
+    checkInput(in);
+    Orvik::img<unsigned short> out;
+    inPlace = !inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly;
+    if (inPlace) {
+        out.map(in);
+    } else {
+        // A fresh image every frame: the previous frame's output may still be held downstream.
+        out.adjust(outputPlanes(in), in.height(), in.width(), getAlignment(), getAllocator());
+    }
+    return out;
+}
+
 void ColourCpuNode::process(NodePortOut*, FrameInfo*) {
     try {
         if (isDisabled()) {
             processIfDisabled();
             return;
         }
-        beginFrame();
         const Orvik::img<unsigned short>& in = inPort().getImage();
-        checkInput(in);
-        Orvik::img<unsigned short> out;
-        const bool inPlace = !inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly;
-        if (inPlace) {
-            out.map(in);
-        } else {
-            // A fresh image every frame: the previous frame's output may still be held downstream.
-            out.adjust(outputPlanes(in), in.height(), in.width(), getAlignment(), getAllocator());
-        }
+        bool inPlace = false;
+        Orvik::img<unsigned short> out = prepareOutput(in, inPlace);
         processImage(in, out, inPlace);
         outPort().setImage(out);
         outPort().setMetaData(inPort().getMetaData());
@@ -85,17 +91,9 @@ void ColourRowNode::process(NodePortOut* port, FrameInfo* frameInfo) {
 bool ColourRowNode::beginRows(NodePortOut*, FrameInfo*) {
     if (isDisabled()) return false;
     try {
-        beginFrame();
         const Orvik::img<unsigned short>& in = inPort().getImage();
-        checkInput(in);
-        Orvik::img<unsigned short> out;
-        const bool inPlace = !inPort().getCopyMark() && getDataAccessPolicy() != DataAccessReadOnly;
-        if (inPlace) {
-            out.map(in);
-        } else {
-            // A fresh image every frame: the previous frame's output may still be held downstream.
-            out.adjust(outputPlanes(in), in.height(), in.width(), getAlignment(), getAllocator());
-        }
+        bool inPlace = false;
+        Orvik::img<unsigned short> out = prepareOutput(in, inPlace);
         mRowsIn = in;
         mRowsOut = out;
         mRowsInPlace = inPlace;

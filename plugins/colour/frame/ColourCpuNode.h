@@ -50,6 +50,10 @@ protected:
     // new image of in's plane count and size whose samples the family must all write.
     virtual void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
                               bool inPlace) = 0;
+
+    // The enabled node's frame up to its pixel loop: beginFrame, checkInput, then the output image:
+    // the input's own planes when the node may write into them (inPlace), else a new image.
+    Orvik::img<unsigned short> prepareOutput(const Orvik::img<unsigned short>& in, bool& inPlace);
 };
 
 // A colour CPU node whose pixel loop works row by row on the family's striped processor: a row stage
