@@ -67,14 +67,34 @@ Korvane::ErrorValue forRows(RowStripes* stripes, int rows, const std::function<v
     return Korvane::ErrorValue();
 }
 
+constexpr int kBandsPerThread = 8;
+constexpr int kMinBandRows = 8;
+
 }  // namespace
 
 ErrorValue RowStripes::runRows(int rows, const std::function<void(int, int)>& job) {
     setHeight(rows);
+    // About eight bands per thread, at least eight rows each: a band of a 2880-wide interleaved
+    // image is some 100 KB and longer than it takes to claim it.
+    const int threads = std::max(getNumThreads(), 1);
+    const int bands = threads * kBandsPerThread;
+    mRows = std::max(rows, 0);
+    mBandRows = std::max((mRows + bands - 1) / bands, kMinBandRows);
+    mNextBand.store(0, std::memory_order_relaxed);
     mJob = &job;
     const ErrorValue err = run();
     mJob = nullptr;
     return err;
+}
+
+ErrorValue RowStripes::processThread(int) {
+    if (mJob == nullptr) return ErrorValue();
+    for (;;) {
+        const int band = mNextBand.fetch_add(1, std::memory_order_relaxed);
+        const std::int64_t first = static_cast<std::int64_t>(band) * mBandRows;
+        if (band < 0 || first >= mRows) return ErrorValue();
+        (*mJob)(static_cast<int>(first), static_cast<int>(std::min<std::int64_t>(mBandRows, mRows - first)));
+    }
 }
 
 ErrorValue RowStripes::processStripe(int firstRow, int numRows) {

@@ -4,6 +4,7 @@
 // source's size, so that nothing is written past the host's buffers.
 #include <korvane/KorvaneTypes.h>
 
+#include <atomic>
 #include <functional>
 
 #include "api/frontend/InterleaveKernels.h"
@@ -12,15 +13,23 @@
 
 namespace KorvanePrivate {
 
-// Runs a job over the rows of an image in stripes, one per thread of its threading settings.
+// Runs a job over the rows of an image on the threads of its threading settings. The rows are cut
+// into bands of a few rows each, several per thread, that every thread claims in turn until none is
+// left: a helper that wakes late leaves its share to the threads already running instead of holding
+// the end of the run back by a whole stripe.
 class RowStripes : public StripedParallelProcessor {
 public:
-    // Calls job(firstRow, rowCount) for every stripe of rows 0 .. rows - 1.
+    // Calls job(firstRow, rowCount) for disjoint bands that together cover rows 0 .. rows - 1, each
+    // row once; bands run at the same time on different threads.
     ErrorValue runRows(int rows, const std::function<void(int, int)>& job);
+    ErrorValue processThread(int index) override;
     ErrorValue processStripe(int firstRow, int numRows) override;
 
 private:
     const std::function<void(int, int)>* mJob = nullptr;
+    int mRows = 0;
+    int mBandRows = 1;
+    std::atomic<int> mNextBand{0};
 };
 
 // One copy of an engine image into a host's image, checked and set up once; then copyRows writes any

@@ -1,5 +1,6 @@
 // The output copy into the caller's image: layouts, allocation of an empty image, refusals.
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,33 @@ TEST(CopyImageData, StripedCopyEqualsTheSingleThreadedOne) {
         ASSERT_FALSE(copyImageData(src, a).isError());
         ASSERT_FALSE(copyImageData(src, b, &stripes).isError());
         EXPECT_EQ(one, three) << order;
+    }
+}
+
+// The rows are handed out in bands that the threads claim: every row reaches the job exactly once,
+// for any number of rows against threads, and again on the next run of the same stripes.
+TEST(CopyImageData, StripesHandEveryRowOnceRunAfterRun) {
+    const int cases[][2] = {{0, 4}, {1, 4}, {7, 15}, {37, 3}, {1620, 15}, {1621, 2}};
+    for (const auto& c : cases) {
+        const int rows = c[0], threads = c[1];
+        KorvanePrivate::RowStripes stripes;
+        ASSERT_FALSE(stripes.setNumThreads(threads).isError());
+        for (int run = 0; run < 2; ++run) {
+            std::vector<std::atomic<int>> seen(static_cast<size_t>(rows) + 1);
+            for (auto& n : seen) n = 0;
+            std::atomic<bool> outside(false);
+            ASSERT_FALSE(stripes
+                             .runRows(rows,
+                                      [&](int first, int count) {
+                                          if (first < 0 || count <= 0 || first + count > rows) outside = true;
+                                          for (int r = std::max(first, 0); r < std::min(first + count, rows); ++r)
+                                              ++seen[static_cast<size_t>(r)];
+                                      })
+                             .isError());
+            EXPECT_FALSE(outside) << rows << " rows, " << threads << " threads";
+            for (int r = 0; r < rows; ++r)
+                ASSERT_EQ(seen[static_cast<size_t>(r)], 1) << "row " << r << " of " << rows << ", run " << run;
+        }
     }
 }
 
