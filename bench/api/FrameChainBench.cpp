@@ -113,6 +113,9 @@ private:
 };
 #endif
 
+// Frames developed before any timing; see BM_VersusChain.
+constexpr int kWarmFrames = 2;
+
 // args: width, height, threads (0: all cores), factor in hundredths (0: the default).
 // Each iteration decodes through the public decoder, then runs the chain on the same frame; the
 // reported time is ours, the counters give both and their ratio.
@@ -131,15 +134,18 @@ void BM_VersusChain(benchmark::State& state) {
     OpenCvChain chain(width, height);
 #endif
     Korvane::RgbImageData image;
-    // One frame each before the timing: pools, tables and the host's picture reach their working
-    // size, as they are for every frame of a clip after its first.
-    if (decoder.read(image, f.data(), f.size()).isError()) {
-        state.SkipWithError("decode failed");
-        return;
-    }
+    // Two frames each before the timing: pools, tables and the host's picture reach their working
+    // size, as they are for every frame of a clip after its first two (nodes that alternate between
+    // two output images touch the second one in the second frame).
+    for (int warm = 0; warm < kWarmFrames; ++warm) {
+        if (decoder.read(image, f.data(), f.size()).isError()) {
+            state.SkipWithError("decode failed");
+            return;
+        }
 #ifdef KORVANE_HAVE_OPENCV
-    chain.run(f.data() + kHeaderBytes);
+        chain.run(f.data() + kHeaderBytes);
 #endif
+    }
     double ours = 0.0, theirs = 0.0;
     long faults = 0;
     for (auto _ : state) {
@@ -244,10 +250,12 @@ void BM_NodeShares(benchmark::State& state) {
             state.SkipWithError("setup failed");
         } else {
             Korvane::RgbImageData image1, imageAll;
-            // One frame each to reach the working size of pools and tables.
+            // Two frames each to reach the working size of pools, tables and alternating outputs.
             Shares warm;
-            developTimed(single, f, width, height, image1, warm);
-            developTimed(multi, f, width, height, imageAll, warm);
+            for (int w = 0; w < kWarmFrames; ++w) {
+                developTimed(single, f, width, height, image1, warm);
+                developTimed(multi, f, width, height, imageAll, warm);
+            }
             for (auto _ : state) {
                 Korvane::ErrorValue err = developTimed(single, f, width, height, image1, one);
                 if (!err.isError()) err = developTimed(multi, f, width, height, imageAll, all);
