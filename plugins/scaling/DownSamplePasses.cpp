@@ -68,10 +68,11 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         uint16_t* o = out.row(j);
         const bool interior = H <= s && s < L - H;
         if (Limit && interior && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
-            // The same sums with the limiter fused, several columns at a time.
+            // The same sums with the limiter fused, several columns at a time. The output rows are a
+            // frame's, which the next node reads long after this one wrote its last: streamed.
             const uint16_t* rows[N];
             for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
-            TapSums::limitedRows(o + c0, rows, w, N, 12, c1 - c0, isa);
+            TapSums::limitedRowsStreamed(o + c0, rows, w, N, 12, c1 - c0, isa);
         } else if (Limit && interior) {
             uint16_t win[N];
             for (int c = c0; c < c1; ++c) {
@@ -275,6 +276,8 @@ void runVertical(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in
         else
             verticalBySize<false, int32_t>(out, in, kernel, params, c0, c1, rows);
     }
+    // The streamed rows are complete before whatever hands them on.
+    TapSums::storeFence();
 }
 
 template <bool Limit, typename Acc>

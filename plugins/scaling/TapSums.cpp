@@ -276,6 +276,14 @@ void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n
         limitedRowsScalar(out, rows, w, n, shift, count);
 }
 
+void limitedRowsStreamed(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
+                         Isa isa) {
+    if (usableIsa(isa) == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps)
+        limitedRowsStreamedAvx512(out, rows, w, n, shift, count);
+    else
+        limitedRows(out, rows, w, n, shift, count, isa);
+}
+
 void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count, Isa isa)
 {
     if (usableIsa(isa) >= Isa::Avx2 && n < kMaxTaps)

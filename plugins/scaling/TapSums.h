@@ -100,6 +100,14 @@ void limitedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w,
 void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa);
+// limitedRows for outputs that are not read again soon (a frame's output rows): where the AVX-512
+// form runs, the stores bypass the cache, which spares the memory traffic of reading the lines in
+// before writing them. The outputs are visible to other threads only after storeFence on this thread.
+void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
+void limitedRowsStreamed(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
+                         Isa isa);
+// Orders this thread's streamed stores before its later stores (a no-op where nothing streams).
+void storeFence();
 
 // The statistics of the windows x[i] .. x[i + n - 1] for i in [0, count): minimum, maximum and edge
 // strength (centre x[i + n / 2]). Reads x[0] .. x[count + n - 2] only. n odd, n < kMaxTaps.

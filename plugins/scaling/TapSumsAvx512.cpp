@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #define KORVANE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vnni")))
 
@@ -96,7 +97,9 @@ KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* v, const __m512i* wLo,
 
 // The blocks of limitedRowsAvx512, count >= 32. A last block that overlaps the one before it
 // instead of a tail: out does not overlap the rows, so the columns done twice get the same values.
-template <int N>
+// Streamed, the whole blocks go to memory past the cache from the first 64-byte boundary of out on;
+// the first block and the last, which may straddle a boundary, are stored as usual.
+template <int N, bool Streamed = false>
 KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w, int shift, int count) {
     constexpr int H = N / 2;
     const __m512i bias = _mm512_set1_epi32(offsetBias(w, N));
@@ -109,14 +112,42 @@ KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows
     wp[H] = _mm512_set1_epi32(tapPair(w + H, 1, 0));
     const uint16_t* src[N];
     for (int t = 0; t < N; ++t) src[t] = rows[t];
-    for (int c = 0; c < count; c += 32) {
-        c = std::min(c, count - 32);
+    const auto block = [&](int c) __attribute__((target("avx512f,avx512bw,avx512vnni"))) {
         // A horizontal pass's rows are one line read once, which the hardware prefetcher alone leaves
         // waiting on memory; a vertical pass's rows are in the cache already.
         _mm_prefetch(reinterpret_cast<const char*>(src[H] + c + 256), _MM_HINT_T0);
         __m512i v[N];
         for (int t = 0; t < N; ++t) v[t] = _mm512_loadu_si512(src[t] + c);
-        _mm512_storeu_si512(out + c, limitedBlock<N>(v, wp, wp, bias, bias, sh));
+        return limitedBlock<N>(v, wp, wp, bias, bias, sh);
+    };
+    const uintptr_t address = reinterpret_cast<uintptr_t>(out);
+    if (!Streamed || (address & 1) != 0) {
+        for (int c = 0; c < count; c += 32) {
+            c = std::min(c, count - 32);
+            _mm512_storeu_si512(out + c, block(c));
+        }
+        return;
+    }
+    // Samples up to the first boundary; blocks done twice get the same values.
+    int c = static_cast<int>(((64 - (address & 63)) & 63) / 2);
+    if (c > 0) _mm512_storeu_si512(out, block(0));
+    for (; c + 32 <= count; c += 32) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + c), block(c));
+    if (c < count) _mm512_storeu_si512(out + count - 32, block(count - 32));
+}
+
+// limitedRowsAvx512 with the streamed stores of limitedRowsBlocks, for the forms it has.
+KORVANE_AVX512 bool streamedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                                       int count) {
+    if (count < 32) return false;
+    switch (n) {
+    case 9:
+        limitedRowsBlocks<9, true>(out, rows, w, shift, count);
+        return true;
+    case 7:
+        limitedRowsBlocks<7, true>(out, rows, w, shift, count);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -206,6 +237,15 @@ KORVANE_AVX512 void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows
     }
 }
 
+KORVANE_AVX512 void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
+                                              int shift, int count) {
+    if (!streamedRowsAvx512(out, rows, w, n, shift, count)) limitedRowsAvx512(out, rows, w, n, shift, count);
+}
+
+void storeFence() {
+    _mm_sfence();
+}
+
 KORVANE_AVX512 void limitSamplesAvx512(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx,
                                        const uint16_t* g, int count) {
     int i = 0;
@@ -251,6 +291,12 @@ namespace TapSums {
 void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count) {
     limitedRowsScalar(out, rows, w, n, shift, count);
 }
+
+void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count) {
+    limitedRowsScalar(out, rows, w, n, shift, count);
+}
+
+void storeFence() {}
 
 void limitSamplesAvx512(uint16_t* out, const uint16_t* r, const uint16_t* mn, const uint16_t* mx, const uint16_t* g,
                         int count) {

@@ -298,6 +298,36 @@ TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
     EXPECT_EQ(1023, g);
 }
 
+// The streamed stores start at the first 64-byte boundary of the output: every offset from one, with
+// lengths around the block size, gives the scalar values and writes nothing outside the outputs.
+TEST(TapSums, StreamedLimitedRowsAgreeAtEveryOutputAlignment) {
+    const int counts[] = {1, 31, 32, 33, 63, 64, 95, 200};
+    for (int k : {0, 1, 2, 3}) {
+        const std::vector<int>& w = kKernels[static_cast<size_t>(k)];
+        const int n = static_cast<int>(w.size());
+        for (int count : counts) {
+            std::vector<std::vector<uint16_t>> lines;
+            std::vector<const uint16_t*> rows;
+            for (int t = 0; t < n; ++t) lines.push_back(samples(static_cast<size_t>(count), 300u + t + count));
+            for (int t = 0; t < n; ++t) rows.push_back(lines[static_cast<size_t>(t)].data());
+            std::vector<uint16_t> want(static_cast<size_t>(count));
+            TapSums::limitedRowsScalar(want.data(), rows.data(), w.data(), n, 12, count);
+            for (TapSums::Isa isa : simdForms()) {
+                for (int offset = 0; offset < 32; ++offset) {
+                    alignas(64) uint16_t out[32 + 200 + 32];
+                    std::fill(std::begin(out), std::end(out), uint16_t{7});
+                    TapSums::limitedRowsStreamed(out + offset, rows.data(), w.data(), n, 12, count, isa);
+                    TapSums::storeFence();
+                    const std::vector<uint16_t> got(out + offset, out + offset + count);
+                    EXPECT_EQ(want, got) << "taps " << n << " count " << count << " offset " << offset;
+                    EXPECT_TRUE(std::all_of(out, out + offset, [](uint16_t v) { return v == 7; }));
+                    EXPECT_TRUE(std::all_of(out + offset + count, std::end(out), [](uint16_t v) { return v == 7; }));
+                }
+            }
+        }
+    }
+}
+
 TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
 {
     // Ratios up to 2:1 (the shuffled form's reach), starts across the phases, counts around the
