@@ -489,46 +489,55 @@ void ProcessorIpGraph::sendNodeMessages(NodeRecord& record, const NodeMessageLis
         }
     }
 
-    NodeMessageList messages;
+    // All of the node's stored messages are taken before the first is sent, then sent in order: its
+    // own, its type's, those for any node. Each is handed on as stored; only a value converted
+    // through a data source is copied.
+    NodeMessageList stored[3];
     if (mParameterStore != nullptr) {
         const ElementIdHashedString keys[3] = {id, ElementIdHashedString(record.type, "*"),
                                                ElementIdHashedString("*", record.type)};
-        for (const ElementIdHashedString& key : keys) {
-            const NodeMessageList stored = mParameterStore->get(key);
-            messages.insert(messages.end(), stored.begin(), stored.end());
+        for (int k = 0; k < 3; ++k) {
+            stored[k] = mParameterStore->get(keys[k]);
         }
     }
-    messages.insert(messages.end(), extraMessages.begin(), extraMessages.end());
+    const NodeMessageList* const lists[4] = {&stored[0], &stored[1], &stored[2], &extraMessages};
 
     const bool inGraph = !record.connections.empty() || record.consumerCount != 0;
-    for (NodeMessage message : messages) {
-        bool converted = false;
-        if (descriptors) {
-            for (const auto& descriptor : *descriptors) {
-                if (descriptor.second.name != message.first) continue;
-                for (const ParameterRecord& parameter : record.parameters) {
-                    if (parameter.name != descriptor.first || parameter.dataSource == nullptr) continue;
-                    if (const std::string* text = boost::any_cast<std::string>(&message.second)) {
-                        message.second =
-                            callForeign(dataSourceText(parameter), [&] { return parameter.dataSource->convert(*text); });
-                        converted = true;
+    for (const NodeMessageList* list : lists) {
+        for (const NodeMessage& original : *list) {
+            const NodeMessage* current = &original;
+            NodeMessage convertedMessage;
+            bool converted = false;
+            if (descriptors) {
+                for (const auto& descriptor : *descriptors) {
+                    if (descriptor.second.name != original.first) continue;
+                    for (const ParameterRecord& parameter : record.parameters) {
+                        if (parameter.name != descriptor.first || parameter.dataSource == nullptr) continue;
+                        if (const std::string* text = boost::any_cast<std::string>(&original.second)) {
+                            convertedMessage.first = original.first;
+                            convertedMessage.second = callForeign(dataSourceText(parameter),
+                                                                  [&] { return parameter.dataSource->convert(*text); });
+                            current = &convertedMessage;
+                            converted = true;
+                        }
+                        break;
                     }
                     break;
                 }
-                break;
             }
-        }
-        if (!inGraph) {
-            const NodeMsgResponse reply =
-                callForeign("node " + id.toString(), [&] { return node->receiveMsg(message); });
-            if (reply.getResult() == Node::MsgInvalidData && !converted) {
-                throw ErrorValue(reply.getErrorCode(), "%s", reply.getMsg().c_str());
+            const NodeMessage& message = *current;
+            if (!inGraph) {
+                const NodeMsgResponse reply =
+                    callForeign("node " + id.toString(), [&] { return node->receiveMsg(message); });
+                if (reply.getResult() == Node::MsgInvalidData && !converted) {
+                    throw ErrorValue(reply.getErrorCode(), "%s", reply.getMsg().c_str());
+                }
+                continue;
             }
-            continue;
-        }
-        mGraph.sendMsg(id, message, &changed);
-        if (changed) {
-            return;
+            mGraph.sendMsg(id, message, &changed);
+            if (changed) {
+                return;
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "nodegraph/ForeignException.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include <boost/graph/depth_first_search.hpp>
@@ -26,8 +27,8 @@ std::string portText(const Node* node, const std::string& port) {
 
 // A pattern matches a text when it equals it; a pattern holding a "*" at position k matches every
 // text that begins with the pattern's first k characters (what follows the "*" is not compared).
-bool matchesPattern(const std::string& text, const std::string& pattern) {
-    const std::string::size_type star = pattern.find('*');
+// star is pattern.find('*'): the pattern is looked at once per message, not once per node.
+bool matchesPattern(const std::string& text, const std::string& pattern, std::string::size_type star) {
     if (star == std::string::npos) {
         return text == pattern;
     }
@@ -726,9 +727,18 @@ void Graph::sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* 
     bool& changed = structureChanged != nullptr ? *structureChanged : changedLocal;
     changed = false;
 
-    for (NodeIndex::iterator it = mNodeIndex.begin(); it != mNodeIndex.end(); ++it) {
+    const std::string::size_type nameStar = namePattern.find('*');
+    const std::string::size_type scopeStar = scopePattern.find('*');
+    // A target without placeholders matches at most the one node of its identifier (equal texts have
+    // equal hashes, and the index holds one node per hash): it is looked up instead of compared with
+    // every node.
+    const bool exact = nameStar == std::string::npos && scopeStar == std::string::npos;
+    NodeIndex::iterator it = exact ? mNodeIndex.find(target) : mNodeIndex.begin();
+    const NodeIndex::iterator end = exact && it != mNodeIndex.end() ? std::next(it) : mNodeIndex.end();
+    for (; it != end; ++it) {
         const ElementIdHashedString& nodeId = it->first;
-        if (!matchesPattern(nodeId.getName(), namePattern) || !matchesPattern(nodeId.getPrefix(), scopePattern)) {
+        if (!matchesPattern(nodeId.getName(), namePattern, nameStar) ||
+            !matchesPattern(nodeId.getPrefix(), scopePattern, scopeStar)) {
             continue;
         }
         Node* node = it->second;

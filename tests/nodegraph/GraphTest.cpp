@@ -460,6 +460,11 @@ TEST(GraphSendMsg, PatternsReachMatchingConnectedNodesInHashOrder) {
         {"*", "blur*", blurs},
         {"T", "blur*", {&blur1}},
         {"T", "sharp", {&sharp}},
+        {"U", "blur2", {&blur2}},
+        // Without placeholders both texts must be the node's: the type alone or the name alone is not it.
+        {"U", "sharp", {}},
+        {"T", "blur2", {}},
+        {"T", "blur3", {}},
         {"*", "sharpen", {}},
         {"X*", "*", {}},
     };
