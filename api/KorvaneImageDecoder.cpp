@@ -223,9 +223,7 @@ ErrorValue KorvaneImageDecoder::read(RgbImageData& image, const void* buffer, st
         err = mHandler->setImageData(frame, w, h);
         if (err.isError()) return err;
         Orvik::img<unsigned short> out;
-        err = mHandler->process(out);
-        if (err.isError()) return err;
-        return mHandler->copyImageData(out, image);
+        return mHandler->process(out, image);
     } catch (const ErrorValue& err) {
         return err;
     } catch (const ::ErrorValue& err) {

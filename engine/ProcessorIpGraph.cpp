@@ -574,6 +574,10 @@ std::vector<Node*> ProcessorIpGraph::buildProcessOrder() {
 }
 
 ErrorValue ProcessorIpGraph::process(const ImageDefinition& request) {
+    return process(request, nullptr);
+}
+
+ErrorValue ProcessorIpGraph::process(const ImageDefinition& request, OutputRowSink* rowSink) {
     ErrorValue result;
     boost::mutex::scoped_lock lock(mMutex);
     const int frame = request.getImageNumber();
@@ -631,7 +635,7 @@ ErrorValue ProcessorIpGraph::process(const ImageDefinition& request) {
             const std::string text = target.first->getId().toString();
             logDebug("process: === Graph START %s ===", text.c_str());
             FrameInfo frameInfo(frame, 0);
-            mGraph.process(target.first, target.second, &frameInfo, nullptr);
+            mGraph.process(target.first, target.second, &frameInfo, nullptr, rowSink);
             logDebug("process: === Graph END %s  ===", text.c_str());
             double nodeSum = 0.0;
             for (const Graph::NodeTime& time : mGraph.getNodeTimes()) {

@@ -31,6 +31,7 @@ class InputManager;
 class Node;
 class NodeFactory;
 class OutImages;
+class OutputRowSink;
 class PerformanceMonitor;
 class RenderOutputSink;
 class ScriptManager;
@@ -118,6 +119,9 @@ public:
     // new input, runs the graph for every render target and dispatches the outputs. Holds the
     // processor's mutex for the whole call. The code of a failure is the request's image number.
     ErrorValue process(const ImageDefinition& request) override;
+    // The same; rowSink, when given, is offered the rows of the render targets' images as the graph
+    // computes them (Graph::process).
+    ErrorValue process(const ImageDefinition& request, OutputRowSink* rowSink);
     // Delivers the node's pending messages and runs the action on it.
     ErrorValue executeNodeAction(const ElementIdHashedString& nodeId, const std::string& action) override;
     // Replaces the observer; always succeeds.

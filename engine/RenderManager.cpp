@@ -183,7 +183,8 @@ ErrorValue RenderManager::setRenderTarget(const std::vector<std::string>& target
     return ErrorValue();
 }
 
-ErrorValue RenderManager::singleRun(const std::string& frameName, int32_t frameNumber, bool synchronous) {
+ErrorValue RenderManager::singleRun(const std::string& frameName, int32_t frameNumber, bool synchronous,
+                                    OutputRowSink* rowSink) {
     boost::mutex::scoped_lock lock(mMutex);
     logMessage("singleRun: Processing %s, %d.", frameName.c_str(), frameNumber);
     if (mState.hasError()) {
@@ -210,7 +211,7 @@ ErrorValue RenderManager::singleRun(const std::string& frameName, int32_t frameN
             // Waits for a run in progress on the processor; process takes the mutex itself.
             boost::mutex::scoped_lock processorLock(processor->getMutex());
         }
-        return processor->process(request);
+        return processor->process(request, rowSink);
     } catch (const ErrorValue& err) {
         return err.isError() ? err : ErrorValue("%s", err.getMsg().c_str());
     } catch (const std::exception& e) {

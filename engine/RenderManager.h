@@ -28,6 +28,7 @@ class GlContextSource;
 class InputManager;
 class Node;
 class NodeStorageDispatcher;
+class OutputRowSink;
 
 namespace Vexa {
 namespace Memory {
@@ -67,8 +68,11 @@ public:
     // Targets: node ids, each optionally followed by a point and an out-port name.
     ErrorValue setRenderTarget(const std::vector<std::string>& targets);
     // Runs one frame: synchronous on the calling thread, else queued for the thread pool (the
-    // frame's error then shows as the global error of a later run).
-    ErrorValue singleRun(const std::string& frameName, int32_t frameNumber, bool synchronous);
+    // frame's error then shows as the global error of a later run). A synchronous run offers
+    // rowSink, when given, the rows of the render target's image as the graph computes them
+    // (Graph::process); a queued run takes none.
+    ErrorValue singleRun(const std::string& frameName, int32_t frameNumber, bool synchronous,
+                         OutputRowSink* rowSink = nullptr);
     // The first processor's node with the identifier, or null.
     Node* getNode(ElementIdHashedString id);
 

@@ -19,6 +19,7 @@ class Node;
 class NodePort;
 class NodePortIn;
 class NodePortOut;
+class OutputRowSink;
 class RowChainRun;
 
 // Lets the caller of Graph::process stop a run between two node calls.
@@ -122,7 +123,10 @@ public:
     // Pushes a change at a node downstream.
     void setGraphDirty(Node* node);
     // Computes every dirty out port the target port needs, roots first. abortChecker may be null.
-    void process(Node* node, std::string portName, FrameInfo* frameInfo, AbortChecker* abortChecker);
+    // rowSink, when given, is offered the target's rows for this run (see OutputRowSink); its time is
+    // an entry of its own in the node times.
+    void process(Node* node, std::string portName, FrameInfo* frameInfo, AbortChecker* abortChecker,
+                 OutputRowSink* rowSink = nullptr);
 
     // When set, every in port connected afterwards gets its copy mark at once instead of by the walk.
     void setCopyOnConnect(bool copy) { mCopyOnConnect = copy; }

@@ -15,6 +15,7 @@
 #include "nodegraph/ForeignException.h"
 #include "nodegraph/Node.h"
 #include "nodegraph/NodePort.h"
+#include "nodegraph/OutputRowSink.h"
 #include "nodegraph/RowChainRun.h"
 #include "nodegraph/RowStage.h"
 
@@ -23,6 +24,36 @@ namespace {
 std::string nodeText(const Node* node) {
     return node->getId().toString();
 }
+
+// The output row sink as the last stage of a row chain: it writes each band of the target's rows
+// the stage before it computed, on that stage's threads.
+class SinkStage : public RowStage {
+public:
+    SinkStage(OutputRowSink& sink, const RowStage& target) : mSink(sink), mTarget(target) {}
+    bool beginRows(NodePortOut*, FrameInfo*) override { return true; }
+    int rowCount() const override { return mTarget.rowCount(); }
+    std::size_t rowBytes() const override { return mSink.rowBytes(); }
+    const GenericParallelProcessor& rowThreads() const override { return mTarget.rowThreads(); }
+    ErrorValue runRows(int firstRow, int endRow) override {
+        mSink.writeRows(firstRow, endRow);
+        return ErrorValue();
+    }
+    void endRows(const ErrorValue&) override {}
+    void abandonRows() override {}
+
+private:
+    OutputRowSink& mSink;
+    const RowStage& mTarget;
+};
+
+// Ends the sink's rows on every way out of a chain: complete only once set.
+struct SinkEnd {
+    ~SinkEnd() {
+        if (sink != nullptr) sink->endRows(complete);
+    }
+    OutputRowSink* sink = nullptr;
+    bool complete = false;
+};
 
 // Marks every vertex the search discovers.
 struct UpstreamVisitor : public boost::default_bfs_visitor {
@@ -175,7 +206,8 @@ typedef std::map<NodePortOut*, std::vector<NodePortOut*>> ReleaseTable;
 // It lives for one call of Graph::process.
 class Graph::ProcessRun {
 public:
-    ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* frameInfo, AbortChecker* abortChecker);
+    ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* frameInfo, AbortChecker* abortChecker,
+               OutputRowSink* rowSink);
 
     // Every out-port vertex in process order, through the root step or the node step.
     void run();
@@ -225,8 +257,11 @@ private:
     void markProducers(int32_t v);
 
     Graph& mGraph;
+    const int32_t mTargetVertex;
     FrameInfo* mFrameInfo;
     AbortChecker* mAbortChecker;
+    // Offered the target's rows when a row chain ends with the target; null for none.
+    OutputRowSink* mRowSink;
     const bool mReleaseMode;
     std::vector<int32_t> mOrder;
     std::vector<int32_t> mPosition;
@@ -234,10 +269,13 @@ private:
     ReleaseTable mRelease;
 };
 
-Graph::ProcessRun::ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* frameInfo, AbortChecker* abortChecker)
+Graph::ProcessRun::ProcessRun(Graph& graph, int32_t targetVertex, FrameInfo* frameInfo, AbortChecker* abortChecker,
+                              OutputRowSink* rowSink)
     : mGraph(graph),
+      mTargetVertex(targetVertex),
       mFrameInfo(frameInfo),
       mAbortChecker(abortChecker),
+      mRowSink(rowSink),
       mReleaseMode(graph.mDataReleaseMode == 1) {
     // The cache itself: asked for it, getOrderedVertices copies nothing while the structure stays.
     mGraph.getOrderedVertices(mGraph.mOrderCache, targetVertex);
@@ -530,9 +568,19 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
     }
 
     std::vector<RowStage*> stages;
-    stages.reserve(begun);
+    stages.reserve(begun + 1);
     for (size_t i = 0; i < begun; ++i) {
         stages.push_back(links[i].stage);
+    }
+    // The target's rows go to the sink band by band when the chain computes the target whole.
+    const ChainLink& last = links[begun - 1];
+    SinkEnd sinkEnd;
+    std::unique_ptr<SinkStage> sinkStage;
+    if (mRowSink != nullptr && !failure && last.vertex == mTargetVertex && last.stage->rowsCompleteOut() &&
+        mRowSink->beginRows(last.port)) {
+        sinkEnd.sink = mRowSink;
+        sinkStage.reset(new SinkStage(*mRowSink, *last.stage));
+        stages.push_back(sinkStage.get());
     }
     if (!mGraph.mRowChain) {
         mGraph.mRowChain.reset(new RowChainRun());
@@ -543,9 +591,12 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
     rows.runChain(stages, links.front().stage->rowCount());
     const double wall = runTimer.stop();
     double rowSum = 0.0;
-    for (size_t i = 0; i < begun; ++i) {
+    for (size_t i = 0; i < stages.size(); ++i) {
         rowSum += rows.rowSeconds(i);
     }
+    const auto shareOf = [&](size_t i) {
+        return rowSum > 0.0 ? wall * rows.rowSeconds(i) / rowSum : wall / static_cast<double>(stages.size());
+    };
 
     // Finishes and bookkeeping in order; each node's time is its set-up, its share of the run by the
     // time its rows took, and its finish.
@@ -564,9 +615,14 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
             }
             throw;
         }
-        const double share = rowSum > 0.0 ? wall * rows.rowSeconds(i) / rowSum : wall / static_cast<double>(begun);
-        mGraph.mStatistics.nodeTimes.push_back(NodeTime{nodeText(link.owner), link.seconds + share + timer.stop()});
+        mGraph.mStatistics.nodeTimes.push_back(
+            NodeTime{nodeText(link.owner), link.seconds + shareOf(i) + timer.stop()});
         afterCall(link.port, link.snapshot, link.position);
+    }
+    if (sinkStage) {
+        // The sink's rows are its own entry, not the target node's.
+        mGraph.mStatistics.nodeTimes.push_back(NodeTime{mRowSink->timeName(), shareOf(begun)});
+        sinkEnd.complete = !rows.stageResult(begun).isError();
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -664,7 +720,8 @@ void Graph::ProcessRun::markProducers(int32_t v) {
     }
 }
 
-void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, AbortChecker* abortChecker) {
+void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, AbortChecker* abortChecker,
+                    OutputRowSink* rowSink) {
     Vexa::HighPerfTimer runTimer;
     runTimer.start();
     mStatistics = Statistics();
@@ -691,7 +748,7 @@ void Graph::process(Node* node, std::string portName, FrameInfo* frameInfo, Abor
         return;
     }
 
-    ProcessRun(*this, targetVertex, frameInfo, abortChecker).run();
+    ProcessRun(*this, targetVertex, frameInfo, abortChecker, rowSink).run();
 
     mStatistics.totalTime = runTimer.stop();
 }

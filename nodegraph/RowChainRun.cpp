@@ -88,10 +88,14 @@ ErrorValue RowChainRun::processThread(int index) {
         Clock::time_point t0 = Clock::now();
         for (size_t s = 0; s < n; ++s) {
             const ErrorValue r = callRows(mStages[s], index, row, bandEnd);
-            if (r.isError() && !results[s].isError()) results[s] = r;
             const Clock::time_point t1 = Clock::now();
             seconds[s] += std::chrono::duration<double>(t1 - t0).count();
             t0 = t1;
+            if (r.isError()) {
+                if (!results[s].isError()) results[s] = r;
+                // The rows this stage left are no input: the stages after it skip the band.
+                break;
+            }
         }
     }
     return ErrorValue();

@@ -21,8 +21,9 @@ public:
 
     // Runs rows 0 .. rows - 1 of the stages, in chain order within each band, under the threading
     // model and group of the first stage's processor and the smallest thread count of the stages.
-    // Afterwards stageResult(i) is stage i's merged row result and rowSeconds(i) the time its rows
-    // took, summed over the threads.
+    // A stage that fails on a band ends that band: the stages after it skip it. Afterwards
+    // stageResult(i) is stage i's merged row result and rowSeconds(i) the time its rows took, summed
+    // over the threads.
     void runChain(const std::vector<RowStage*>& stages, int rows);
 
     const ErrorValue& stageResult(size_t i) const { return mStageResults[i]; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nodegraph/NodePortImg.h"
+
 namespace KorvanePrivate {
 
 namespace {
@@ -174,6 +176,32 @@ void ImageCopy::copyRows(int firstRow, int rowCount) const {
     // Streaming stores are weakly ordered: they must be done before whatever ends this range's work
     // (a stripe's completion, the return to the host) is seen by another thread.
     if (mFence != nullptr) mFence();
+}
+
+const char* const HostImageRowSink::kTimeName = "(no node) copy into the host's image";
+
+bool HostImageRowSink::beginRows(NodePortOut* port) {
+    if (mTaken || port == nullptr || port != mTarget || mDst.width() == 0 || mDst.height() == 0) return false;
+    try {
+        mSource.map(mTarget->getImage());
+        if (mCopy.prepare(mSource, mDst).isError()) {
+            mSource = Orvik::img<unsigned short>();
+            return false;
+        }
+    } catch (...) {
+        mSource = Orvik::img<unsigned short>();
+        return false;
+    }
+    mRowBytes = static_cast<std::size_t>(mSource.width()) * 3 * sizeof(unsigned short);
+    mTaken = true;
+    mComplete = false;
+    return true;
+}
+
+void HostImageRowSink::endRows(bool complete) {
+    mComplete = complete;
+    mCopy = ImageCopy();
+    mSource = Orvik::img<unsigned short>();
 }
 
 Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst,

@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "api/frontend/InterleaveKernels.h"
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "imagelib/Img.h"
+#include "nodegraph/OutputRowSink.h"
+
+class NodePortOutImg;
 
 namespace KorvanePrivate {
 
@@ -61,6 +65,39 @@ private:
     InterleaveRowKernel mInterleave = nullptr;
     CopyRowKernel mCopy = nullptr;
     void (*mFence)() = nullptr;
+};
+
+// The copy of a render target's image into a host's image as the graph's output row sink: the rows
+// are written band by band while the row chain that computes them still has them in cache. It takes
+// a run's rows only for the given port and only into a host image that already has its size and a
+// layout the copy supports, so that everything it refuses (an empty image to allocate, a size
+// mismatch, a stride it cannot write) is left to the separate copy after the run, which allocates or
+// reports as always.
+class HostImageRowSink : public OutputRowSink {
+public:
+    // The name of the copy's entry in the run's node times: the time belongs to no node.
+    static const char* const kTimeName;
+
+    HostImageRowSink(NodePortOutImg* target, Korvane::RgbImageData& dst) : mTarget(target), mDst(dst) {}
+
+    bool beginRows(NodePortOut* port) override;
+    std::size_t rowBytes() const override { return mRowBytes; }
+    void writeRows(int firstRow, int endRow) override { mCopy.copyRows(firstRow, endRow - firstRow); }
+    void endRows(bool complete) override;
+    std::string timeName() const override { return kTimeName; }
+
+    // True when the last run wrote every row of the host image and finished without a failure: the
+    // host image then holds the target's image as the separate copy would have written it.
+    bool complete() const { return mComplete; }
+
+private:
+    NodePortOutImg* mTarget;
+    Korvane::RgbImageData& mDst;
+    Orvik::img<unsigned short> mSource;
+    ImageCopy mCopy;
+    std::size_t mRowBytes = 0;
+    bool mTaken = false;
+    bool mComplete = false;
 };
 
 // With stripes, the rows are copied on their threads; without, on the calling thread.

@@ -294,21 +294,44 @@ ErrorValue VexaInternalImageHandler::unpack(const uint32_t* packed, uint16_t* ou
     return ErrorValue();
 }
 
+NodePortOutImg* VexaInternalImageHandler::renderTargetPort() {
+    Node* node = nullptr;
+    std::string type, id;
+    if (specialRenderTarget(mGraphText, type, id))
+        node = mRenderManager.getNode(ElementIdHashedString(type, id));
+    else if (renderNodeFor(mSettings, type, id))
+        node = mRenderManager.getNode(ElementIdHashedString(type, id));
+    if (node == nullptr) throw ErrorValue("Cannot find render target Node.");
+    NodePortOutImg* port = dynamic_cast<NodePortOutImg*>(node->getOutPort("out"));
+    if (port == nullptr) throw ErrorValue("The out port is invalid.");
+    return port;
+}
+
 ErrorValue VexaInternalImageHandler::process(Orvik::img<unsigned short>& out) {
+    return run(out, nullptr);
+}
+
+ErrorValue VexaInternalImageHandler::process(Orvik::img<unsigned short>& out, Korvane::RgbImageData& image) {
+    // The port the run will map: its rows go into the host's image inside the graph's last row
+    // chain when they can. A target that cannot be found fails the run below as without a sink.
+    NodePortOutImg* target = nullptr;
+    try {
+        target = renderTargetPort();
+    } catch (...) {
+        target = nullptr;
+    }
+    HostImageRowSink sink(target, image);
+    const ErrorValue result = run(out, target != nullptr ? &sink : nullptr);
+    if (result.isError() || sink.complete()) return result;
+    return copyImageData(out, image);
+}
+
+ErrorValue VexaInternalImageHandler::run(Orvik::img<unsigned short>& out, OutputRowSink* rowSink) {
     ErrorValue result;
     try {
-        const ::ErrorValue run = mRenderManager.singleRun("", 0, true);
-        if (run.isError()) return ErrorValue("%s", run.getMsg().c_str());
-        Node* node = nullptr;
-        std::string type, id;
-        if (specialRenderTarget(mGraphText, type, id))
-            node = mRenderManager.getNode(ElementIdHashedString(type, id));
-        else if (renderNodeFor(mSettings, type, id))
-            node = mRenderManager.getNode(ElementIdHashedString(type, id));
-        if (node == nullptr) throw ErrorValue("Cannot find render target Node.");
-        NodePortOutImg* port = dynamic_cast<NodePortOutImg*>(node->getOutPort("out"));
-        if (port == nullptr) throw ErrorValue("The out port is invalid.");
-        out.map(port->getImage());
+        const ::ErrorValue ran = mRenderManager.singleRun("", 0, true, rowSink);
+        if (ran.isError()) return ErrorValue("%s", ran.getMsg().c_str());
+        out.map(renderTargetPort()->getImage());
     } catch (const ErrorValue& err) {
         if (!result.isError()) result.setError("VexaInternalImageHandler::process Error processing image: %s", err.getMsg());
     } catch (const ::ErrorValue& err) {

@@ -51,6 +51,12 @@ public:
     // Runs the graph on the calling thread; out then shares the planes of the render target's "out"
     // image, valid until the next run.
     Korvane::ErrorValue process(Orvik::img<unsigned short>& out);
+    // The same, and then the render target's image in image as copyImageData puts it there (with its
+    // allocation and its errors). The rows go into image inside the graph's last row chain while they
+    // are in cache where the chain ends with the render target and image already has its size and a
+    // layout the copy writes; otherwise it is the separate copy after the run. A failed run returns
+    // its error and copies nothing afterwards; rows that its last chain computed may be in image then.
+    Korvane::ErrorValue process(Orvik::img<unsigned short>& out, Korvane::RgbImageData& image);
 
     // Copies the render target's image into the caller's, on the handler's threads.
     Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst);
@@ -75,6 +81,10 @@ public:
     std::string decipherText(const unsigned char* stored, size_t length) const;
 
 private:
+    // The render target's "out" port; throws Korvane::ErrorValue when there is none.
+    NodePortOutImg* renderTargetPort();
+    Korvane::ErrorValue run(Orvik::img<unsigned short>& out, OutputRowSink* rowSink);
+
     Unpacker mUnpacker;
     RenderManager mRenderManager;
     int mNumCpus;

@@ -1,4 +1,5 @@
 // The internal image handler: engine start, threading, set-up bookkeeping and its stored names.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -196,4 +197,106 @@ TEST(VexaInternalImageHandler, FrameBufferAndImagesGoBackWithTheHandler) {
     }
     EXPECT_EQ(manager.getNumBlocks(), blocksBefore);
     EXPECT_EQ(manager.getTotalBytes(), bytesBefore);
+}
+
+namespace {
+
+// A host picture on a buffer of its own, every sample (padding too) preset to the same value.
+struct HostPicture {
+    HostPicture(const char* layout, int height, int width) {
+        const int padding = 10;  // bytes per row, so that rows of the host are not the engine's
+        if (layout[0] == 'p') {
+            const size_t plane = static_cast<size_t>(height) * (width + padding / 2);
+            samples.assign(3 * plane, 0xABCD);
+            EXPECT_FALSE(image
+                             .map(samples.data(), samples.data() + plane, samples.data() + 2 * plane, plane, height,
+                                  width, padding)
+                             .isError());
+        } else {
+            samples.assign(static_cast<size_t>(height) * (3 * width + padding / 2), 0xABCD);
+            EXPECT_FALSE(image.map(samples.data(), samples.size(), height, width, layout, padding).isError());
+        }
+    }
+    std::vector<unsigned short> samples;
+    Korvane::RgbImageData image;
+};
+
+bool copiedInTheChain(VexaInternalImageHandler& h) {
+    for (const Graph::NodeTime& t : h.renderManager().getProcessor(0)->getGraph().getNodeTimes())
+        if (t.node == KorvanePrivate::HostImageRowSink::kTimeName) return true;
+    return false;
+}
+
+}  // namespace
+
+// process with the host's picture writes the same bytes as process and copyImageData one after the
+// other, whether the rows go into the host's picture inside the last row chain (the Video graph ends
+// with one) or after the run (the Cevra graph ends with the downscale).
+TEST(VexaInternalImageHandler, ProcessIntoTheHostPictureEqualsTheSeparateCopy) {
+    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
+    // 100 x 48 at the default downscale develops into 71 x 34: an odd width.
+    const int width = 100, height = 48;
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(width, height);
+    struct Case {
+        Korvane::ColorEncoding encoding;
+        bool inTheChain;
+    };
+    for (const Case& k : {Case{Korvane::Video, true}, Case{Korvane::Cevra, false}}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "encoding " << k.encoding << ", threads " << threads);
+            StartedHandler h;
+            h.handler->setThreading(threads);
+            Korvane::KorvaneDecoderSettings s;
+            s.setColorEncoding(k.encoding);
+            ASSERT_FALSE(h.handler->setup(s).isError());
+            // Every frame is unpacked anew: the graph's first nodes work in place on the frame buffer.
+            const auto input = [&] {
+                uint16_t* samples = h.handler->frameBuffer(static_cast<size_t>(width) * height);
+                ASSERT_NE(samples, nullptr);
+                ASSERT_FALSE(
+                    h.handler->unpack(reinterpret_cast<const uint32_t*>(frame.data() + 4096), samples, width, height)
+                        .isError());
+                ASSERT_FALSE(h.handler->setImageData(samples, width, height).isError());
+            };
+            input();
+
+            // An empty picture is allocated planar after the run, as by copyImageData.
+            Orvik::img<unsigned short> out;
+            Korvane::RgbImageData fresh;
+            ASSERT_FALSE(h.handler->process(out, fresh).isError());
+            EXPECT_FALSE(copiedInTheChain(*h.handler));
+            ASSERT_EQ(71, out.width());
+            ASSERT_EQ(34, out.height());
+            ASSERT_TRUE(fresh.isPlanar());
+            for (const char* layout : {"planar", "RGB", "BGR"}) {
+                SCOPED_TRACE(layout);
+                HostPicture separate(layout, out.height(), out.width()), inRun(layout, out.height(), out.width());
+                input();
+                ASSERT_FALSE(h.handler->process(out).isError());
+                ASSERT_FALSE(h.handler->copyImageData(out, separate.image).isError());
+                input();
+                ASSERT_FALSE(h.handler->process(out, inRun.image).isError());
+                EXPECT_EQ(k.inTheChain, copiedInTheChain(*h.handler));
+                EXPECT_TRUE(separate.samples == inRun.samples);
+            }
+        }
+    }
+}
+
+// What the separate copy refuses is refused as before, after the run: a picture of another size.
+TEST(VexaInternalImageHandler, ProcessIntoAPictureOfAnotherSizeIsRefused) {
+    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(96, 48);
+    StartedHandler h;
+    h.handler->setThreading(2);
+    ASSERT_FALSE(h.handler->setup(Korvane::KorvaneDecoderSettings()).isError());
+    uint16_t* samples = h.handler->frameBuffer(96 * 48);
+    ASSERT_NE(samples, nullptr);
+    ASSERT_FALSE(h.handler->unpack(reinterpret_cast<const uint32_t*>(frame.data() + 4096), samples, 96, 48).isError());
+    ASSERT_FALSE(h.handler->setImageData(samples, 96, 48).isError());
+    HostPicture wrong("RGB", 34, 67);
+    Orvik::img<unsigned short> out;
+    EXPECT_STREQ("copyImageData: image size mismatch 68x34 != 67x34", h.handler->process(out, wrong.image).getMsg());
+    EXPECT_FALSE(copiedInTheChain(*h.handler));
+    EXPECT_TRUE(std::all_of(wrong.samples.begin(), wrong.samples.end(), [](unsigned short v) { return v == 0xABCD; }));
 }

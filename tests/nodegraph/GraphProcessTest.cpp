@@ -5,6 +5,7 @@
 #include <boost/any.hpp>
 
 #include "foundation/parallel/StripedParallelProcessor.h"
+#include "nodegraph/OutputRowSink.h"
 #include "nodegraph/RowStage.h"
 #include "nodegraph/support/NodeTestSupport.h"
 #include "tests/nodegraph/GraphTestNodes.h"
@@ -616,8 +617,8 @@ bool sameImages(const Orvik::img<unsigned short>& x, const Orvik::img<unsigned s
 }
 
 // Ports of both graphs have the same dirty flags and the clean ones the same samples; statistics and
-// timed nodes agree.
-void expectSameRuns(RowGraph& chained, RowGraph& single) {
+// timed nodes agree (unless told to leave them).
+void expectSameRuns(RowGraph& chained, RowGraph& single, bool sameTimes = true) {
     const std::vector<NodePortOutImg*> x = chained.ports(), y = single.ports();
     for (size_t i = 0; i < x.size(); ++i) {
         SCOPED_TRACE(x[i]->getId().toString());
@@ -625,7 +626,9 @@ void expectSameRuns(RowGraph& chained, RowGraph& single) {
         if (!y[i]->isDirty()) EXPECT_TRUE(sameImages(x[i]->getImage(), y[i]->getImage()));
     }
     EXPECT_EQ(single.graph.getProcessedCount(), chained.graph.getProcessedCount());
-    EXPECT_EQ(single.timedNodes(), chained.timedNodes());
+    if (sameTimes) {
+        EXPECT_EQ(single.timedNodes(), chained.timedNodes());
+    }
 }
 
 }  // namespace
@@ -727,4 +730,153 @@ TEST(GraphProcessRowChains, EveryNodeOfAChainHasItsOwnTime) {
     ASSERT_EQ(all, chained.timedNodes());
     for (size_t i = 1; i < all.size(); ++i) EXPECT_GT(chained.graph.getNodeTimes()[i].time, 0.0) << all[i];
     EXPECT_EQ(0, chained.a.mProcessCalls + chained.b.mProcessCalls + chained.c.mProcessCalls);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Output row sink: the target's rows reach it inside the row chain that computes them.
+
+namespace {
+
+// Keeps what it is handed of the target's image, row by row, and how often each row came.
+class RecordingSink : public OutputRowSink {
+public:
+    RecordingSink(NodePortOut* target, bool accept) : mTarget(target), mAccept(accept) {}
+    bool beginRows(NodePortOut* port) override {
+        ++offers;
+        if (!mAccept || port != mTarget) return false;
+        image.map(static_cast<NodePortOutImg*>(port)->getImage());
+        rows.assign(static_cast<size_t>(image.height()), 0);
+        copy.assign(static_cast<size_t>(image.numPlanes()) * image.height() * image.width(), 0);
+        return true;
+    }
+    std::size_t rowBytes() const override { return 6u * static_cast<size_t>(image.width()); }
+    void writeRows(int firstRow, int endRow) override {
+        for (int r = firstRow; r < endRow; ++r) {
+            ++rows[static_cast<size_t>(r)];
+            for (int p = 0; p < image.numPlanes(); ++p)
+                for (int c = 0; c < image.width(); ++c)
+                    copy[(static_cast<size_t>(p) * image.height() + r) * image.width() + c] = image[p](r, c);
+        }
+    }
+    void endRows(bool complete) override {
+        ends.push_back(complete);
+        image = Orvik::img<unsigned short>();
+    }
+    std::string timeName() const override { return "(rows to the sink)"; }
+
+    // Whether copy holds final exactly, every row handed over once.
+    bool holds(const Orvik::img<unsigned short>& final) const {
+        if (rows != std::vector<int>(static_cast<size_t>(final.height()), 1)) return false;
+        for (int p = 0; p < final.numPlanes(); ++p)
+            for (int r = 0; r < final.height(); ++r)
+                for (int c = 0; c < final.width(); ++c)
+                    if (copy[(static_cast<size_t>(p) * final.height() + r) * final.width() + c] != final[p](r, c))
+                        return false;
+        return true;
+    }
+
+    int offers = 0;
+    std::vector<bool> ends;
+    std::vector<int> rows;
+    std::vector<unsigned short> copy;
+    Orvik::img<unsigned short> image;
+
+private:
+    NodePortOut* mTarget;
+    bool mAccept;
+};
+
+}  // namespace
+
+TEST(GraphProcessRowSink, TheTargetsRowsReachTheSinkOnceInsideTheChain) {
+    struct Case {
+        const char* name;
+        bool offerRows;
+        bool copyOnConnect;
+        int releaseMode;
+        bool disableC;
+        bool accept;
+        bool taken;  // the sink gets the rows
+    };
+    const Case cases[] = {
+        {"in place", true, false, 0, false, true, true},
+        {"copy marks, release mode", true, true, 1, false, true, true},
+        // The target is computed by its own process: the sink is not asked.
+        {"nodes one by one", false, false, 0, false, true, false},
+        {"target disabled", true, false, 0, true, true, false},
+        {"sink refuses", true, false, 0, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RowGraph sunk(k.offerRows, k.copyOnConnect, k.releaseMode), plain(k.offerRows, k.copyOnConnect, k.releaseMode);
+        if (k.disableC) {
+            sunk.c.disable();
+            plain.c.disable();
+        }
+        RecordingSink sink(&sunk.c.outPort(), k.accept);
+        for (int frame = 0; frame < 2; ++frame) {
+            for (RowGraph* g : {&sunk, &plain}) {
+                g->source.setSourceImage(nodetest::makeImage(3, 300, 700, static_cast<unsigned short>(7 + frame)));
+                g->graph.setGraphDirty(&g->source);
+            }
+            ASSERT_EQ("", plain.run());
+            try {
+                sunk.graph.process(&sunk.c, "out", &sunk.frame, nullptr, &sink);
+            } catch (const ErrorValue& e) {
+                FAIL() << e.getMsg();
+            }
+            // The sink changes nothing of the run: same images, dirty flags and node calls.
+            expectSameRuns(sunk, plain, false);
+            std::vector<std::string> timed = plain.timedNodes();
+            if (k.taken) timed.push_back("(rows to the sink)");
+            EXPECT_EQ(timed, sunk.timedNodes());
+            if (k.taken) {
+                EXPECT_TRUE(sink.holds(sunk.c.outPort().getImage()));
+                EXPECT_GT(sunk.graph.getNodeTimes().back().time, 0.0);
+            }
+        }
+        EXPECT_EQ((k.taken ? std::vector<bool>{true, true} : std::vector<bool>{}), sink.ends);
+        EXPECT_EQ(k.offerRows && !k.disableC ? 2 : 0, sink.offers);
+    }
+}
+
+TEST(GraphProcessRowSink, AFailedOrAbortedChainEndsTheSinkIncomplete) {
+    struct Case {
+        const char* name;
+        bool setUpB;     // b fails in its set-up
+        int failingRow;  // >= 0: c fails in this row
+        int abortCall;   // > 0: the abort checker answers true from this question on
+        std::vector<bool> ends;
+    };
+    const Case cases[] = {
+        // The chain stops before the target: the sink is never offered the rows.
+        {"set-up of b", true, -1, 0, {}},
+        {"abort before c", false, -1, 4, {}},
+        // The target's own rows fail: the band of the failing row never reaches the sink.
+        {"rows of c", false, 150, 0, {false}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RowGraph g(true, true, 0);
+        if (k.setUpB) g.b.mSetUpError = ErrorValue("no table");
+        g.c.mFailingRow = k.failingRow;
+        RecordingSink sink(&g.c.outPort(), true);
+        AbortAt abort(k.abortCall > 0 ? k.abortCall : 1000);
+        std::string message;
+        try {
+            g.graph.process(&g.c, "out", &g.frame, &abort, &sink);
+        } catch (const ErrorValue& e) {
+            message = e.getMsg();
+        } catch (const AbortChecker::UserAbortException&) {
+            message = "abort";
+        }
+        EXPECT_NE("", message);
+        EXPECT_EQ(k.ends, sink.ends);
+        EXPECT_TRUE(g.c.outPort().isDirty());
+        if (k.failingRow >= 0) {
+            EXPECT_EQ(0, sink.rows[static_cast<size_t>(k.failingRow)]);
+            EXPECT_EQ(1, sink.offers);
+        }
+        for (const Graph::NodeTime& t : g.graph.getNodeTimes()) EXPECT_NE("(rows to the sink)", t.node);
+    }
 }
