@@ -571,6 +571,7 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
     stages.reserve(begun + 1);
     for (size_t i = 0; i < begun; ++i) {
         stages.push_back(links[i].stage);
+        if (i > 0) links[i].stage->rowsInCache();
     }
     // The target's rows go to the sink band by band when the chain computes the target whole.
     const ChainLink& last = links[begun - 1];

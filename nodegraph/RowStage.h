@@ -42,6 +42,11 @@ public:
     // False when endRows still writes into the out image (planes the rows leave alone): no stage
     // may read its rows before that, so the chain ends with this node. Asked after beginRows.
     virtual bool rowsCompleteOut() const { return true; }
+    // Called after beginRows on every stage of a chain but its first: the rows it reads were just
+    // written by the stage before it and are in the cache when its runRows reads them. A node whose
+    // rows ask for their lines ahead (as they do for rows that come from memory) may stop asking.
+    // beginRows starts a frame without it.
+    virtual void rowsInCache() {}
     // After all rows ran: rowResult is what the row calls reported, merged. Throws as process throws
     // (the out port is dirty again then); otherwise finishes the frame. Drops what beginRows held.
     virtual void endRows(const ErrorValue& rowResult) = 0;

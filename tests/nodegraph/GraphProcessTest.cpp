@@ -514,12 +514,14 @@ public:
             mOut.adjust(in.numPlanes(), in.height(), in.width(), getAlignment(), getAllocator());
         }
         mIn = in;
+        mRowsInCache = false;
         mProcessor.setHeight(in.height());
         outPort().setImage(mOut);
         outPort().setMetaData(inPort().getMetaData());
         return true;
     }
     int rowCount() const override { return mIn.height(); }
+    void rowsInCache() override { mRowsInCache = true; }
     std::size_t rowBytes() const override { return 2u * mIn.numPlanes() * mIn.width() * sizeof(unsigned short); }
     const GenericParallelProcessor& rowThreads() const override { return mProcessor; }
     ErrorValue runRows(int firstRow, int endRow) override {
@@ -546,6 +548,8 @@ public:
     ErrorValue mSetUpError;
     int mFailingRow = -1;
     int mProcessCalls = 0;
+    // Whether the chain said, this frame, that the rows are in the cache.
+    bool mRowsInCache = false;
 
 private:
     class Processor : public StripedParallelProcessor {
@@ -665,6 +669,10 @@ TEST(GraphProcessRowChains, AChainGivesTheImagesOfTheNodesOneByOne) {
             ASSERT_EQ("", chained.run());
             ASSERT_EQ("", single.run());
             expectSameRuns(chained, single);
+            // Every stage of a chain but its first reads rows the stage before it just wrote.
+            EXPECT_FALSE(chained.a.mRowsInCache);
+            EXPECT_EQ(!k.disableB, chained.b.mRowsInCache);
+            EXPECT_EQ(!k.disableB, chained.c.mRowsInCache);
         }
         EXPECT_EQ(2 * k.processCalls, chained.a.mProcessCalls + chained.b.mProcessCalls + chained.c.mProcessCalls);
         // One sample by hand: base 8 (second frame) + plane 2, row 299, column 699.

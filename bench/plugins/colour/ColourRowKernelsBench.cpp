@@ -4,7 +4,9 @@
 // stripe by stripe), each with the SIMD rows and with the scalar loops. The frame is picture-like:
 // smooth, mostly weakly coloured areas with some strongly coloured patches, so that the adaptive
 // matrix sees the mix of its weight-0, ramp and weight-1 pixels it sees in a decode (with the
-// decoder's thresholds).
+// decoder's thresholds). The adaptive matrix runs on it and on a tinted form of it, where about half
+// of the frame (every other 64 x 64 block of the grey areas) is weakly coloured so that its pixels
+// lie on the ramp between the thresholds, as 44 % of a decoded scene's pixels do.
 
 #include <benchmark/benchmark.h>
 
@@ -22,17 +24,18 @@ const int kCols = 2880;
 const int kBandRows = 16;
 
 // A linear-light frame after the debayering: a grey ramp with noise; every eighth 64 x 64 block
-// a strongly coloured patch.
-Orvik::img<unsigned short> rgbFrame() {
+// a strongly coloured patch; tinted: every other grey block weakly coloured.
+Orvik::img<unsigned short> rgbFrame(bool tinted = false) {
     Orvik::img<unsigned short> im(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
     std::uint32_t noise = 12345;
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
             const int base = 256 + (r * 13 + c * 7) % 30000;
             const bool patch = ((r / 64) * 7 + (c / 64)) % 8 == 0;
+            const int grey = tinted && (r / 64 + c / 64) % 2 == 0 ? 4000 : 300;
             for (int p = 0; p < 3; ++p) {
                 noise = noise * 1664525u + 1013904223u;
-                const int tint = patch ? (p == (c / 64) % 3 ? 9000 : -4000) : (p - 1) * 300;
+                const int tint = patch ? (p == (c / 64) % 3 ? 9000 : -4000) : (p - 1) * grey;
                 const int v = base + tint + int(noise >> 24) - 128;
                 im[p](r, c) = static_cast<unsigned short>(v < 0 ? 0 : v > 65535 ? 65535 : v);
             }
@@ -49,10 +52,11 @@ Orvik::img<unsigned short> bayerFrame() {
 }
 
 // range(0): 1 = the SIMD rows, 0 = the scalar loops; range(1): 1 = one band of rows in the cache,
-// 0 = the whole frame.
+// 0 = the whole frame; range(2) of the adaptive matrix: 1 = the tinted frame.
+// tinted: the tinted frame.
 template <typename Kernel>
-void run(benchmark::State& state, int planes, Kernel kernel) {
-    const Orvik::img<unsigned short> in = planes == 3 ? rgbFrame() : bayerFrame();
+void run(benchmark::State& state, int planes, Kernel kernel, bool tinted = false) {
+    const Orvik::img<unsigned short> in = planes == 3 ? rgbFrame(tinted) : bayerFrame();
     Orvik::img<unsigned short> out(planes, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
     const bool simd = state.range(0) != 0;
     const bool band = state.range(1) != 0;
@@ -81,10 +85,12 @@ void BM_ColourMatrixRows(benchmark::State& state) {
 }
 
 void BM_AdaptiveMatrixRows(benchmark::State& state) {
-    run(state, 3,
+    run(
+        state, 3,
         [](const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int end, bool simd) {
             colour::applyAdaptiveMatrix(in, out, first, end, kCameraMatrix, 256, 0.0052109, 0.0468877, 1.0, simd);
-        });
+        },
+        state.range(2) != 0);
 }
 
 void BM_BayerBalanceRows(benchmark::State& state) {
@@ -103,8 +109,8 @@ BENCHMARK(BM_ColourMatrixRows)
     ->ArgsProduct({{1, 0}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdaptiveMatrixRows)
-    ->ArgNames({"simd", "band"})
-    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgNames({"simd", "band", "tinted"})
+    ->ArgsProduct({{1, 0}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BayerBalanceRows)
     ->ArgNames({"simd", "band"})

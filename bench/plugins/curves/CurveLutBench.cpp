@@ -90,7 +90,8 @@ void BM_CurveTable16Band(benchmark::State& state) {
     const int bandRows = 16;
     int first = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 100; ++i) curves::applyCurveTable(im, out, table, shift, first, first + bandRows);
+        for (int i = 0; i < 100; ++i)
+            curves::applyCurveTable(im, out, table, shift, first, first + bandRows, /*fromMemory=*/false);
         benchmark::ClobberMemory();
         first = (first + bandRows * 7) % (kRows - bandRows);
     }

@@ -70,6 +70,7 @@ bool CurveCpuNode::beginRows(NodePortOut* port, FrameInfo* frameInfo) {
         mRowsOut = out;
         mTable = table;
         mShift = shift;
+        mRowsFromMemory = true;
         outPort().setImage(out);
         outPort().setMetaData(inPort().getMetaData());
     } catch (ErrorValue& e) {
@@ -93,8 +94,12 @@ const GenericParallelProcessor& CurveCpuNode::rowThreads() const {
 }
 
 ErrorValue CurveCpuNode::runRows(int firstRow, int endRow) {
-    curves::applyCurveTable(mRowsIn, mRowsOut, mTable, mShift, firstRow, endRow);
+    curves::applyCurveTable(mRowsIn, mRowsOut, mTable, mShift, firstRow, endRow, mRowsFromMemory);
     return ErrorValue();
+}
+
+void CurveCpuNode::rowsInCache() {
+    mRowsFromMemory = false;
 }
 
 void CurveCpuNode::endRows(const ErrorValue& rowResult) {

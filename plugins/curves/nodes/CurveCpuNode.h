@@ -44,6 +44,7 @@ public:
     std::size_t rowBytes() const override;
     const GenericParallelProcessor& rowThreads() const override;
     ErrorValue runRows(int firstRow, int endRow) override;
+    void rowsInCache() override;
     void endRows(const ErrorValue& rowResult) override;
     void abandonRows() override;
 
@@ -76,4 +77,6 @@ private:
     Orvik::img<unsigned short> mRowsOut;
     const std::uint16_t* mTable;
     unsigned mShift;
+    // False when the chain said that the in rows are in the cache.
+    bool mRowsFromMemory = true;
 };

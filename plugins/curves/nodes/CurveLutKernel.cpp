@@ -10,11 +10,27 @@ namespace {
 // loads of a group do not wait for its stores, and in place every sample is read before it is
 // overwritten. The compiler builds the group's 16-byte store from the entries in registers, which
 // takes fewer instructions per sample than a store (or a shift and an or) per entry.
-template <bool Shifted>
-void applyRow(const std::uint16_t* src, std::uint16_t* dst, int cols, const std::uint16_t* table, unsigned shift) {
+// How far ahead of the samples being read their lines are asked for, in samples, where the rows
+// come from memory: the processor's own prefetch leaves a good part of the reads waiting there.
+constexpr int kPrefetchAhead = 1024;
+// Samples per cache line.
+constexpr int kLineSamples = 32;
+
+// next: the following row of the same plane when the call reads it too, null otherwise: its start is
+// asked for while the end of this row is read. Rows of other calls are not asked for.
+template <bool Shifted, bool Prefetch>
+void applyRow(const std::uint16_t* src, const std::uint16_t* next, std::uint16_t* dst, int cols,
+              const std::uint16_t* table, unsigned shift) {
     constexpr int kGroup = 8;
     int c = 0;
     for (; c + kGroup <= cols; c += kGroup) {
+        if (Prefetch && c % kLineSamples == 0) {
+            const int ahead = c + kPrefetchAhead;
+            if (ahead < cols)
+                __builtin_prefetch(src + ahead);
+            else if (next != nullptr)
+                __builtin_prefetch(next + (ahead - cols));
+        }
         unsigned s[kGroup];
         for (int i = 0; i < kGroup; ++i) s[i] = Shifted ? unsigned(src[c + i]) >> shift : src[c + i];
         std::uint16_t d[kGroup];
@@ -24,29 +40,39 @@ void applyRow(const std::uint16_t* src, std::uint16_t* dst, int cols, const std:
     for (; c < cols; ++c) dst[c] = table[Shifted ? unsigned(src[c]) >> shift : src[c]];
 }
 
-template <bool Shifted>
+template <bool Shifted, bool Prefetch>
 void applyRows(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, const std::uint16_t* table,
                unsigned shift, int firstRow, int endRow) {
     const int cols = in.width();
     for (int p = 0; p < in.numPlanes(); ++p) {
         const Orvik::matrix<unsigned short>& src = in[p];
         Orvik::matrix<unsigned short>& dst = out[p];
-        for (int r = firstRow; r < endRow; ++r) applyRow<Shifted>(src.row(r), dst.row(r), cols, table, shift);
+        for (int r = firstRow; r < endRow; ++r) {
+            const std::uint16_t* next = Prefetch && r + 1 < endRow ? src.row(r + 1) : nullptr;
+            applyRow<Shifted, Prefetch>(src.row(r), next, dst.row(r), cols, table, shift);
+        }
     }
 }
 
 }  // namespace
 
-void applyCurveTable(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
-                     const std::uint16_t* table, unsigned shift, int firstRow, int endRow) {
+void applyCurveTable(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, const std::uint16_t* table,
+                     unsigned shift, int firstRow, int endRow, bool fromMemory) {
     if (firstRow < 0) firstRow = 0;
     if (endRow > in.height()) endRow = in.height();
     if (firstRow >= endRow) return;
-    // Chosen once per call: the full-depth table (the usual case) has no shift in its inner loop.
+    // Chosen once per call: the full-depth table (the usual case) has no shift in its inner loop, and
+    // rows in the cache are not asked for.
     if (shift == 0) {
-        applyRows<false>(in, out, table, 0, firstRow, endRow);
+        if (fromMemory)
+            applyRows<false, true>(in, out, table, 0, firstRow, endRow);
+        else
+            applyRows<false, false>(in, out, table, 0, firstRow, endRow);
     } else {
-        applyRows<true>(in, out, table, shift, firstRow, endRow);
+        if (fromMemory)
+            applyRows<true, true>(in, out, table, shift, firstRow, endRow);
+        else
+            applyRows<true, false>(in, out, table, shift, firstRow, endRow);
     }
 }
 
