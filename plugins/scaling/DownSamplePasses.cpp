@@ -70,6 +70,17 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         if (Limit && interior && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
             // The same sums with the limiter fused, several columns at a time. The output rows are a
             // frame's, which the next node reads long after this one wrote its last: streamed.
+            const long long s1 = (static_cast<long long>(X) * (j + 1)) / Y;
+            if (j + 1 < j1 && s1 < L - H && s1 - s <= 2) {
+                // This row and the next, whose windows share rows, in one go.
+                const int step = static_cast<int>(s1 - s);
+                const uint16_t* rows[N + 2];
+                for (int t = 0; t < N + step; ++t) rows[t] = in.row(static_cast<int32_t>(s - H + t - bandFirst)) + c0;
+                TapSums::limitedRowPairStreamed(o + c0, out.row(j + 1) + c0, rows, step, w, kernel.getRow((j + 1) % Y),
+                                                N, 12, c1 - c0, isa);
+                ++j;
+                continue;
+            }
             const uint16_t* rows[N];
             for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
             TapSums::limitedRowsStreamed(o + c0, rows, w, N, 12, c1 - c0, isa);

@@ -284,6 +284,16 @@ void limitedRowsStreamed(uint16_t* out, const uint16_t* const* rows, const int* 
         limitedRows(out, rows, w, n, shift, count, isa);
 }
 
+void limitedRowPairStreamed(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                            const int* w1, int n, int shift, int count, Isa isa) {
+    if (usableIsa(isa) == Isa::Avx512 && simdExact(w0, n) && simdExact(w1, n) && n < kMaxTaps) {
+        limitedRowPairStreamedAvx512(out0, out1, rows, step, w0, w1, n, shift, count);
+        return;
+    }
+    limitedRowsStreamed(out0, rows, w0, n, shift, count, isa);
+    limitedRowsStreamed(out1, rows + step, w1, n, shift, count, isa);
+}
+
 void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count, Isa isa)
 {
     if (usableIsa(isa) >= Isa::Avx2 && n < kMaxTaps)

@@ -106,6 +106,15 @@ void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n
 void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRowsStreamed(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
                          Isa isa);
+// limitedRowsStreamed for two output rows of a vertical pass whose windows start step rows apart:
+// out0 from rows[0] .. rows[n - 1] with w0, out1 from rows[step] .. rows[step + n - 1] with w1 (the
+// same samples as two calls). The AVX-512 form (n 7 or 9, step 1 or 2, count >= 32, both outputs
+// 64-byte aligned, both rows simdExact) loads each input row once for both and takes the extremes
+// of the rows both windows hold once. Neither output may overlap the rows.
+void limitedRowPairStreamedAvx512(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                                  const int* w1, int n, int shift, int count);
+void limitedRowPairStreamed(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                            const int* w1, int n, int shift, int count, Isa isa);
 // Orders this thread's streamed stores before its later stores (a no-op where nothing streams).
 void storeFence();
 

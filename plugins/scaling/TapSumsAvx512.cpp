@@ -22,66 +22,58 @@ namespace TapSums {
 
 namespace {
 
-// limitedSample on 32 lanes: below the range a + floor(g d / 1023) with d = mn - a, above it
-// a - ceil(g d / 1023) with d = a - mx, the same as ((1023 - g) a + g e) / 1023 since that numerator
-// is never negative. d <= 8192 (an eighth of the range) and g <= 1023. The quotient is estimated in
-// 16 bits as q' = (d F) >> 16 with F = 64 g + g / 16, which never exceeds g 65536 / 1023 and falls
-// short of it by less than 1.07, so q' is q or q - 1 (d times the shortfall stays below 65536); the
-// remainder g d - 1023 q' lies in 0 .. 2045 and is exact modulo 2^16, so one comparison settles q.
-KORVANE_AVX512 inline __m512i limitAvx512(__m512i r, __m512i mn, __m512i mx, __m512i g) {
-    const __mmask32 low = _mm512_cmplt_epu16_mask(r, mn);
-    const __mmask32 high = _mm512_cmpgt_epu16_mask(r, mx);
-    // 7 mn / 8 = mn - ceil(mn / 8), 9 mx / 8 saturated at 65535 (r never exceeds that).
+// limitedSample on 32 lanes from h = 1023 - g. With d the distance from the range's end to the
+// anchor a (below the range d = mn - a = min(mn - r, ceil(mn / 8)), above it d = a - mx =
+// min(r - mx, mx / 8), inside 0), ((1023 - g) a + g e) / 1023 is mn - ceil(h d / 1023) below the
+// range and mx + floor(h d / 1023) above it, and clamping r between those two gives each case (d = 0
+// inside leaves r). d <= 8192 (an eighth of the range) and h <= 1023. The quotient is estimated in
+// 16 bits as q' = (d F) >> 16 with F = 64 h + h / 16, which never exceeds h 65536 / 1023 and falls
+// short of it by less than 1.07, so q' is the quotient or one less (d times the shortfall stays
+// below 65536); the remainder h d - 1023 q' lies in 0 .. 2045 and is exact modulo 2^16, and gives
+// floor and ceiling without a comparison.
+KORVANE_AVX512 inline __m512i limitFromRestAvx512(__m512i r, __m512i mn, __m512i mx, __m512i h) {
+    const __m512i zero = _mm512_setzero_si512();
     const __m512i one = _mm512_set1_epi16(1);
-    const __m512i unit = _mm512_set1_epi16(1023);
-    const __mmask32 exact8 = _mm512_testn_epi16_mask(mn, _mm512_set1_epi16(7));
-    const __m512i up8 = _mm512_add_epi16(_mm512_srli_epi16(mn, 3), one);
-    const __m512i ceil8 = _mm512_mask_sub_epi16(up8, exact8, up8, one);
-    const __m512i lowA = _mm512_max_epu16(r, _mm512_sub_epi16(mn, ceil8));
-    const __m512i highA = _mm512_min_epu16(r, _mm512_adds_epu16(mx, _mm512_srli_epi16(mx, 3)));
-    const __m512i a = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(r, high, highA), low, lowA);
-    const __m512i d = _mm512_mask_sub_epi16(_mm512_maskz_sub_epi16(low, mn, lowA), high, highA, mx);
-    const __m512i f = _mm512_add_epi16(_mm512_slli_epi16(g, 6), _mm512_srli_epi16(g, 4));
-    const __m512i estimate = _mm512_mulhi_epu16(d, f);
-    const __m512i rest = _mm512_sub_epi16(_mm512_mullo_epi16(g, d), _mm512_mullo_epi16(estimate, unit));
-    const __mmask32 short1 = _mm512_cmpgt_epu16_mask(rest, _mm512_set1_epi16(1022));
-    __m512i q = _mm512_mask_add_epi16(estimate, short1, estimate, one);
-    const __m512i remainder = _mm512_mask_sub_epi16(rest, short1, rest, unit);
-    // Above the range the ceiling: one more where the division leaves a remainder.
-    q = _mm512_mask_add_epi16(q, high & _mm512_test_epi16_mask(remainder, remainder), q, one);
-    return _mm512_mask_add_epi16(_mm512_sub_epi16(a, q), low, a, q);
+    // ceil(mn / 8) as three rounding-up halvings.
+    const __m512i eighth = _mm512_avg_epu16(_mm512_avg_epu16(_mm512_avg_epu16(mn, zero), zero), zero);
+    const __m512i below = _mm512_min_epu16(_mm512_subs_epu16(mn, r), eighth);
+    const __m512i above = _mm512_min_epu16(_mm512_subs_epu16(r, mx), _mm512_srli_epi16(mx, 3));
+    const __m512i d = _mm512_or_si512(below, above);
+    const __m512i f = _mm512_add_epi16(_mm512_slli_epi16(h, 6), _mm512_srli_epi16(h, 4));
+    const __m512i q = _mm512_mulhi_epu16(d, f);
+    const __m512i rest = _mm512_sub_epi16(_mm512_mullo_epi16(h, d), _mm512_sub_epi16(_mm512_slli_epi16(q, 10), q));
+    // floor: one more from a remainder of 1023 on; ceiling: one more from 1, another from 1024.
+    const __m512i down = _mm512_add_epi16(q, _mm512_srli_epi16(_mm512_add_epi16(rest, one), 10));
+    const __m512i up = _mm512_add_epi16(_mm512_add_epi16(q, _mm512_min_epu16(rest, one)), _mm512_srli_epi16(rest, 10));
+    return _mm512_min_epu16(_mm512_max_epu16(r, _mm512_subs_epu16(mn, up)), _mm512_adds_epu16(mx, down));
 }
 
-// limitedBlock of the AVX2 form on 32 columns: taps t and n - 1 - t share one interleaved vector,
-// multiplied with their tap pair (wLo / wHi, the unpacked low / high halves) for the sum and with
-// (1, -1) for Lsum - Rsum; wLo[n / 2] / wHi[n / 2] pair the centre tap with a zero. The sums start
-// from biasLo / biasHi (32768 times the tap sums). n odd.
+KORVANE_AVX512 inline __m512i limitAvx512(__m512i r, __m512i mn, __m512i mx, __m512i g) {
+    return limitFromRestAvx512(r, mn, mx, _mm512_sub_epi16(_mm512_set1_epi16(1023), g));
+}
+
+// limitedBlock of the AVX2 form on 32 columns, from the samples taken as x - 32768 (f[t] = v[t] xor
+// 0x8000, whose signed order is the samples' order, so the window's extremes come from them too):
+// taps t and n - 1 - t share one interleaved vector, multiplied with their tap pair (wLo / wHi, the
+// unpacked low / high halves) for the sum and with (1, -1) for Lsum - Rsum; wLo[n / 2] / wHi[n / 2]
+// pair the centre tap with a zero. The sums start from biasLo / biasHi (32768 times the tap sums).
+// n odd. Each sample vector is flipped once, wherever the caller does it, and read from registers.
+// The sums and the limiter of limitedBlock, given the window's extremes mn and mx (as samples).
 template <int N>
-KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* v, const __m512i* wLo, const __m512i* wHi, __m512i biasLo,
-                                           __m512i biasHi, __m128i sh) {
+KORVANE_AVX512 inline __m512i limitedSums(const __m512i* f, __m512i mn, __m512i mx, const __m512i* wLo,
+                                          const __m512i* wHi, __m512i biasLo, __m512i biasHi, __m128i sh) {
     constexpr int H = N / 2;
-    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
     const __m512i plusMinus = _mm512_set1_epi32(static_cast<int32_t>(0xffff0001u));
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i cap = _mm512_set1_epi32(1023);
-    __m512i mn = v[0];
-    __m512i mx = v[0];
-    for (int t = 1; t < N; ++t) {
-        mn = _mm512_min_epu16(mn, v[t]);
-        mx = _mm512_max_epu16(mx, v[t]);
-    }
-    const __m512i centre = _mm512_xor_si512(v[H], flip);
     // The dot products add into the sums as the multiply-adds of the AVX2 form and the adds after
     // them do: the same 32-bit integers.
-    __m512i lo = _mm512_dpwssd_epi32(biasLo, _mm512_unpacklo_epi16(centre, zero), wLo[H]);
-    __m512i hi = _mm512_dpwssd_epi32(biasHi, _mm512_unpackhi_epi16(centre, zero), wHi[H]);
+    __m512i lo = _mm512_dpwssd_epi32(biasLo, _mm512_unpacklo_epi16(f[H], zero), wLo[H]);
+    __m512i hi = _mm512_dpwssd_epi32(biasHi, _mm512_unpackhi_epi16(f[H], zero), wHi[H]);
     __m512i edgeLo = zero;
     __m512i edgeHi = zero;
     for (int t = 0; t < H; ++t) {
-        const __m512i a = _mm512_xor_si512(v[t], flip);
-        const __m512i b = _mm512_xor_si512(v[N - 1 - t], flip);
-        const __m512i ul = _mm512_unpacklo_epi16(a, b);
-        const __m512i uh = _mm512_unpackhi_epi16(a, b);
+        const __m512i ul = _mm512_unpacklo_epi16(f[t], f[N - 1 - t]);
+        const __m512i uh = _mm512_unpackhi_epi16(f[t], f[N - 1 - t]);
         lo = _mm512_dpwssd_epi32(lo, ul, wLo[t]);
         hi = _mm512_dpwssd_epi32(hi, uh, wHi[t]);
         edgeLo = _mm512_dpwssd_epi32(edgeLo, ul, plusMinus);
@@ -90,9 +82,92 @@ KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* v, const __m512i* wLo,
     // unpacklo / unpackhi and packus all work within 128-bit lanes, so the packed result is back in
     // column order.
     const __m512i r = _mm512_packus_epi32(_mm512_sra_epi32(lo, sh), _mm512_sra_epi32(hi, sh));
-    edgeLo = _mm512_min_epi32(_mm512_srli_epi32(_mm512_abs_epi32(edgeLo), 2), cap);
-    edgeHi = _mm512_min_epi32(_mm512_srli_epi32(_mm512_abs_epi32(edgeHi), 2), cap);
-    return limitAvx512(r, mn, mx, _mm512_packus_epi32(edgeLo, edgeHi));
+    // h = 1023 - min(|Lsum - Rsum| / 4, 1023); the quarter never exceeds 65535.
+    const __m512i quarter = _mm512_packus_epi32(_mm512_srli_epi32(_mm512_abs_epi32(edgeLo), 2),
+                                                _mm512_srli_epi32(_mm512_abs_epi32(edgeHi), 2));
+    return limitFromRestAvx512(r, mn, mx, _mm512_subs_epu16(_mm512_set1_epi16(1023), quarter));
+}
+
+template <int N>
+KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* f, const __m512i* wLo, const __m512i* wHi, __m512i biasLo,
+                                           __m512i biasHi, __m128i sh) {
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    __m512i mn = f[0];
+    __m512i mx = f[0];
+    for (int t = 1; t < N; ++t) {
+        mn = _mm512_min_epi16(mn, f[t]);
+        mx = _mm512_max_epi16(mx, f[t]);
+    }
+    return limitedSums<N>(f, _mm512_xor_si512(mn, flip), _mm512_xor_si512(mx, flip), wLo, wHi, biasLo, biasHi, sh);
+}
+
+// The taps of w as the multipliers of limitedBlock (taps t and n - 1 - t, the centre tap with a zero)
+// and 32768 times their sum.
+template <int N>
+KORVANE_AVX512 inline void mirroredPairs(const int* w, __m512i* wp, __m512i& bias) {
+    constexpr int H = N / 2;
+    for (int t = 0; t < H; ++t) {
+        const int mirrored[2] = {w[t], w[N - 1 - t]};
+        wp[t] = _mm512_set1_epi32(tapPair(mirrored, 2, 0));
+    }
+    wp[H] = _mm512_set1_epi32(tapPair(w + H, 1, 0));
+    bias = _mm512_set1_epi32(offsetBias(w, N));
+}
+
+// Two output rows of a vertical pass whose windows start Step rows apart (rows[0] .. rows[N - 1] with
+// w0 for out0, rows[Step] .. rows[Step + N - 1] with w1 for out1), 32 columns at a time: each input
+// row is loaded and flipped once for both, and the extremes of the N - Step rows both windows hold
+// are taken once. Both outputs 64-byte aligned, count >= 32; the blocks on the 32-column grid are
+// streamed, a last block that overlaps the one before it is stored as usual.
+template <int N, int Step>
+KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, const int* w0,
+                                  const int* w1, int shift, int count) {
+    constexpr int H = N / 2;
+    constexpr int R = N + Step;
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m512i wp0[H + 1];
+    __m512i wp1[H + 1];
+    __m512i bias0;
+    __m512i bias1;
+    mirroredPairs<N>(w0, wp0, bias0);
+    mirroredPairs<N>(w1, wp1, bias1);
+    const uint16_t* src[R];
+    for (int t = 0; t < R; ++t) src[t] = rows[t];
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    for (int c0 = 0; c0 < count; c0 += 32) {
+        const int c = std::min(c0, count - 32);
+        // The newest row is the one the rows before did not bring into the cache.
+        _mm_prefetch(reinterpret_cast<const char*>(src[R - 1] + c + 256), _MM_HINT_T0);
+        __m512i f[R];
+        for (int t = 0; t < R; ++t) f[t] = _mm512_xor_si512(_mm512_loadu_si512(src[t] + c), flip);
+        __m512i mn = f[Step];
+        __m512i mx = f[Step];
+        for (int t = Step + 1; t < N; ++t) {
+            mn = _mm512_min_epi16(mn, f[t]);
+            mx = _mm512_max_epi16(mx, f[t]);
+        }
+        __m512i mn0 = mn;
+        __m512i mx0 = mx;
+        __m512i mn1 = mn;
+        __m512i mx1 = mx;
+        for (int t = 0; t < Step; ++t) {
+            mn0 = _mm512_min_epi16(mn0, f[t]);
+            mx0 = _mm512_max_epi16(mx0, f[t]);
+            mn1 = _mm512_min_epi16(mn1, f[N + t]);
+            mx1 = _mm512_max_epi16(mx1, f[N + t]);
+        }
+        const __m512i v0 =
+            limitedSums<N>(f, _mm512_xor_si512(mn0, flip), _mm512_xor_si512(mx0, flip), wp0, wp0, bias0, bias0, sh);
+        const __m512i v1 = limitedSums<N>(f + Step, _mm512_xor_si512(mn1, flip), _mm512_xor_si512(mx1, flip), wp1, wp1,
+                                          bias1, bias1, sh);
+        if (c == c0) {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out0 + c), v0);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out1 + c), v1);
+        } else {
+            _mm512_storeu_si512(out0 + c, v0);
+            _mm512_storeu_si512(out1 + c, v1);
+        }
+    }
 }
 
 // The blocks of limitedRowsAvx512, count >= 32. A last block that overlaps the one before it
@@ -102,23 +177,20 @@ KORVANE_AVX512 inline __m512i limitedBlock(const __m512i* v, const __m512i* wLo,
 template <int N, bool Streamed = false>
 KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w, int shift, int count) {
     constexpr int H = N / 2;
-    const __m512i bias = _mm512_set1_epi32(offsetBias(w, N));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     __m512i wp[H + 1];
-    for (int t = 0; t < H; ++t) {
-        const int mirrored[2] = {w[t], w[N - 1 - t]};
-        wp[t] = _mm512_set1_epi32(tapPair(mirrored, 2, 0));
-    }
-    wp[H] = _mm512_set1_epi32(tapPair(w + H, 1, 0));
+    __m512i bias;
+    mirroredPairs<N>(w, wp, bias);
     const uint16_t* src[N];
     for (int t = 0; t < N; ++t) src[t] = rows[t];
     const auto block = [&](int c) __attribute__((target("avx512f,avx512bw,avx512vnni"))) {
         // A horizontal pass's rows are one line read once, which the hardware prefetcher alone leaves
         // waiting on memory; a vertical pass's rows are in the cache already.
         _mm_prefetch(reinterpret_cast<const char*>(src[H] + c + 256), _MM_HINT_T0);
-        __m512i v[N];
-        for (int t = 0; t < N; ++t) v[t] = _mm512_loadu_si512(src[t] + c);
-        return limitedBlock<N>(v, wp, wp, bias, bias, sh);
+        const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+        __m512i f[N];
+        for (int t = 0; t < N; ++t) f[t] = _mm512_xor_si512(_mm512_loadu_si512(src[t] + c), flip);
+        return limitedBlock<N>(f, wp, wp, bias, bias, sh);
     };
     const uintptr_t address = reinterpret_cast<uintptr_t>(out);
     if (!Streamed || (address & 1) != 0) {
@@ -157,8 +229,9 @@ template <int N>
 KORVANE_AVX512 inline __m512i permutedBlock(const uint16_t* p, const detail::WideTables& tab, __m128i sh, int r) {
     constexpr int kPairs = N / 2 + 1;
     const __m512i one = _mm512_set1_epi16(1);
-    const __m512i a0 = _mm512_loadu_si512(p);
-    const __m512i a1 = _mm512_loadu_si512(p + 32);
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    const __m512i a0 = _mm512_xor_si512(_mm512_loadu_si512(p), flip);
+    const __m512i a1 = _mm512_xor_si512(_mm512_loadu_si512(p + 32), flip);
     __m512i idx = _mm512_loadu_si512(tab.starts + 32 * r);
     __m512i v[N];
     for (int t = 0; t < N; ++t) {
@@ -242,6 +315,26 @@ KORVANE_AVX512 void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* con
     if (!streamedRowsAvx512(out, rows, w, n, shift, count)) limitedRowsAvx512(out, rows, w, n, shift, count);
 }
 
+KORVANE_AVX512 void limitedRowPairStreamedAvx512(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step,
+                                                 const int* w0, const int* w1, int n, int shift, int count) {
+    const bool fits = count >= 32 && (step == 1 || step == 2) && (n == 7 || n == 9) &&
+                      ((reinterpret_cast<uintptr_t>(out0) | reinterpret_cast<uintptr_t>(out1)) & 63) == 0;
+    if (!fits) {
+        limitedRowsStreamedAvx512(out0, rows, w0, n, shift, count);
+        limitedRowsStreamedAvx512(out1, rows + step, w1, n, shift, count);
+    } else if (n == 9) {
+        if (step == 1)
+            rowPairBlocks<9, 1>(out0, out1, rows, w0, w1, shift, count);
+        else
+            rowPairBlocks<9, 2>(out0, out1, rows, w0, w1, shift, count);
+    } else {
+        if (step == 1)
+            rowPairBlocks<7, 1>(out0, out1, rows, w0, w1, shift, count);
+        else
+            rowPairBlocks<7, 2>(out0, out1, rows, w0, w1, shift, count);
+    }
+}
+
 void storeFence() {
     _mm_sfence();
 }
@@ -294,6 +387,12 @@ void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w,
 
 void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count) {
     limitedRowsScalar(out, rows, w, n, shift, count);
+}
+
+void limitedRowPairStreamedAvx512(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                                  const int* w1, int n, int shift, int count) {
+    limitedRowsScalar(out0, rows, w0, n, shift, count);
+    limitedRowsScalar(out1, rows + step, w1, n, shift, count);
 }
 
 void storeFence() {}

@@ -328,6 +328,61 @@ TEST(TapSums, StreamedLimitedRowsAgreeAtEveryOutputAlignment) {
     }
 }
 
+// Two output rows of a vertical pass at once, windows one or two rows apart, with a kernel row of
+// their own each: the values of two single-row calls, for aligned and unaligned outputs (the latter
+// take the single-row form), lengths around the block size, and nothing written past the outputs.
+TEST(TapSums, LimitedRowPairsAgreeWithTwoSingleRows) {
+    const int counts[] = {1, 31, 32, 33, 63, 64, 95, 200};
+    const std::pair<int, int> kernelPairs[] = {{1, 3}, {3, 1}, {0, 2}, {2, 0}, {1, 1}};
+    for (const auto& kp : kernelPairs) {
+        const std::vector<int>& w0 = kKernels[static_cast<size_t>(kp.first)];
+        const std::vector<int>& w1 = kKernels[static_cast<size_t>(kp.second)];
+        const int n = static_cast<int>(w0.size());
+        for (int step : {1, 2}) {
+            for (int count : counts) {
+                // Rows at a few levels with some noise and now and then an extreme: the windows of
+                // the two outputs differ in their first and last rows, and overshoots of both signs
+                // and of every strength occur.
+                std::vector<std::vector<uint16_t>> lines;
+                std::vector<const uint16_t*> rows;
+                std::mt19937 gen(500u + static_cast<unsigned>(count * 4 + step));
+                for (int t = 0; t < n + step; ++t) {
+                    lines.emplace_back(static_cast<size_t>(count));
+                    for (uint16_t& v : lines.back()) {
+                        const unsigned r = gen();
+                        v = r % 53 == 0 ? 65535 : r % 59 == 0 ? 0 : static_cast<uint16_t>(8000 * (r % 4) + (r >> 20));
+                    }
+                }
+                for (auto& l : lines) rows.push_back(l.data());
+                std::vector<uint16_t> want0(static_cast<size_t>(count)), want1(want0);
+                TapSums::limitedRowsScalar(want0.data(), rows.data(), w0.data(), n, 12, count);
+                TapSums::limitedRowsScalar(want1.data(), rows.data() + step, w1.data(), n, 12, count);
+                std::vector<TapSums::Isa> forms = simdForms();
+                forms.push_back(TapSums::Isa::Scalar);
+                for (TapSums::Isa isa : forms) {
+                    for (int offset : {0, 1, 32}) {
+                        // Rows of 256 samples: both outputs 64-byte aligned at offsets 0 and 32.
+                        alignas(64) uint16_t out[2][256];
+                        for (auto& o : out) std::fill(std::begin(o), std::end(o), uint16_t{7});
+                        TapSums::limitedRowPairStreamed(out[0] + offset, out[1] + offset, rows.data(), step, w0.data(),
+                                                        w1.data(), n, 12, count, isa);
+                        TapSums::storeFence();
+                        const std::vector<uint16_t> got0(out[0] + offset, out[0] + offset + count);
+                        const std::vector<uint16_t> got1(out[1] + offset, out[1] + offset + count);
+                        EXPECT_EQ(want0, got0) << "taps " << n << " step " << step << " count " << count;
+                        EXPECT_EQ(want1, got1) << "taps " << n << " step " << step << " count " << count;
+                        for (const auto& o : out) {
+                            EXPECT_TRUE(std::all_of(o, o + offset, [](uint16_t v) { return v == 7; }));
+                            EXPECT_TRUE(
+                                std::all_of(o + offset + count, std::end(o), [](uint16_t v) { return v == 7; }));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
 {
     // Ratios up to 2:1 (the shuffled form's reach), starts across the phases, counts around the

@@ -167,6 +167,23 @@ void BM_Node1to1_4448_OneThread(benchmark::State& s) {
 void BM_Node1to1_4448_AllCores(benchmark::State& s) {
     asNode<1, 1>(s, 4448, 3096, true);
 }
+// The node's two passes one at a time (planes, one thread), to see where its time goes.
+template <int X, int Y>
+void nodePass(benchmark::State& s, int direction) {
+    fixedRatio<X, Y>(s, 2880, 1620, 1, false, direction, 90, 0, 9, "planes");
+}
+void BM_Node45to32_2880_HorizontalOneThread(benchmark::State& s) {
+    nodePass<45, 32>(s, 1);
+}
+void BM_Node45to32_2880_VerticalOneThread(benchmark::State& s) {
+    nodePass<45, 32>(s, 2);
+}
+void BM_Node1to1_2880_HorizontalOneThread(benchmark::State& s) {
+    nodePass<1, 1>(s, 1);
+}
+void BM_Node1to1_2880_VerticalOneThread(benchmark::State& s) {
+    nodePass<1, 1>(s, 2);
+}
 void BM_NineTap3to2_2880_OneThread(benchmark::State& s) { nineTap(s, 1, false); }
 void BM_NineTap3to2_2880_OneThreadScalar(benchmark::State& s) { nineTap(s, 1, true); }
 // The planes strategy: one thread per plane.
@@ -221,6 +238,10 @@ BENCHMARK(BM_Node45to32_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_Node45to32_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node1to1_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node1to1_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node45to32_2880_HorizontalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node45to32_2880_VerticalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node1to1_2880_HorizontalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node1to1_2880_VerticalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node45to32_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node45to32_4448_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node1to1_4448_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,92 @@
+// The limiter sums on their own, on lines that stay in the core's cache: what one output costs in
+// arithmetic, without the memory traffic of a frame. Nine taps of the decoder's kernels (sharpness
+// 90): a vertical pass's output row from nine rows, a 1:1 horizontal line (windows one sample apart)
+// and a 45:32 horizontal line, 2880 samples each, AVX-512 (where there is one) and scalar.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "plugins/scaling/FilterKernel.h"
+#include "plugins/scaling/TapSums.h"
+
+namespace {
+
+constexpr int kTaps = 9;
+constexpr int kLine = 2880;
+
+std::vector<uint16_t> noise(int count, int seed) {
+    std::vector<uint16_t> v(static_cast<size_t>(count));
+    uint32_t s = 2463534242u + static_cast<uint32_t>(seed);
+    for (auto& x : v) {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        x = static_cast<uint16_t>(s);
+    }
+    return v;
+}
+
+struct Kernel {
+    FilterKernel k;
+    Kernel(int X, int Y) {
+        k.setIterationLimits(100, -1);
+        k.build(kTaps, X, Y, 90, 0);
+    }
+};
+
+void rows(benchmark::State& state, bool horizontal, TapSums::Isa isa) {
+    const Kernel kernel(1, 1);
+    std::vector<std::vector<uint16_t>> lines;
+    for (int t = 0; t < kTaps; ++t) lines.push_back(noise(kLine + 64, t));
+    const uint16_t* src[kTaps];
+    for (int t = 0; t < kTaps; ++t) src[t] = horizontal ? lines[0].data() + t : lines[static_cast<size_t>(t)].data();
+    std::vector<uint16_t> out(kLine);
+    for (auto _ : state) {
+        TapSums::limitedRows(out.data(), src, kernel.k.getRow(0), kTaps, 12, kLine, isa);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kLine);
+}
+
+void windows45to32(benchmark::State& state, TapSums::Isa isa) {
+    const Kernel kernel(45, 32);
+    std::vector<const int*> phaseRows;
+    for (int p = 0; p < 32; ++p) phaseRows.push_back(kernel.k.getRow(p));
+    const std::vector<uint16_t> line = noise(kLine, 1);
+    const int outputs = kLine * 32 / 45 - 16;
+    std::vector<uint16_t> out(static_cast<size_t>(outputs));
+    const TapSums::PositionPicker picker(45, 32, isa, phaseRows.data(), kTaps, 12);
+    for (auto _ : state) {
+        picker.limitedWindows(out.data(), line.data(), kLine, 8, outputs);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * outputs);
+}
+
+void BM_LimitedRowsVertical(benchmark::State& s) {
+    rows(s, false, TapSums::bestIsa());
+}
+void BM_LimitedRowsVerticalScalar(benchmark::State& s) {
+    rows(s, false, TapSums::Isa::Scalar);
+}
+void BM_LimitedRowsHorizontal1to1(benchmark::State& s) {
+    rows(s, true, TapSums::bestIsa());
+}
+void BM_LimitedWindows45to32(benchmark::State& s) {
+    windows45to32(s, TapSums::bestIsa());
+}
+void BM_LimitedWindows45to32Scalar(benchmark::State& s) {
+    windows45to32(s, TapSums::Isa::Scalar);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LimitedRowsVertical);
+BENCHMARK(BM_LimitedRowsVerticalScalar);
+BENCHMARK(BM_LimitedRowsHorizontal1to1);
+BENCHMARK(BM_LimitedWindows45to32);
+BENCHMARK(BM_LimitedWindows45to32Scalar);
