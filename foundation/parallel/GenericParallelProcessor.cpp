@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
 #include "foundation/parallel/ThreadPoolRegistry.h"
@@ -42,8 +42,8 @@ struct GenericParallelProcessor::RunState {
     std::atomic<int> helpersLeft;
     std::atomic<int> done{0};
     std::vector<ErrorValue> results;
-    boost::mutex mutex;
-    boost::condition_variable finishedCond;
+    std::mutex mutex;
+    std::condition_variable finishedCond;
     bool finished = false;  // guarded by mutex
 };
 
@@ -146,15 +146,21 @@ void GenericParallelProcessor::scheduleHelpers(const std::shared_ptr<RunState>& 
 
 void GenericParallelProcessor::drainRun(const std::shared_ptr<RunState>& state, bool helper)
 {
-    for (bool first = true;; first = false) {
+    if (helper) {
+        // A helper that comes too late finds every index claimed and returns.
+        if (state->next.load(std::memory_order_relaxed) >= state->count) return;
+        // Start the next helpers before claiming an index: waking a sleeping worker can take tens
+        // of microseconds, and an index claimed before that would wait for it while the threads
+        // already working run out of indices. The pool outlives this task (it finishes its running
+        // tasks before it goes), so scheduling on it is safe even when the run ends meanwhile.
+        scheduleHelpers(state, 2);
+    }
+    for (;;) {
         const int index = state->next.fetch_add(1, std::memory_order_relaxed);
         if (index >= state->count) return;
-        // Holding an unfinished index keeps the run, and with it the pool, alive: only now may a
-        // helper touch the pool. A helper that comes too late claims nothing and returns.
-        if (helper && first) scheduleHelpers(state, 2);
         state->results[index] = state->processor->callProcessThread(index);
         if (state->done.fetch_add(1, std::memory_order_acq_rel) + 1 == state->count) {
-            boost::lock_guard<boost::mutex> lock(state->mutex);
+            std::lock_guard<std::mutex> lock(state->mutex);
             state->finished = true;
             state->finishedCond.notify_all();
         }
@@ -177,7 +183,7 @@ ErrorValue GenericParallelProcessor::runOnPool(WorkerPool& pool)
 #endif
     }
     if (state->done.load(std::memory_order_acquire) != n) {
-        boost::unique_lock<boost::mutex> lock(state->mutex);
+        std::unique_lock<std::mutex> lock(state->mutex);
         while (!state->finished) state->finishedCond.wait(lock);
     }
     ErrorValue result;

@@ -86,15 +86,21 @@ bool WorkerPool::schedule(const Task& task)
 bool WorkerPool::schedule(const Task& task, int copies)
 {
     if (copies < 1) return true;
-    Lock lock(mMutex, boost::defer_lock);
+    Lock lock(mMutex, std::defer_lock);
     lockSpinning(lock);
     if (mTerminating) return false;
     for (int i = 0; i < copies; ++i) mQueue.push_back(task);
     const int unreserved = mUnreserved.fetch_add(copies) + copies;
     // Looking workers take one task each; sleepers are woken for the rest (a system call each).
-    const int toWake = std::min(mSleepers, std::max(0, unreserved - mLooking.load()));
-    if (toWake >= mSleepers) {
-        if (mSleepers > 0) mTaskCond.notify_all();
+    const int sleepers = mSleepers;
+    const int toWake = std::min(sleepers, std::max(0, unreserved - mLooking.load()));
+    // Wake after unlocking: waking a thread whose processor idles takes far longer than the
+    // critical section, and neither other schedulers nor the woken workers should wait for it. The
+    // sleepers counted here are all waiting (each counts itself and waits under the lock); any
+    // worker that comes to sleep later checks for unreserved tasks first.
+    lock.unlock();
+    if (toWake >= sleepers) {
+        if (sleepers > 0) mTaskCond.notify_all();
     } else {
         for (int i = 0; i < toWake; ++i) mTaskCond.notify_one();
     }
@@ -207,7 +213,7 @@ bool WorkerPool::lookForTask()
 
 void WorkerPool::workerLoop()
 {
-    Lock lock(mMutex, boost::defer_lock);
+    Lock lock(mMutex, std::defer_lock);
     for (;;) {
         bool reserved = lookForTask();
         lockSpinning(lock);

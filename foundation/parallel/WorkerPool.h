@@ -1,12 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include <boost/function.hpp>
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
 // A fixed set of long-lived worker threads serving one first-in-first-out queue of tasks.
@@ -57,7 +57,7 @@ public:
     int queuedTasks() const;
 
 private:
-    using Lock = boost::unique_lock<boost::mutex>;
+    using Lock = std::unique_lock<std::mutex>;
 
     void workerLoop();
     // Looks for an unreserved task without the lock for a short while; true when one was reserved.
@@ -68,9 +68,11 @@ private:
     // Joins and forgets the workers that have ended; called with the lock held.
     void reapExitedLocked();
 
-    mutable boost::mutex mMutex;
-    boost::condition_variable mTaskCond;
-    boost::condition_variable mIdleCond;
+    // Plain condition variables: a wake-up is one system call and the woken worker contends for
+    // mMutex only (the interruptible kind adds a mutex of its own to both sides).
+    mutable std::mutex mMutex;
+    std::condition_variable mTaskCond;
+    std::condition_variable mIdleCond;
     std::deque<Task> mQueue;
     std::vector<boost::thread> mThreads;
     std::vector<boost::thread::id> mExited;
