@@ -61,6 +61,7 @@ Graph::~Graph() {}
 void Graph::clear() {
     logDebug("clear: deleting graph with %d nodes", static_cast<int>(mNodeIndex.size()));
     mVertexIds.clear();
+    mVertexOwners.clear();
     mPortIndex.clear();
     mNodeIndex.clear();
     mOutPortLists.clear();
@@ -201,11 +202,33 @@ ElementIdHashedString owningNodeId(const ElementIdHashedString& portId) {
 
 }  // namespace
 
+Node* Graph::vertexNode(int32_t vertex, const ElementIdHashedString*& id) {
+    static const ElementIdHashedString kNone;
+    if (vertex < 0 || static_cast<size_t>(vertex) >= mVertexIds.size()) {
+        id = &kNone;
+        return findNode(owningNodeId(kNone));
+    }
+    const size_t v = static_cast<size_t>(vertex);
+    id = &mVertexIds[v];
+    // The split of the port id's text is made once per vertex; an id blanked by deleteNode has
+    // another hash and is split anew.
+    if (mVertexOwners.size() < mVertexIds.size()) {
+        mVertexOwners.resize(mVertexIds.size());
+    }
+    VertexOwner& owner = mVertexOwners[v];
+    if (!owner.known || owner.portHash != id->getHash()) {
+        owner.node = owningNodeId(*id);
+        owner.portHash = id->getHash();
+        owner.known = true;
+    }
+    const NodeIndex::const_iterator it = mNodeIndex.find(owner.node);
+    return it == mNodeIndex.end() ? nullptr : it->second;
+}
+
 NodePortIn* Graph::getInPort(int32_t vertex) {
-    const ElementIdHashedString id =
-        (vertex >= 0 && static_cast<size_t>(vertex) < mVertexIds.size()) ? mVertexIds[static_cast<size_t>(vertex)]
-                                                                         : ElementIdHashedString();
-    Node* node = findNode(owningNodeId(id));
+    const ElementIdHashedString* found = nullptr;
+    Node* node = vertexNode(vertex, found);
+    const ElementIdHashedString& id = *found;
     if (node == nullptr) {
         throw ErrorValue("internal error in getInPort (on port id (%s,%s) )", id.getName().c_str(),
                          id.getPrefix().c_str());
@@ -214,10 +237,9 @@ NodePortIn* Graph::getInPort(int32_t vertex) {
 }
 
 NodePortOut* Graph::getOutPort(int32_t vertex) {
-    const ElementIdHashedString id =
-        (vertex >= 0 && static_cast<size_t>(vertex) < mVertexIds.size()) ? mVertexIds[static_cast<size_t>(vertex)]
-                                                                         : ElementIdHashedString();
-    Node* node = findNode(owningNodeId(id));
+    const ElementIdHashedString* found = nullptr;
+    Node* node = vertexNode(vertex, found);
+    const ElementIdHashedString& id = *found;
     if (node == nullptr) {
         throw ErrorValue("internal error in getOutPort (on port id (%s,%s) )", id.getName().c_str(),
                          id.getPrefix().c_str());
@@ -343,9 +365,15 @@ void Graph::markDirtyDownstream(int32_t v) {
             throw ErrorValue("internal error: Node out port '%s' not found.", vertexText(x).c_str());
         }
         port->setDirty(true);
-        for (int32_t c : outEdgeTargets(x)) {
-            for (int32_t o : outEdgeTargets(c)) {
-                stack.push_back(o);
+        if (!hasVertex(x)) {
+            continue;
+        }
+        // In port vertices c behind x, then the out ports behind each, in edge order.
+        for (auto edges = boost::out_edges(static_cast<PortGraph::vertex_descriptor>(x), mGraph);
+             edges.first != edges.second; ++edges.first) {
+            const PortGraph::vertex_descriptor c = boost::target(*edges.first, mGraph);
+            for (auto inner = boost::out_edges(c, mGraph); inner.first != inner.second; ++inner.first) {
+                stack.push_back(static_cast<int32_t>(boost::target(*inner.first, mGraph)));
             }
         }
     }
@@ -714,7 +742,7 @@ ErrorValue Graph::deleteNode(Node* node) {
 // ---------------------------------------------------------------------------------------------------
 // Messages
 
-void Graph::sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* structureChanged) {
+void Graph::sendMsg(const ElementIdHashedString& target, const NodeMessage& msg, bool* structureChanged) {
     const std::string& namePattern = target.getName();
     const std::string& scopePattern = target.getPrefix();
     if (hasSecondStar(namePattern)) {

@@ -88,7 +88,7 @@ public:
     // Delivers a message to every connected node whose id matches target, where the scope and the
     // name may each end in one "*" placeholder, and updates the graph for the reply's flags.
     // *structureChanged tells whether a node's port dependencies changed.
-    void sendMsg(ElementIdHashedString target, const NodeMessage& msg, bool* structureChanged);
+    void sendMsg(const ElementIdHashedString& target, const NodeMessage& msg, bool* structureChanged);
 
     // The vertex of a port, created on first use (the port's node enters the node index then).
     int32_t vertexIndex(NodePort* port);
@@ -171,6 +171,9 @@ private:
 
     // Whether debug lines are written: the texts some of them name are built for them alone.
     static bool debugLogging();
+    // The node owning vertex's port (null when the node index has none) and the port's id (an empty
+    // id for a vertex number out of range).
+    Node* vertexNode(int32_t vertex, const ElementIdHashedString*& id);
     bool hasVertex(int32_t v) const;
     std::vector<int32_t> outEdgeTargets(int32_t v) const;
     std::vector<int32_t> inEdgeSources(int32_t v) const;
@@ -202,6 +205,13 @@ private:
     // The port graph and its indexes.
     PortGraph mGraph;
     std::vector<ElementIdHashedString> mVertexIds;
+    // Per vertex, the owning node's id as split from the port id whose hash is portHash.
+    struct VertexOwner {
+        bool known = false;
+        uint32_t portHash = 0;
+        ElementIdHashedString node;
+    };
+    std::vector<VertexOwner> mVertexOwners;
     PortIndex mPortIndex;
     NodeIndex mNodeIndex;
     PortLists mOutPortLists;

@@ -108,13 +108,16 @@ NodeMsgResponse MetaNode::receiveMsg(const NodeMessage& msg) {
         }
         return reply;
     }
-    NodeMsgResponse cpuReply = reply;
-    NodeMsgResponse gpuReply = reply;
-    if (mCpu)
-        cpuReply = mCpu->receiveMsg(msg);
-    if (mGpu)
-        gpuReply = mGpu->receiveMsg(msg);
-    return mRenderMode == RenderCpu ? cpuReply : gpuReply;
+    // Both implementations hear every message, the CPU one first; the reply is the one of the
+    // implementation in use, or the handled reply when that one does not exist.
+    if (mRenderMode == RenderCpu) {
+        if (mCpu) reply = mCpu->receiveMsg(msg);
+        if (mGpu) mGpu->receiveMsg(msg);
+    } else {
+        if (mCpu) mCpu->receiveMsg(msg);
+        if (mGpu) reply = mGpu->receiveMsg(msg);
+    }
+    return reply;
 }
 
 void MetaNode::reparentPorts(Node*) {}
