@@ -48,6 +48,21 @@ KORVANE_AVX512 inline __m256i loadDifferences(const unsigned short* p, __m256i o
     return _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
 }
 
+// 2^52 as a double: for an integer v in [0, 2^32), the double whose bits are those of 2^52 with v in
+// the low bits of the mantissa is 2^52 + v exactly.
+const double kTwoTo52 = 4503599627370496.0;
+const long long kTwoTo52Bits = 0x4330000000000000LL;
+
+// Eight samples less the offset as doubles, without a conversion: (2^52 + sample) - (2^52 + offset)
+// is an integer of magnitude below 2^31, which the subtraction gives exactly, so the values are those
+// of the converted 32-bit differences. shiftedOffset: 2^52 + offset in every lane (exact for the
+// offsets the rows accept).
+KORVANE_AVX512 inline __m512d loadDifferencesAsDoubles(const unsigned short* p, __m512i twoTo52,
+                                                       __m512d shiftedOffset) {
+    const __m512i wide = _mm512_cvtepu16_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(wide, twoTo52)), shiftedOffset);
+}
+
 // Eight results truncated toward zero and limited to 0 ... 65535 exactly as the AVX2 rows' store:
 // the conversion gives INT_MIN for what does not fit (and NaN), the saturating pack limits below 0
 // and from 65535 on; unless bounded, the values are limited to 65535 in double first (min keeps a
@@ -63,15 +78,16 @@ KORVANE_AVX512 inline void store8(unsigned short* p, __m512d x) {
 template <bool bounded>
 KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
     const Coefficients k = broadcast(matrix);
-    const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
+    const __m512i twoTo52 = _mm512_set1_epi64(kTwoTo52Bits);
+    const __m512d shiftedOffset = _mm512_set1_pd(kTwoTo52 + offset);
     const __m512d bias = _mm512_set1_pd(offset + 0.5);
     const unsigned short* const ins[3] = {row.r, row.g, row.b};
     unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
-        const __m512d r = _mm512_cvtepi32_pd(loadDifferences(ins[0] + c, offset32));
-        const __m512d g = _mm512_cvtepi32_pd(loadDifferences(ins[1] + c, offset32));
-        const __m512d b = _mm512_cvtepi32_pd(loadDifferences(ins[2] + c, offset32));
+        const __m512d r = loadDifferencesAsDoubles(ins[0] + c, twoTo52, shiftedOffset);
+        const __m512d g = loadDifferencesAsDoubles(ins[1] + c, twoTo52, shiftedOffset);
+        const __m512d b = loadDifferencesAsDoubles(ins[2] + c, twoTo52, shiftedOffset);
         for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, _mm512_add_pd(product(k.m[ch], r, g, b), bias));
     }
     return n;

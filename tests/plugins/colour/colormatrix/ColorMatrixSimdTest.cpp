@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -96,6 +97,40 @@ TEST(ColorMatrixSimd, EdgeSettingsGiveTheScalarSamples) {
         colour::applyAdaptiveMatrix(in, simd, 0, 2, m, s.offset, s.low, s.low + 0.1, s.negativeGain, true);
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "adaptive, plane " << p;
+    }
+}
+
+// Every sample value in every plane, at offsets from 0 to the largest the vector rows take on either
+// side: each vector form gives the scalar loop's samples (the rows form the differences with the
+// offset in their own way).
+TEST(ColorMatrixSimd, EverySampleValueGivesTheScalarSamples) {
+    struct Form {
+        const char* name;
+        bool available;
+        colour::MatrixRowAvx2 (*matrix)(const colour::Matrix3&, double);
+    };
+    const Form forms[] = {{"AVX2", colour::matrixRowsHaveAvx2(), colour::colourMatrixRowFormAvx2},
+                          {"AVX-512", colour::matrixRowsHaveAvx512(), colour::colourMatrixRowFormAvx512}};
+    if (!forms[0].available && !forms[1].available) GTEST_SKIP() << "no vector rows here";
+    // One row of 65536 columns: plane 0 every value in order, planes 1 and 2 the same shuffled.
+    std::mt19937 random(31);
+    std::vector<std::vector<uint16_t>> planes(3, std::vector<uint16_t>(65536));
+    for (int v = 0; v < 65536; ++v) planes[0][v] = planes[1][v] = planes[2][v] = static_cast<uint16_t>(v);
+    std::shuffle(planes[1].begin(), planes[1].end(), random);
+    std::shuffle(planes[2].begin(), planes[2].end(), random);
+    const Orvik::img<unsigned short> in = colourtest::makeImage(1, 65536, planes);
+    const colour::Matrix3 m = randomMatrix(random);
+    for (const Form& form : forms) {
+        if (!form.available) continue;
+        for (int offset : {0, 256, -300, 65535, 70000, 1073741823, -1073741823}) {
+            SCOPED_TRACE(testing::Message() << form.name << ", offset " << offset);
+            Orvik::img<unsigned short> scalar = randomImage(1, 65536, 1), simd = randomImage(1, 65536, 1);
+            colour::applyColourMatrix(in, scalar, 0, 1, m, offset, false);
+            const colour::MatrixRowAvx2 row = form.matrix(m, offset);
+            ASSERT_NE(nullptr, row);
+            EXPECT_EQ(65536, row(rowOf(in, simd, 0), 65536, m, offset));
+            for (int p = 0; p < 3; ++p) EXPECT_EQ(planeSamples(simd, p), planeSamples(scalar, p)) << "plane " << p;
+        }
     }
 }
 
