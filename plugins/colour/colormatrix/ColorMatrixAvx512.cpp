@@ -105,9 +105,10 @@ KORVANE_AVX512 inline __m512d finish(const AdaptiveConstants& a, __m512d x) {
 }
 
 // Eight pixels of the adaptive blend, the saturation and the weight computed as in the scalar loop;
-// where no weight is above 0 the matrix result alone, as the AVX2 rows do.
+// where no weight is above 0 the matrix result alone, as the AVX2 rows do. Returns whether a weight
+// is above 0.
 template <bool scaleNegatives>
-KORVANE_AVX512 inline void blendEight(const AdaptiveConstants& a, const Coefficients& k, const __m512d v[3],
+KORVANE_AVX512 inline bool blendEight(const AdaptiveConstants& a, const Coefficients& k, const __m512d v[3],
                                       bool maybeAboveLow, __m512d out[3]) {
     __mmask8 aboveLow = 0;
     __m512d s = a.zero;
@@ -121,7 +122,7 @@ KORVANE_AVX512 inline void blendEight(const AdaptiveConstants& a, const Coeffici
     }
     if (aboveLow == 0) {
         for (int ch = 0; ch < 3; ++ch) out[ch] = finish<scaleNegatives>(a, product(k.m[ch], v[0], v[1], v[2]));
-        return;
+        return false;
     }
     // 0 up to low, the ramp below high, 1 from high on.
     const __m512d ramp = _mm512_div_pd(_mm512_sub_pd(s, a.low), a.span);
@@ -131,6 +132,7 @@ KORVANE_AVX512 inline void blendEight(const AdaptiveConstants& a, const Coeffici
     for (int ch = 0; ch < 3; ++ch)
         out[ch] = finish<scaleNegatives>(
             a, _mm512_add_pd(_mm512_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm512_mul_pd(t, v[ch])));
+    return true;
 }
 
 // The single-precision sum of squares test of the AVX2 rows (sumsAbove there): true when one of the
@@ -156,13 +158,16 @@ KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& m
     const unsigned short* const ins[3] = {row.r, row.g, row.b};
     unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
+    // Pixels with a weight above 0 come in areas: after a group with one, the next group's
+    // saturations are computed without the single-precision test first.
+    bool previousBlended = false;
     for (int c = 0; c < n; c += 8) {
         const __m256i r = loadDifferences(ins[0] + c, offset32);
         const __m256i g = loadDifferences(ins[1] + c, offset32);
         const __m256i b = loadDifferences(ins[2] + c, offset32);
         const __m512d v[3] = {_mm512_cvtepi32_pd(r), _mm512_cvtepi32_pd(g), _mm512_cvtepi32_pd(b)};
         __m512d x[3];
-        blendEight<scaleNegatives>(a, k, v, anySumAbove(r, g, b, limit), x);
+        previousBlended = blendEight<scaleNegatives>(a, k, v, previousBlended || anySumAbove(r, g, b, limit), x);
         for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, x[ch]);
     }
     return n;
