@@ -75,6 +75,25 @@ void amc_lowmem::linearRows(int first, int end) {
         }
 }
 
+void amc_lowmem::linearColumns(int first, int end, int x0, int x1) {
+    first = std::max(first, mTargetFirst);
+    end = std::min(end, mTargetFirst + mTargetCount);
+    if (x1 <= x0) return;
+    const uint16_t* table = mToLinear.data();
+    const uint32_t last = mInternalMax;
+    const bool simd = mSimdConversions && amcpass::avx2Available();
+    const PlaneView* from[3] = {&mRed, &mGreen, &mBlue};
+    for (int y = first; y < end; ++y)
+        for (int p = 0; p < 3; ++p) {
+            const uint16_t* src = from[p]->row(y & mRowMask);
+            uint16_t* dst = mTarget[p].row(y - mTargetFirst);
+            const int done = simd ? x0 + amcpass::lookupRowToAvx2(src + x0, dst + x0, x1 - x0,
+                                                                  mInternalDomain == 0 ? nullptr : table, last)
+                                  : x0;
+            for (int x = done; x < x1; ++x) dst[x] = table[src[x] < last ? src[x] : last];
+        }
+}
+
 int amc_lowmem::reset(const PlaneView& bayer, const PlaneView& red, const PlaneView& green, const PlaneView& blue) {
     if (!isAllocated()) {
         logError("Debayer Error:\tThe debayer must be initialised before it is reset.");
@@ -232,11 +251,39 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
         if (tail > 0) v.stageC(c, k, tail, 1);
         amcpass::stageC<Est>(c, k, tail > 0 ? half - 1 : jEnd, half);
     };
+    // With a separate linear target the pass never reads what it maps, so each pair goes to the
+    // target as soon as stage D has made it final: the interior blocks inside stage D, column by
+    // column, the border columns after the pair.
+    const bool early = toLinear && mTargetCount > 0 && !mToLinear.empty();
+    const bool earlyBlocks = early && blocks > 0 && mSimdConversions;
+    amcpass::LinearRows lin;
+    lin.table = mInternalDomain == 0 ? nullptr : mToLinear.data();
+    lin.maxIndex = mInternalMax;
     auto D = [&](int k) {
         amcpass::stageD<Est>(c, k, 0, 1);
-        if (blocks) v.stageD(c, k, 1, blocks);
+        if (earlyBlocks) {
+            lin.rows = 0;
+            for (int y = 2 * k; y < 2 * k + 2; ++y) {
+                if (y < mTargetFirst || y >= mTargetFirst + mTargetCount) continue;
+                for (const int p : {0, 1, 2}) {
+                    const PlaneView& from = p == 0 ? mRed : (p == 1 ? mGreen : mBlue);
+                    lin.src[lin.rows] = from.row(y & mRowMask);
+                    lin.dst[lin.rows] = mTarget[p].row(y - mTargetFirst);
+                    ++lin.rows;
+                }
+            }
+            v.stageDLinear(c, k, 1, blocks, lin);
+        } else if (blocks) {
+            v.stageD(c, k, 1, blocks);
+        }
         if (tail > 0) v.stageD(c, k, tail, 1);
         amcpass::stageD<Est>(c, k, tail > 0 ? half - 1 : jEnd, half);
+        if (earlyBlocks) {
+            linearColumns(2 * k, 2 * k + 2, 0, 2);
+            linearColumns(2 * k, 2 * k + 2, 2 * jEnd, W);
+        } else if (early) {
+            linearColumns(2 * k, 2 * k + 2, 0, W);
+        }
     };
     const int P = c.P;
     int scattered = 0, mapped = 0; // pairs converted so far
@@ -248,10 +295,10 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
         if (t >= 3 && t - 3 < P) C(t - 3);
         if (t >= 4) D(t - 4);
         // Pair t - 5 was last read by stage D of pair t - 4.
-        if (toLinear)
+        if (toLinear && !early)
             for (; mapped <= t - 5 && mapped < P - 2; ++mapped) linearRows(2 * mapped, 2 * mapped + 2);
     }
-    if (toLinear) linearRows(2 * mapped, mHeight);
+    if (toLinear && !early) linearRows(2 * mapped, mHeight);
 }
 
 // --- Estimators one by one ---------------------------------------------------------------------

@@ -112,6 +112,8 @@ private:
     void runPass(bool toPlanes, bool toLinear);
     // The linear step of rows [first, end): in place, or into the target's rows among them.
     void linearRows(int first, int end);
+    // The same for columns [x0, x1) of those rows, into the target only (rows outside it are skipped).
+    void linearColumns(int first, int end, int x0, int x1);
 
     PlaneView mTarget[3];
     int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0

@@ -8,6 +8,8 @@
 
 #include "plugins/bayer/kernels/AmcLowmemPass.h"
 
+#include <cstring>
+
 #include "foundation/platform/CpuFeatures.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,43 +41,6 @@ AMC_AVX2_INLINE __m256i proportionalV(__m256i startV, __m256i endV, __m256i star
                                     _mm256_extracti128_si256(endT, 1));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
-// The stages with the proportional interpolation in two halves of four doubles.
-#define AMC_STAGE AMC_AVX2
-#define AMC_STAGE_INLINE AMC_AVX2_INLINE
-#define AMC_PROPORTIONAL proportionalV
-namespace ymm {
-#include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
-}  // namespace ymm
-#undef AMC_STAGE
-#undef AMC_STAGE_INLINE
-#undef AMC_PROPORTIONAL
-
-// The same stages with the interpolation in eight doubles at once, where the processor has AVX-512:
-// every lane takes the same double operations in the same order as in proportionalV (and no FMA is
-// enabled here either), so both forms give the same samples; one 512-bit division costs about what
-// one 256-bit division does.
-#define AMC_AVX512 __attribute__((target("avx2,avx512f")))
-#define AMC_AVX512_INLINE __attribute__((target("avx2,avx512f"), always_inline)) inline
-// Eight int32 lanes as eight doubles, and the truncation back, in their masked forms (the unmasked
-// ones start from an undefined register, which GCC 12 warns about).
-AMC_AVX512_INLINE __m512d toDoubles(__m256i v) {
-    return _mm512_maskz_cvtepi32_pd(0xFF, v);
-}
-AMC_AVX512_INLINE __m256i proportionalV8(__m256i startV, __m256i endV, __m256i startT, __m256i t, __m256i endT) {
-    const __m512d q = _mm512_div_pd(toDoubles(_mm256_sub_epi32(t, startT)), toDoubles(_mm256_sub_epi32(endT, startT)));
-    const __m512d v = _mm512_add_pd(toDoubles(startV), _mm512_mul_pd(q, toDoubles(_mm256_sub_epi32(endV, startV))));
-    return _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(v, _mm512_set1_pd(0.5)));
-}
-#define AMC_STAGE AMC_AVX512
-#define AMC_STAGE_INLINE AMC_AVX512_INLINE
-#define AMC_PROPORTIONAL proportionalV8
-namespace zmm {
-#include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
-}  // namespace zmm
-#undef AMC_STAGE
-#undef AMC_STAGE_INLINE
-#undef AMC_PROPORTIONAL
-
 // table[min(v, maxIndex)] for the 16 samples of v; a null table is the identity.
 AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIndex) {
     v = _mm256_min_epu16(v, maxIndex);
@@ -86,14 +51,82 @@ AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIn
     return _mm256_or_si256(lo(l), _mm256_slli_epi32(h, 16));
 }
 
+// dst[i] = table[min(src[i], maxIndex)] for 16 samples.
+AMC_AVX2_INLINE void lookupTo16(const uint16_t* src, uint16_t* dst, const uint16_t* table, uint32_t maxIndex) {
+    store(dst, lookup16(load(src), table, _mm256_set1_epi16(short(uint16_t(maxIndex)))));
+}
+
+// Lane 7 of before, then lanes 0 .. 6 of v: the eight 32-bit entries one lane earlier in the row.
+AMC_AVX2_INLINE __m256i laneBefore(__m256i v, __m256i before) {
+    const __m256i up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, up), _mm256_permutevar8x32_epi32(before, up), 1);
+}
+
+// The stages with the proportional interpolation in two halves of four doubles.
+#define AMC_STAGE AMC_AVX2
+#define AMC_STAGE_INLINE AMC_AVX2_INLINE
+#define AMC_PROPORTIONAL proportionalV
+#define AMC_LOOKUP16 lookupTo16
+#define AMC_LANE_BEFORE laneBefore
+namespace ymm {
+#include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
+}  // namespace ymm
+#undef AMC_STAGE
+#undef AMC_STAGE_INLINE
+#undef AMC_PROPORTIONAL
+#undef AMC_LOOKUP16
+#undef AMC_LANE_BEFORE
+
+// The same stages with the interpolation in eight doubles at once, where the processor has AVX-512:
+// every lane takes the same double operations in the same order as in proportionalV (and no FMA is
+// enabled here either), so both forms give the same samples; one 512-bit division costs about what
+// one 256-bit division does. They also take AVX-512's masked 16-bit stores and lane alignment.
+#define AMC_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw")))
+#define AMC_AVX512_INLINE __attribute__((target("avx2,avx512f,avx512vl,avx512bw"), always_inline)) inline
+// Eight int32 lanes as eight doubles, and the truncation back, in their masked forms (the unmasked
+// ones start from an undefined register, which GCC 12 warns about).
+AMC_AVX512_INLINE __m512d toDoubles(__m256i v) {
+    return _mm512_maskz_cvtepi32_pd(0xFF, v);
+}
+AMC_AVX512_INLINE __m256i proportionalV8(__m256i startV, __m256i endV, __m256i startT, __m256i t, __m256i endT) {
+    const __m512d q = _mm512_div_pd(toDoubles(_mm256_sub_epi32(t, startT)), toDoubles(_mm256_sub_epi32(endT, startT)));
+    const __m512d v = _mm512_add_pd(toDoubles(startV), _mm512_mul_pd(q, toDoubles(_mm256_sub_epi32(endV, startV))));
+    return _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(v, _mm512_set1_pd(0.5)));
+}
+AMC_AVX512_INLINE __m256i laneBeforeX(__m256i v, __m256i before) {
+    return _mm256_alignr_epi32(v, before, 7);
+}
+#define AMC_STAGE AMC_AVX512
+#define AMC_STAGE_INLINE AMC_AVX512_INLINE
+#define AMC_PROPORTIONAL proportionalV8
+// Two 256-bit gathers: one 512-bit gather of the 16 entries costs more here.
+#define AMC_LOOKUP16 lookupTo16
+#define AMC_LANE_BEFORE laneBeforeX
+namespace zmm {
+// storeLo and storeHi as masked stores of the even or odd samples, without reading the other half
+// (found before the AVX2 ones by the stages below).
+AMC_AVX512_INLINE void storeLo(uint16_t* p, __m256i values) {
+    _mm256_mask_storeu_epi16(p, 0x5555, values);
+}
+AMC_AVX512_INLINE void storeHi(uint16_t* p, __m256i values) {
+    _mm256_mask_storeu_epi16(p, 0xAAAA, _mm256_slli_epi32(values, 16));
+}
+#include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
+}  // namespace zmm
+#undef AMC_STAGE
+#undef AMC_STAGE_INLINE
+#undef AMC_PROPORTIONAL
+#undef AMC_LOOKUP16
+#undef AMC_LANE_BEFORE
+
 template <int Kind, int Mode>
 Avx2Stages stagesOf(bool wide) {
     if (wide) {
         using E = zmm::EstV<Kind, Mode>;
-        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBV, &zmm::stageCV<E>, &zmm::stageDV<E>};
+        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBV, &zmm::stageCV<E>, &zmm::stageDV<E>, &zmm::stageDLinearV<E>};
     }
     using E = ymm::EstV<Kind, Mode>;
-    return Avx2Stages{&ymm::stageAV<E>, &ymm::stageBV, &ymm::stageCV<E>, &ymm::stageDV<E>};
+    return Avx2Stages{&ymm::stageAV<E>, &ymm::stageBV, &ymm::stageCV<E>, &ymm::stageDV<E>, &ymm::stageDLinearV<E>};
 }
 
 } // namespace
@@ -149,7 +182,9 @@ AMC_AVX2 int lookupRowToAvx2(const uint16_t* src, uint16_t* dst, int n, const ui
 
 bool avx512Available() {
     const Vexa::Platform::CpuFeatures& f = Vexa::Platform::cpuFeatures();
-    return f.avx2 && f.avx512bw;
+    // The wide forms also use the 256-bit forms of the AVX-512 instructions.
+    static const bool vl = __builtin_cpu_supports("avx512vl");
+    return f.avx2 && f.avx512bw && vl;
 }
 
 Avx2Stages avx2Stages(int kind, int mode, bool wide) {

@@ -204,11 +204,26 @@ void stageD(const Context& c, int k, int j0, int j1) {
 // Each handles pairs [j0, j0 + 8 * blocks) with 1 <= j0 and j0 + 8 * blocks <= W / 2 - 1, where the
 // column lists are the identity, and equals the scalar stage bit for bit.
 
+// Rows of a pair that go through the linear table into a separate target as soon as stage D has
+// made them final: dst[i][x] = table[min(src[i][x], maxIndex)] for the columns of each block (a null
+// table is the identity). The source rows are only read, so mapping a block early gives what
+// mapping the whole pair later would.
+struct LinearRows {
+    const uint16_t* src[6];
+    uint16_t* dst[6];
+    int rows = 0;
+    const uint16_t* table = nullptr;
+    uint32_t maxIndex = 0;
+};
+
 struct Avx2Stages {
     void (*stageA)(const Context&, int k, int j0, int blocks, int32_t& prevRed, int32_t& prevBlue);
     void (*stageB)(const Context&, int k, int j0, int blocks);
     void (*stageC)(const Context&, int k, int j0, int blocks);
     void (*stageD)(const Context&, int k, int j0, int blocks);
+    // stageD, then each block's 16 columns of the given rows through the linear table while they are
+    // still in the core's first-level cache.
+    void (*stageDLinear)(const Context&, int k, int j0, int blocks, const LinearRows& lin);
 };
 
 // Whether this processor runs the AVX2 stages (checked once).

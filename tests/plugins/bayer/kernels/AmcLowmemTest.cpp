@@ -73,21 +73,36 @@ TEST(AmcLowmem, StreamingPassEqualsTheWholeImageModel) {
 }
 
 TEST(AmcLowmem, VectorisedPassEqualsTheScalarPass) {
-    // Widths with none, one and several 8-pair blocks and a scalar tail of each length.
+    // Widths with none, one and several 8-pair blocks and a scalar tail of each length; a frame
+    // shorter and one taller than the ring of working rows.
     for (const Method& m : kMethods)
-        for (const int W : {20, 36, 50, 66, 84})
-            for (const Planes& mosaic : testMosaics(12, W, m.internalDomain == 1 ? 65535 : 4095)) {
-                auto scalar = make(m.mix);
-                scalar->setSimdAllowed(false);
-                const Planes want = runKernel(*scalar, mosaic, m, 90, 12);
-                // The AVX2 path in both its forms (AVX-512 divisions where the processor has them).
-                for (const bool wide : {false, true}) {
-                    auto vec = make(m.mix);
-                    vec->setAvx512Allowed(wide);
-                    ASSERT_EQ("", firstDifference(want, runKernel(*vec, mosaic, m, 90, 12)))
-                        << m.name << " width " << W << " wide " << wide;
+        for (const int H : {12, 40})
+            for (const int W : {20, 36, 50, 66, 84})
+                for (const Planes& mosaic : testMosaics(H, W, m.internalDomain == 1 ? 65535 : 4095)) {
+                    auto scalar = make(m.mix);
+                    scalar->setSimdAllowed(false);
+                    scalar->setSimdConversions(false);
+                    const Planes want = runKernel(*scalar, mosaic, m, 90, 12);
+                    // The AVX2 path in both its forms (AVX-512 where the processor has it), in place
+                    // and as the node runs it: working rows, the linear rows into a target.
+                    for (const bool wide : {false, true}) {
+                        auto vec = make(m.mix);
+                        vec->setAvx512Allowed(wide);
+                        const std::string where = std::string(m.name) + " " + std::to_string(W) + "x" +
+                                                  std::to_string(H) + " wide " + std::to_string(wide);
+                        ASSERT_EQ("", firstDifference(want, runKernel(*vec, mosaic, m, 90, 12))) << where;
+                        AmcFrame f(mosaic), target(H - 3, W);
+                        auto node = make(m.mix);
+                        node->setAvx512Allowed(wide);
+                        node->setWorkingRows(true);
+                        ASSERT_EQ(1, node->init(f.mosaic(), f.red(), f.green(), f.blue(), 0, m.internalDomain, 0, 12,
+                                                2.0, 90));
+                        node->estimatorMode = m.mode;
+                        ASSERT_TRUE(node->setLinearTarget(target.red(), target.green(), target.blue(), 1, H - 3));
+                        node->run(true, true);
+                        ASSERT_EQ("", firstDifference(rowsOf(want, 1, H - 3), target.output())) << where << " node";
+                    }
                 }
-            }
 }
 
 // The comparison above sets a vectorised pass against a scalar one only where the processor has
