@@ -96,13 +96,13 @@ int debayer::setDomains(uint8_t inputDomain, uint8_t internalDomain, uint8_t out
         buildLogTables();
     else
         buildIdentityTables();
-    mShiftedValid = false;
+    mShiftedValid = mScatterLinearValid = false;
     return 1;
 }
 
 void debayer::setInputShift(int shift) {
     shift = shift < 0 ? 0 : (shift > 15 ? 15 : shift);
-    if (shift != mInputShift) mShiftedValid = false;
+    if (shift != mInputShift) mShiftedValid = mScatterLinearValid = false;
     mInputShift = shift;
 }
 
@@ -118,6 +118,24 @@ const uint16_t* debayer::scatterTable() {
         mShiftedValid = true;
     }
     return mShiftedToInternal.data();
+}
+
+const uint32_t* debayer::scatterLinearTable() {
+    if (mToInternal.empty() || mToLinear.empty()) return nullptr;
+    if (!mScatterLinearValid) {
+        const uint16_t* table = scatterTable();
+        const uint16_t* lookup = table ? table : mToInternal.data();
+        const uint32_t maxIndex = scatterMax();
+        mScatterLinear.resize(size_t(maxIndex) + 2);
+        for (uint32_t v = 0; v <= maxIndex; ++v) {
+            const uint32_t internal = lookup[v];
+            const uint32_t linear = mToLinear[internal < mInternalMax ? internal : mInternalMax];
+            mScatterLinear[v] = internal | linear << 16;
+        }
+        mScatterLinear[size_t(maxIndex) + 1] = mScatterLinear[maxIndex];
+        mScatterLinearValid = true;
+    }
+    return mScatterLinear.data();
 }
 
 namespace {
@@ -182,8 +200,7 @@ void debayer::bayerToPlanesRows(int first, int end) {
     if (mToInternal.empty()) return;
     const bool simd = mSimdConversions && amcpass::avx2Available();
     const uint16_t* table = scatterTable();
-    // Index limit of the table: the input depth's maximum, or every 16-bit sample with a shift.
-    const uint32_t maxIndex = mInputShift == 0 ? mInputMax : 65535u;
+    const uint32_t maxIndex = scatterMax();
     const uint16_t* lookup = table ? table : mToInternal.data();
     auto internal = [&](uint16_t v) { return lookup[v < maxIndex ? v : maxIndex]; };
     const int m = mRowMask;

@@ -113,6 +113,11 @@ protected:
     // The table bayerToPlanes reads, indexed by the bound mosaic's sample up to scatterMax (one entry
     // of padding); null for the identity.
     const uint16_t* scatterTable();
+    // The index limit of scatterTable: the input depth's maximum, or every 16-bit sample with a shift.
+    uint32_t scatterMax() const { return mInputShift == 0 ? mInputMax : 65535u; }
+    // scatterTable paired with the linear value of each internal value (see mScatterLinear), so that
+    // one 32-bit read gives a raw sample's internal and final value; null before setDomains.
+    const uint32_t* scatterLinearTable();
 
     // Row y of the image lives in row (y & mRowMask) of the bound planes (all bits: the planes hold
     // the whole image) in bayerToPlanesRows.
@@ -135,6 +140,10 @@ protected:
     // toInternal composed with the input shift, 65536 entries and one of padding; built on demand.
     std::vector<uint16_t> mShiftedToInternal;
     bool mShiftedValid = false;
+    // Per entry of scatterTable (up to scatterMax, and one of padding): the internal value in the low
+    // 16 bits and, in the high 16 bits, what toLinear makes of it; built on demand.
+    std::vector<uint32_t> mScatterLinear;
+    bool mScatterLinearValid = false;
 };
 
 // Index lists of one axis of N samples (N even, N >= 4): six entries per even coordinate c standing for

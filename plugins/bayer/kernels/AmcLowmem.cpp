@@ -75,6 +75,32 @@ void amc_lowmem::linearRows(int first, int end) {
         }
 }
 
+void amc_lowmem::scatterPairLinear(int y, const uint32_t* table) {
+    const uint32_t maxIndex = scatterMax();
+    const int m = mRowMask;
+    const uint16_t *m0 = mBayer.row(y), *m1 = mBayer.row(y + 1);
+    uint16_t *r0 = mRed.row(y & m), *g0 = mGreen.row(y & m);
+    uint16_t *b1 = mBlue.row((y + 1) & m), *g1 = mGreen.row((y + 1) & m);
+    auto target = [&](int p, int row) {
+        return row >= mTargetFirst && row < mTargetFirst + mTargetCount ? mTarget[p].row(row - mTargetFirst) : nullptr;
+    };
+    uint16_t *t0r = target(0, y), *t0g = target(1, y), *t1g = target(1, y + 1), *t1b = target(2, y + 1);
+    const int done =
+        amcpass::scatterPairLinearAvx2(m0, m1, r0, g0, b1, g1, t0r, t0g, t1g, t1b, mWidth, table, maxIndex);
+    auto entry = [&](uint16_t v) { return table[v < maxIndex ? v : maxIndex]; };
+    for (int x = done; x + 1 < mWidth; x += 2) {
+        const uint32_t e00 = entry(m0[x]), e01 = entry(m0[x + 1]), e10 = entry(m1[x]), e11 = entry(m1[x + 1]);
+        g0[x] = uint16_t(e00);
+        r0[x + 1] = uint16_t(e01);
+        b1[x] = uint16_t(e10);
+        g1[x + 1] = uint16_t(e11);
+        if (t0g) t0g[x] = uint16_t(e00 >> 16);
+        if (t0r) t0r[x + 1] = uint16_t(e01 >> 16);
+        if (t1b) t1b[x] = uint16_t(e10 >> 16);
+        if (t1g) t1g[x + 1] = uint16_t(e11 >> 16);
+    }
+}
+
 void amc_lowmem::linearColumns(int first, int end, int x0, int x1) {
     first = std::max(first, mTargetFirst);
     end = std::min(end, mTargetFirst + mTargetCount);
@@ -256,9 +282,17 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     // column, the border columns after the pair.
     const bool early = toLinear && mTargetCount > 0 && !mToLinear.empty();
     const bool earlyBlocks = early && blocks > 0 && mSimdConversions;
+    // In the AVX-512 form of the log domain the scatter also hands each raw sample's final value to
+    // the target (one 32-bit table read gives both), and stage D's blocks look up only the other
+    // samples: a third fewer reads of the linear table.
+    const bool rawEarly = earlyBlocks && toPlanes && mScatterSamplesOnly && mInternalDomain != 0 && runsAvx512();
+    const uint32_t* scatterLinear = rawEarly ? scatterLinearTable() : nullptr;
     amcpass::LinearRows lin;
     lin.table = mInternalDomain == 0 ? nullptr : mToLinear.data();
     lin.maxIndex = mInternalMax;
+    // Which columns of rows y, y + 1 (red, green, blue) still need the table: the even ones where
+    // the raw sample stands at the odd ones, and so on.
+    const int rawColumns[2][3] = {{1, 2, 0}, {0, 1, 2}};
     auto D = [&](int k) {
         amcpass::stageD<Est>(c, k, 0, 1);
         if (earlyBlocks) {
@@ -269,6 +303,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
                     const PlaneView& from = p == 0 ? mRed : (p == 1 ? mGreen : mBlue);
                     lin.src[lin.rows] = from.row(y & mRowMask);
                     lin.dst[lin.rows] = mTarget[p].row(y - mTargetFirst);
+                    lin.columns[lin.rows] = rawEarly ? rawColumns[y & 1][p] : 0;
                     ++lin.rows;
                 }
             }
@@ -289,7 +324,12 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     int scattered = 0, mapped = 0; // pairs converted so far
     for (int t = 0; t <= P + 3; ++t) {
         if (toPlanes)
-            for (; scattered <= t + 1 && scattered < P; ++scattered) bayerToPlanesRows(2 * scattered, 2 * scattered + 2);
+            for (; scattered <= t + 1 && scattered < P; ++scattered) {
+                if (rawEarly)
+                    scatterPairLinear(2 * scattered, scatterLinear);
+                else
+                    bayerToPlanesRows(2 * scattered, 2 * scattered + 2);
+            }
         if (t < P) A(t);
         if (t >= 2 && t - 2 < P) B(t - 2);
         if (t >= 3 && t - 3 < P) C(t - 3);

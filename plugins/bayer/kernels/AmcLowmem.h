@@ -114,6 +114,9 @@ private:
     void linearRows(int first, int end);
     // The same for columns [x0, x1) of those rows, into the target only (rows outside it are skipped).
     void linearColumns(int first, int end, int x0, int x1);
+    // The scatter of rows y, y + 1 into the working rows (samples only) through scatterLinearTable,
+    // which also writes the raw samples' linear values into the target's rows among them.
+    void scatterPairLinear(int y, const uint32_t* table);
 
     PlaneView mTarget[3];
     int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0

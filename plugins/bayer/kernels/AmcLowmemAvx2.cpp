@@ -55,6 +55,10 @@ AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIn
 AMC_AVX2_INLINE void lookupTo16(const uint16_t* src, uint16_t* dst, const uint16_t* table, uint32_t maxIndex) {
     store(dst, lookup16(load(src), table, _mm256_set1_epi16(short(uint16_t(maxIndex)))));
 }
+// The same, for all columns whatever LinearRows asks.
+AMC_AVX2_INLINE void lookupAll16(const uint16_t* src, uint16_t* dst, int, const uint16_t* table, uint32_t maxIndex) {
+    lookupTo16(src, dst, table, maxIndex);
+}
 
 // Lane 7 of before, then lanes 0 .. 6 of v: the eight 32-bit entries one lane earlier in the row.
 AMC_AVX2_INLINE __m256i laneBefore(__m256i v, __m256i before) {
@@ -66,7 +70,7 @@ AMC_AVX2_INLINE __m256i laneBefore(__m256i v, __m256i before) {
 #define AMC_STAGE AMC_AVX2
 #define AMC_STAGE_INLINE AMC_AVX2_INLINE
 #define AMC_PROPORTIONAL proportionalV
-#define AMC_LOOKUP16 lookupTo16
+#define AMC_LOOKUP16 lookupAll16
 #define AMC_LANE_BEFORE laneBefore
 namespace ymm {
 #include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
@@ -99,8 +103,22 @@ AMC_AVX512_INLINE __m256i laneBeforeX(__m256i v, __m256i before) {
 #define AMC_STAGE AMC_AVX512
 #define AMC_STAGE_INLINE AMC_AVX512_INLINE
 #define AMC_PROPORTIONAL proportionalV8
-// Two 256-bit gathers: one 512-bit gather of the 16 entries costs more here.
-#define AMC_LOOKUP16 lookupTo16
+// The columns of a row that LinearRows asks for: all 16 in two 256-bit gathers (one 512-bit gather
+// of the 16 entries costs more here), or the eight even or odd ones in one, stored under a mask.
+AMC_AVX512_INLINE void lookupColumns16(const uint16_t* src, uint16_t* dst, int columns, const uint16_t* table,
+                                       uint32_t maxIndex) {
+    if (columns == 0 || !table) {
+        lookupTo16(src, dst, table, maxIndex);
+        return;
+    }
+    const __m256i v = _mm256_min_epu16(load(src), _mm256_set1_epi16(short(uint16_t(maxIndex))));
+    const int* base = reinterpret_cast<const int*>(table);
+    if (columns == 1)
+        _mm256_mask_storeu_epi16(dst, 0x5555, _mm256_i32gather_epi32(base, lo(v), 2));
+    else
+        _mm256_mask_storeu_epi16(dst, 0xAAAA, _mm256_slli_epi32(_mm256_i32gather_epi32(base, hi(v), 2), 16));
+}
+#define AMC_LOOKUP16 lookupColumns16
 #define AMC_LANE_BEFORE laneBeforeX
 namespace zmm {
 // storeLo and storeHi as masked stores of the even or odd samples, without reading the other half
@@ -166,6 +184,38 @@ AMC_AVX2 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r
     return x;
 }
 
+// The internal values and the linear values of 16 samples through a table of 32-bit pairs.
+AMC_AVX2_INLINE void internalAndLinear16(const uint16_t* m, const uint32_t* table, __m256i maxV, __m256i& internal,
+                                         __m256i& linear) {
+    const __m256i lowHalves = _mm256_set1_epi32(0xFFFF);
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m256i v = _mm256_min_epu16(load(m), maxV);
+    const __m256i l = _mm256_i32gather_epi32(base, lo(v), 4), h = _mm256_i32gather_epi32(base, hi(v), 4);
+    internal = _mm256_or_si256(_mm256_and_si256(l, lowHalves), _mm256_slli_epi32(h, 16));
+    linear = _mm256_or_si256(_mm256_srli_epi32(l, 16), _mm256_andnot_si256(lowHalves, h));
+}
+
+AMC_AVX2 int scatterPairLinearAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* g0, uint16_t* b1,
+                                   uint16_t* g1, uint16_t* t0r, uint16_t* t0g, uint16_t* t1g, uint16_t* t1b, int n,
+                                   const uint32_t* table, uint32_t maxIndex) {
+    const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m256i v0, l0, v1, l1;
+        internalAndLinear16(m0 + x, table, maxV, v0, l0);
+        internalAndLinear16(m1 + x, table, maxV, v1, l1);
+        store(g0 + x, v0);
+        store(r0 + x, v0);
+        store(b1 + x, v1);
+        store(g1 + x, v1);
+        if (t0r) store(t0r + x, l0);
+        if (t0g) store(t0g + x, l0);
+        if (t1g) store(t1g + x, l1);
+        if (t1b) store(t1b + x, l1);
+    }
+    return x;
+}
+
 AMC_AVX2 int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t maxIndex) {
     const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
     int x = 0;
@@ -209,6 +259,10 @@ Avx2Stages avx2Stages(int, int, bool) {
 }
 int scatterPairAvx2(const uint16_t*, const uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*,
                     int, const uint16_t*, uint32_t, bool) {
+    return 0;
+}
+int scatterPairLinearAvx2(const uint16_t*, const uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*,
+                          uint16_t*, uint16_t*, uint16_t*, int, const uint32_t*, uint32_t) {
     return 0;
 }
 int lookupRowAvx2(uint16_t*, int, const uint16_t*, uint32_t) { return 0; }
