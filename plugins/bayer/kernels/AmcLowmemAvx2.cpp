@@ -130,6 +130,77 @@ AMC_AVX512_INLINE void storeHi(uint16_t* p, __m256i values) {
     _mm256_mask_storeu_epi16(p, 0xAAAA, _mm256_slli_epi32(values, 16));
 }
 #include "plugins/bayer/kernels/AmcLowmemStagesAvx.inc"
+
+// Stage B with the column sums of the gradient rows formed once per block: the sums one pair to the
+// left and right of a block are its own, shifted by a lane, with the neighbouring blocks' sums
+// (the entry before the first block and after the last one in every lane). The additions are those
+// of stageBV in another order, which 32-bit integer sums do not notice.
+struct ColumnSums {
+    __m256i red3;   // red rows k - 1, k, k + 1
+    __m256i red2;   // red rows k, k + 1
+    __m256i blue2;  // blue rows k - 1, k
+    __m256i blue3;  // blue rows k - 1, k, k + 1
+};
+AMC_AVX512_INLINE ColumnSums sumsOf(__m256i rm, __m256i r0, __m256i rp, __m256i bm, __m256i b0, __m256i bp) {
+    ColumnSums s;
+    s.red2 = _mm256_add_epi32(r0, rp);
+    s.red3 = _mm256_add_epi32(s.red2, rm);
+    s.blue2 = _mm256_add_epi32(bm, b0);
+    s.blue3 = _mm256_add_epi32(s.blue2, bp);
+    return s;
+}
+// The sums of the eight pairs from i on, or of pair i alone in every lane.
+AMC_AVX512_INLINE ColumnSums sumsAt(const uint32_t* const rows[6], int i) {
+    return sumsOf(load(rows[0] + i), load(rows[1] + i), load(rows[2] + i), load(rows[3] + i), load(rows[4] + i),
+                  load(rows[5] + i));
+}
+AMC_AVX512_INLINE ColumnSums sumsOfEntry(const uint32_t* const rows[6], int i) {
+    __m256i e[6];
+    for (int r = 0; r < 6; ++r) e[r] = _mm256_set1_epi32(int32_t(rows[r][i]));
+    return sumsOf(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
+// The two sums of the red and the blue sites of a block from its sums and its neighbours'.
+AMC_AVX512_INLINE void siteSums(const ColumnSums& before, const ColumnSums& s, const ColumnSums& after, __m256i& red,
+                                __m256i& blue) {
+    const __m256i left3 = _mm256_alignr_epi32(s.red3, before.red3, 7),
+                  right3 = _mm256_alignr_epi32(after.red3, s.red3, 1);
+    const __m256i right2 = _mm256_alignr_epi32(after.blue2, s.blue2, 1);
+    red =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(left3, s.red3), right3), _mm256_add_epi32(s.blue2, right2));
+    const __m256i bLeft3 = _mm256_alignr_epi32(s.blue3, before.blue3, 7),
+                  bRight3 = _mm256_alignr_epi32(after.blue3, s.blue3, 1);
+    const __m256i rLeft2 = _mm256_alignr_epi32(s.red2, before.red2, 7);
+    blue = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(bLeft3, s.blue3), bRight3),
+                            _mm256_add_epi32(rLeft2, s.red2));
+}
+
+AMC_STAGE void stageBSlidingV(const Context& c, int k, int j0, int blocks) {
+    const PairRows p(c, k);
+    const DecisionRows g(c, k);
+    const uint32_t* const h[6] = {g.hRm, g.hR0, g.hRp, g.hBm, g.hB0, g.hBp};
+    const uint32_t* const v[6] = {g.vRm, g.vR0, g.vRp, g.vBm, g.vB0, g.vBp};
+    ColumnSums hBefore = sumsOfEntry(h, j0 - 1), vBefore = sumsOfEntry(v, j0 - 1);
+    ColumnSums hNow = sumsAt(h, j0), vNow = sumsAt(v, j0);
+    for (int n = 0; n < blocks; ++n) {
+        const int j = j0 + 8 * n, x = 2 * j;
+        const bool last = n + 1 == blocks;
+        const ColumnSums hAfter = last ? sumsOfEntry(h, j + 8) : sumsAt(h, j + 8);
+        const ColumnSums vAfter = last ? sumsOfEntry(v, j + 8) : sumsAt(v, j + 8);
+        __m256i shR, shB, svR, svB;
+        siteSums(hBefore, hNow, hAfter, shR, shB);
+        siteSums(vBefore, vNow, vAfter, svR, svB);
+        const __m256i dR = decideV(shR, svR, c.threshold);
+        storeHi(p.G0 + x, pickV(dR, lo(load(p.R0 + x)), lo(load(p.B0 + x))));
+        store(g.dR + j, dR);
+        const __m256i dB = decideV(shB, svB, c.threshold);
+        storeLo(p.G1 + x, pickV(dB, hi(load(p.R1 + x)), hi(load(p.B1 + x))));
+        store(g.dB + j, dB);
+        hBefore = hNow;
+        vBefore = vNow;
+        hNow = hAfter;
+        vNow = vAfter;
+    }
+}
 }  // namespace zmm
 #undef AMC_STAGE
 #undef AMC_STAGE_INLINE
@@ -141,7 +212,8 @@ template <int Kind, int Mode>
 Avx2Stages stagesOf(bool wide) {
     if (wide) {
         using E = zmm::EstV<Kind, Mode>;
-        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBV, &zmm::stageCV<E>, &zmm::stageDV<E>, &zmm::stageDLinearV<E>};
+        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBSlidingV, &zmm::stageCV<E>, &zmm::stageDV<E>,
+                          &zmm::stageDLinearV<E>};
     }
     using E = ymm::EstV<Kind, Mode>;
     return Avx2Stages{&ymm::stageAV<E>, &ymm::stageBV, &ymm::stageCV<E>, &ymm::stageDV<E>, &ymm::stageDLinearV<E>};
