@@ -304,6 +304,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
                     lin.src[lin.rows] = from.row(y & mRowMask);
                     lin.dst[lin.rows] = mTarget[p].row(y - mTargetFirst);
                     lin.columns[lin.rows] = rawEarly ? rawColumns[y & 1][p] : 0;
+                    lin.stored[lin.rows] = (y & 1) == 0 ? (p == 2 ? 1 : 0) : (p == 0 ? 2 : 0);
                     ++lin.rows;
                 }
             }

@@ -51,13 +51,9 @@ AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIn
     return _mm256_or_si256(lo(l), _mm256_slli_epi32(h, 16));
 }
 
-// dst[i] = table[min(src[i], maxIndex)] for 16 samples.
-AMC_AVX2_INLINE void lookupTo16(const uint16_t* src, uint16_t* dst, const uint16_t* table, uint32_t maxIndex) {
-    store(dst, lookup16(load(src), table, _mm256_set1_epi16(short(uint16_t(maxIndex)))));
-}
-// The same, for all columns whatever LinearRows asks.
-AMC_AVX2_INLINE void lookupAll16(const uint16_t* src, uint16_t* dst, int, const uint16_t* table, uint32_t maxIndex) {
-    lookupTo16(src, dst, table, maxIndex);
+// The 16 samples of v, all columns whatever LinearRows asks.
+AMC_AVX2_INLINE void lookupAll16(__m256i v, uint16_t* dst, int, const uint16_t* table, uint32_t maxIndex) {
+    store(dst, lookup16(v, table, _mm256_set1_epi16(short(uint16_t(maxIndex)))));
 }
 
 // Lane 7 of before, then lanes 0 .. 6 of v: the eight 32-bit entries one lane earlier in the row.
@@ -105,13 +101,13 @@ AMC_AVX512_INLINE __m256i laneBeforeX(__m256i v, __m256i before) {
 #define AMC_PROPORTIONAL proportionalV8
 // The columns of a row that LinearRows asks for: all 16 in two 256-bit gathers (one 512-bit gather
 // of the 16 entries costs more here), or the eight even or odd ones in one, stored under a mask.
-AMC_AVX512_INLINE void lookupColumns16(const uint16_t* src, uint16_t* dst, int columns, const uint16_t* table,
+AMC_AVX512_INLINE void lookupColumns16(__m256i row, uint16_t* dst, int columns, const uint16_t* table,
                                        uint32_t maxIndex) {
     if (columns == 0 || !table) {
-        lookupTo16(src, dst, table, maxIndex);
+        lookupAll16(row, dst, columns, table, maxIndex);
         return;
     }
-    const __m256i v = _mm256_min_epu16(load(src), _mm256_set1_epi16(short(uint16_t(maxIndex))));
+    const __m256i v = _mm256_min_epu16(row, _mm256_set1_epi16(short(uint16_t(maxIndex))));
     const int* base = reinterpret_cast<const int*>(table);
     if (columns == 1)
         _mm256_mask_storeu_epi16(dst, 0x5555, _mm256_i32gather_epi32(base, lo(v), 2));

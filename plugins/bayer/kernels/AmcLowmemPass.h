@@ -214,6 +214,9 @@ struct LinearRows {
     // Per row, the columns that still need the table: 0 all, 1 the even ones, 2 the odd ones (where
     // the scatter already wrote the raw samples' final values). A form may map more than asked.
     int columns[6];
+    // Per row, 1 for the blue row and 2 for the red row of the pair that stage D itself writes (row
+    // y and y + 1), else 0.
+    int stored[6];
     int rows = 0;
     const uint16_t* table = nullptr;
     uint32_t maxIndex = 0;
