@@ -27,6 +27,7 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include "api/frontend/CopyImageData.h"
 #include "api/frontend/VexaInternalImageHandler.h"
 #include "bench/api/BenchFrames.h"
 #include "engine/ProcessorIpGraph.h"
@@ -192,11 +193,11 @@ struct Shares {
 
 const char* const kUnpack = "unpack";
 const char* const kGraph = "(no node) graph's own work";
-const char* const kCopy = "(no node) copy into the host's image";
+const char* const kCopy = KorvanePrivate::HostImageRowSink::kTimeName;
 const char* const kInput = "(no node) frame buffer and input";
 
 // One frame as KorvaneImageDecoder::read develops it (the handler's frame buffer, unpack, input,
-// graph run, output copy), with the engine's per-node times of the run.
+// graph run with the output copy), with the engine's per-node times of the run.
 Korvane::ErrorValue developTimed(KorvanePrivate::VexaInternalImageHandler& handler, const std::vector<std::uint8_t>& f,
                                  int width, int height, Korvane::RgbImageData& image, Shares& shares) {
     const Clock::time_point t0 = Clock::now();
@@ -208,10 +209,12 @@ Korvane::ErrorValue developTimed(KorvanePrivate::VexaInternalImageHandler& handl
     const Clock::time_point t2 = Clock::now();
     if (!err.isError()) err = handler.setImageData(samples, width, height);
     const Clock::time_point t3 = Clock::now();
+    // The copy into the host's image runs inside the graph's last row chain and reaches the node
+    // times under the copy's own row name; a graph that ends in no chain copies after its run, and
+    // that copy then counts with the graph's own work.
     Orvik::img<unsigned short> out;
-    if (!err.isError()) err = handler.process(out);
+    if (!err.isError()) err = handler.process(out, image);
     const Clock::time_point t4 = Clock::now();
-    if (!err.isError()) err = handler.copyImageData(out, image);
     out = Orvik::img<unsigned short>();
     const Clock::time_point t5 = Clock::now();
     if (err.isError()) return err;
