@@ -173,6 +173,9 @@ TEST(VexaInternalImageHandler, DestructionKeepsBlocksOthersStillUse) {
 TEST(VexaInternalImageHandler, FrameBufferAndImagesGoBackWithTheHandler) {
     if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
     Vexa::Memory::MemoryManager& manager = Vexa::Memory::MemoryManager::getInstance();
+    // Pooled blocks that earlier users left free would go with this handler's end: count only those
+    // in use.
+    manager.freeUnusedMemory(true);
     const size_t blocksBefore = manager.getNumBlocks();
     const uint64_t bytesBefore = manager.getTotalBytes();
     {
