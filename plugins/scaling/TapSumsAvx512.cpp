@@ -185,8 +185,10 @@ KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows
     for (int t = 0; t < N; ++t) src[t] = rows[t];
     const auto block = [&](int c) __attribute__((target("avx512f,avx512bw,avx512vnni"))) {
         // A horizontal pass's rows are one line read once, which the hardware prefetcher alone leaves
-        // waiting on memory; a vertical pass's rows are in the cache already.
-        _mm_prefetch(reinterpret_cast<const char*>(src[H] + c + 256), _MM_HINT_T0);
+        // waiting on memory; a vertical pass's rows are in the cache already. 2 KiB (32 blocks)
+        // ahead: at the pace of the 1:1 pass, 64 new bytes of the line per block, 512 bytes ahead
+        // still left its loads waiting.
+        _mm_prefetch(reinterpret_cast<const char*>(src[H] + c + 1024), _MM_HINT_T0);
         const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
         __m512i f[N];
         for (int t = 0; t < N; ++t) f[t] = _mm512_xor_si512(_mm512_loadu_si512(src[t] + c), flip);
