@@ -117,6 +117,11 @@ ErrorValue ErrorValue::prependMsg(int code, const char* fmt, ...) {
 }
 
 void ErrorValue::fmtString(std::string& target, const char* fmt, va_list args) {
+    // No format is an empty text; a reply's bare result code takes this path on every message.
+    if (fmt == nullptr) {
+        target.clear();
+        return;
+    }
     char buffer[kBufferSize];
     formatInto(buffer, fmt, args);
     target = buffer;

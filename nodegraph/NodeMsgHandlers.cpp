@@ -60,22 +60,38 @@ NodeMsgResponse disableMessage(const Node& node, const NodeMessage& msg, Disable
     return reply;
 }
 
-void guardMessage(NodeMsgResponse& reply, const std::string& idText, const NodeMessage& msg,
-                  const std::function<void()>& work) {
+namespace {
+
+// Runs work() for guardMessage; idText() gives the node's text, asked for only after a throw.
+template <typename IdText>
+void guardWith(NodeMsgResponse& reply, const IdText& idText, const NodeMessage& msg,
+               const std::function<void()>& work) {
     try {
         work();
     } catch (const ErrorValue& e) {
         reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", idText.c_str(), e.getMsg().c_str());
+        reply.set(Node::MsgInvalidData, "%s: cannot process message: %s", idText().c_str(), e.getMsg().c_str());
     } catch (const std::bad_cast& e) {
         reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).", idText.c_str(),
+        reply.set(Node::MsgInvalidData, "%s: invalid data type %s in message '%s' (%s).", idText().c_str(),
                   heldTypeName(msg.second).c_str(), msg.first.c_str(), e.what());
     } catch (...) {
         reply = NodeMsgResponse();
-        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", idText.c_str(),
+        reply.set(Node::MsgInvalidData, "%s: unknown data type %s in message '%s'.", idText().c_str(),
                   heldTypeName(msg.second).c_str(), msg.first.c_str());
     }
+}
+
+} // namespace
+
+void guardMessage(NodeMsgResponse& reply, const std::string& idText, const NodeMessage& msg,
+                  const std::function<void()>& work) {
+    guardWith(reply, [&]() -> const std::string& { return idText; }, msg, work);
+}
+
+void guardMessage(NodeMsgResponse& reply, const ElementIdHashedString& id, const NodeMessage& msg,
+                  const std::function<void()>& work) {
+    guardWith(reply, [&] { return id.toString(); }, msg, work);
 }
 
 } // namespace NodeMsgHandlers

@@ -37,6 +37,11 @@ NodeMsgResponse disableMessage(const Node& node, const NodeMessage& msg, Disable
 void guardMessage(NodeMsgResponse& reply, const std::string& idText, const NodeMessage& msg,
                   const std::function<void()>& work);
 
+// The same, naming the node by its identifier: its text is made only when work() throws, as almost
+// every message a node receives on a frame is handled or unknown without one.
+void guardMessage(NodeMsgResponse& reply, const ElementIdHashedString& id, const NodeMessage& msg,
+                  const std::function<void()>& work);
+
 // receiveMsg of a node with a parameter model: the model's processMsg answers first; a reply with
 // the dirty flag marks the node dirty and is returned, a code-1 reply is replaced by base() (the
 // node's base handler), any other reply is returned as it is.

@@ -24,7 +24,7 @@ BayeringNodeBase::~BayeringNodeBase() {}
 
 void BayeringNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         if (msg.first == BayeringMessages::kPattern.name)
             update(mPattern, msg, reply, mChanged);
         else if (msg.first == BayeringMessages::kRGGain.name)

@@ -231,7 +231,7 @@ DataAccessPolicy NodeImgProcDeBayering::getDataAccessPolicy() {
 NodeMsgResponse NodeImgProcDeBayering::receiveMsg(const NodeMessage& msg) {
     NodeMsgResponse reply;
     bool forward = false;
-    NodeMsgHandlers::guardMessage(reply, getId().toString(), msg, [&]() { handleMessage(msg, reply, forward); });
+    NodeMsgHandlers::guardMessage(reply, getId(), msg, [&]() { handleMessage(msg, reply, forward); });
     if (forward) {
         DebayerNodeBase::processMsg(msg, reply);
         if (reply.getResult() == Node::MsgUnknown)

@@ -30,7 +30,7 @@ NodeMsgResponse BayerColorBalanceCpuNode::receiveMsg(const NodeMessage& msg) {
     return NodeMsgHandlers::modelFirst(*this, static_cast<ColorBalanceNodeBase&>(*this), msg, [&] {
         bool own = false;
         NodeMsgResponse answer;
-        NodeMsgHandlers::guardMessage(answer, getId().toString(), msg, [&]() { own = receiveOwn(answer, msg); });
+        NodeMsgHandlers::guardMessage(answer, getId(), msg, [&]() { own = receiveOwn(answer, msg); });
         if (own || answer.getResult() == Node::MsgInvalidData)
             return answer;
         const NodeMsgResponse reply = receiveAfterModel(msg, &mThreads);

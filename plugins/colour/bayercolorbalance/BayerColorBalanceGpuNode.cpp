@@ -38,7 +38,7 @@ NodeMsgResponse BayerColorBalanceGpuNode::receiveMsg(const NodeMessage& msg) {
             return ColourGpuNode::receiveMsg(msg);
         NodeMsgResponse answer;
         answer.set(Node::MsgHandled);
-        NodeMsgHandlers::guardMessage(answer, getId().toString(), msg, [&]() {
+        NodeMsgHandlers::guardMessage(answer, getId(), msg, [&]() {
             const std::string pattern = colour::upperCasePattern(boost::any_cast<std::string>(msg.second));
             if (pattern != mPattern) {
                 mPattern = pattern;

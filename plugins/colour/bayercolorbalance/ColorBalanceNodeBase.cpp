@@ -25,8 +25,7 @@ void ColorBalanceNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage&
     using namespace ColorBalanceMessages;
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    const std::string idText = mNodeId.toString();
-    NodeMsgHandlers::guardMessage(reply, idText, msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         double* gain = nullptr;
         if (msg.first == kSetColorBalanceRed)
             gain = &mRed;
@@ -52,7 +51,7 @@ void ColorBalanceNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage&
             }
             mDataOffset = value;
         } else {
-            reply.set(Node::MsgUnknown, "%s: unknown message type '%s'", idText.c_str(), msg.first.c_str());
+            reply.set(Node::MsgUnknown, "%s: unknown message type '%s'", mNodeId.toString().c_str(), msg.first.c_str());
         }
     });
 }

@@ -56,7 +56,7 @@ bool ColorMatrixNodeBase::takeMatrixMessage(NodeMsgResponse& reply, const NodeMe
 void ColorMatrixNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         if (!takeMatrixMessage(reply, msg))
             reply.set(Node::MsgUnknown);
     });

@@ -22,7 +22,7 @@ AdaptiveColorMatrixNodeBase::~AdaptiveColorMatrixNodeBase() {}
 void AdaptiveColorMatrixNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         double* value = nullptr;
         if (msg.first == kSetSaturationLowThreshold)
             value = &mLowThreshold;
@@ -60,7 +60,7 @@ void AdaptiveColorMatrixGainOffsNodeBase::deriveThresholds() {
 void AdaptiveColorMatrixGainOffsNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         if (msg.first == kSetGain || msg.first == kSetOffs) {
             if (colourframe::takeValue(msg, msg.first == kSetGain ? mGain : mOffs)) {
                 deriveThresholds();

@@ -19,7 +19,8 @@ DataAccessPolicy ColourCpuNode::getDataAccessPolicy() {
 
 NodeMsgResponse ColourCpuNode::receiveAfterModel(const NodeMessage& msg, ColourThreadSettings* threads) {
     NodeMsgResponse reply;
-    if (threads && threads->receive(reply, msg, getId().toString()))
+    // The node's text is made only for the thread messages, the only ones that can need it.
+    if (threads && ColourThreadSettings::isThreadMessage(msg.first) && threads->receive(reply, msg, getId().toString()))
         return reply;
     return NodeImgProcMonadic::receiveMsg(msg);
 }

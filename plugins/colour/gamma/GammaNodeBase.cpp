@@ -14,7 +14,7 @@ GammaNodeBase::~GammaNodeBase() {}
 void GammaNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         if (msg.first != GammaMessages::kSetGamma) {
             reply.set(Node::MsgUnknown);
             return;

@@ -19,7 +19,7 @@ HighlightDesaturationNodeBase::~HighlightDesaturationNodeBase() {}
 void HighlightDesaturationNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         double* threshold = nullptr;
         if (msg.first == HighlightDesaturationMessages::kSetDarkThreshold)
             threshold = &mDark;

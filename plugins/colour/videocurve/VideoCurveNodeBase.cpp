@@ -22,7 +22,7 @@ VideoCurveNodeBase::~VideoCurveNodeBase() {}
 void VideoCurveNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         bool changed = false;
         if (msg.first == kSetGamma) {
             const double gamma = boost::any_cast<double>(msg.second);

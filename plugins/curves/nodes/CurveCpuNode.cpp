@@ -129,7 +129,7 @@ NodeMsgResponse CurveCpuNode::receiveMsg(const NodeMessage& msg) {
     if (reply.getResult() != Node::MsgUnknown) return reply;
     bool threading = false;
     NodeMsgResponse threadReply;
-    NodeMsgHandlers::guardMessage(threadReply, getId().toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(threadReply, getId(), msg, [&]() {
         const int before = mThreads.getThreadCount();
         threading = mThreads.receive(threadReply, msg);
         if (threading && mThreads.getThreadCount() != before)

@@ -15,7 +15,7 @@ namespace CurveNodeMessages {
 NodeMsgResponse handle(const ElementIdHashedString& id, NodeMsgResponse& reply, const NodeMessage& msg,
                        const std::function<bool(Taker&)>& match) {
     reply = NodeMsgResponse();
-    NodeMsgHandlers::guardMessage(reply, id.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, id, msg, [&]() {
         Taker taker(msg, reply);
         if (!match(taker)) reply.set(Node::MsgUnknown);
     });

@@ -97,7 +97,7 @@ NodeMsgResponse DownScale32NodeBase::processMsg(const NodeMessage& msg)
 {
     NodeMsgResponse reply;
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() { handleMessage(reply, msg); });
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() { handleMessage(reply, msg); });
     return reply;
 }
 

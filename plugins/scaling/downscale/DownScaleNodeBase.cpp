@@ -140,7 +140,7 @@ NodeMsgResponse DownScaleNodeBase::processMsg(const NodeMessage& msg)
 {
     NodeMsgResponse reply;
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, mNodeId.toString(), msg, [&]() { handleMessage(reply, msg); });
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() { handleMessage(reply, msg); });
     return reply;
 }
 

@@ -21,7 +21,7 @@ namespace {
 template <typename Match>
 NodeMsgResponse handle(const ElementIdHashedString& id, NodeMsgResponse& reply, const NodeMessage& msg, Match match) {
     reply = NodeMsgResponse();
-    NodeMsgHandlers::guardMessage(reply, id.toString(), msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, id, msg, [&]() {
         if (!match()) reply.set(Node::MsgUnknown);
     });
     return reply;

@@ -155,7 +155,7 @@ NodeMsgResponse NodeImgProcResize::receiveMsg(const NodeMessage& msg)
     NodeMsgResponse reply;
     reply.set(Node::MsgHandled);
     bool known = true;
-    NodeMsgHandlers::guardMessage(reply, getId().toString(), msg, [&]() { handleMessage(reply, msg, known); });
+    NodeMsgHandlers::guardMessage(reply, getId(), msg, [&]() { handleMessage(reply, msg, known); });
     if (!known) return NodeImgProcMonadic::receiveMsg(msg);
     return reply;
 }
