@@ -33,7 +33,7 @@ void NodeParameterStore::store(ElementIdHashedString node, NodeMessage message) 
     entry->second.push_back(std::move(message));
 }
 
-NodeMessageList NodeParameterStore::get(ElementIdHashedString node) {
+NodeMessageList NodeParameterStore::get(const ElementIdHashedString& node) {
     boost::mutex::scoped_lock lock(mMutex);
     auto entry = mEntries.find(node);
     if (entry == mEntries.end()) {

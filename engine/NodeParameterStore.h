@@ -38,7 +38,7 @@ public:
     void store(ElementIdHashedString node, NodeMessage message);
 
     // A copy of the node's messages; empty when none were stored.
-    NodeMessageList get(ElementIdHashedString node);
+    NodeMessageList get(const ElementIdHashedString& node);
 
     // Stores nothing and answers success.
     ErrorValue save(const ElementIdHashedString& node, NodeMessage message) override;
