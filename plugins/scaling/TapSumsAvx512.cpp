@@ -225,31 +225,54 @@ KORVANE_AVX512 bool streamedRowsAvx512(uint16_t* out, const uint16_t* const* row
     }
 }
 
-// The limited values of the 32 outputs from phase r whose windows start at p + starts[r][i]; reads
-// p[0] .. p[63].
+// The limited values of the 32 outputs whose windows start at p + idx[i], with the multipliers and
+// sums' start of their phase (as limitedBlock); reads p[0] .. p[63].
 template <int N>
-KORVANE_AVX512 inline __m512i permutedBlock(const uint16_t* p, const detail::WideTables& tab, __m128i sh, int r) {
-    constexpr int kPairs = N / 2 + 1;
+KORVANE_AVX512 inline __m512i permutedBlockFrom(const uint16_t* p, __m512i idx, const __m512i* wLo, const __m512i* wHi,
+                                                __m512i biasLo, __m512i biasHi, __m128i sh) {
     const __m512i one = _mm512_set1_epi16(1);
     const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
     const __m512i a0 = _mm512_xor_si512(_mm512_loadu_si512(p), flip);
     const __m512i a1 = _mm512_xor_si512(_mm512_loadu_si512(p + 32), flip);
-    __m512i idx = _mm512_loadu_si512(tab.starts + 32 * r);
     __m512i v[N];
     for (int t = 0; t < N; ++t) {
         v[t] = _mm512_permutex2var_epi16(a0, idx, a1);
         idx = _mm512_add_epi16(idx, one);
     }
-    const int32_t* pairs = tab.pairs + 32 * kPairs * r;
+    return limitedBlock<N>(v, wLo, wHi, biasLo, biasHi, sh);
+}
+
+// The window starts, multipliers and sums' start of phase r, as permutedBlockFrom takes them.
+template <int N>
+struct PhaseRegs {
+    static constexpr int kPairs = N / 2 + 1;
+    __m512i idx;
     __m512i wLo[kPairs];
     __m512i wHi[kPairs];
+    __m512i biasLo;
+    __m512i biasHi;
+};
+
+template <int N>
+KORVANE_AVX512 inline void loadPhase(PhaseRegs<N>& ph, const detail::WideTables& tab, int r) {
+    constexpr int kPairs = PhaseRegs<N>::kPairs;
+    ph.idx = _mm512_loadu_si512(tab.starts + 32 * r);
+    const int32_t* pairs = tab.pairs + 32 * kPairs * r;
     for (int k = 0; k < kPairs; ++k) {
-        wLo[k] = _mm512_loadu_si512(pairs + 32 * k);
-        wHi[k] = _mm512_loadu_si512(pairs + 32 * k + 16);
+        ph.wLo[k] = _mm512_loadu_si512(pairs + 32 * k);
+        ph.wHi[k] = _mm512_loadu_si512(pairs + 32 * k + 16);
     }
-    const __m512i biasLo = _mm512_loadu_si512(tab.bias + 32 * r);
-    const __m512i biasHi = _mm512_loadu_si512(tab.bias + 32 * r + 16);
-    return limitedBlock<N>(v, wLo, wHi, biasLo, biasHi, sh);
+    ph.biasLo = _mm512_loadu_si512(tab.bias + 32 * r);
+    ph.biasHi = _mm512_loadu_si512(tab.bias + 32 * r + 16);
+}
+
+// The limited values of the 32 outputs from phase r whose windows start at p + starts[r][i]; reads
+// p[0] .. p[63].
+template <int N>
+KORVANE_AVX512 inline __m512i permutedBlock(const uint16_t* p, const detail::WideTables& tab, __m128i sh, int r) {
+    PhaseRegs<N> ph;
+    loadPhase<N>(ph, tab, r);
+    return permutedBlockFrom<N>(p, ph.idx, ph.wLo, ph.wHi, ph.biasLo, ph.biasHi, sh);
 }
 
 // All count outputs from phase r and window start b, 32 at a time: tap t of output i is sample
@@ -260,6 +283,19 @@ template <int N>
 KORVANE_AVX512 int limitedPermuted(uint16_t* out, const uint16_t* x, long long L, const detail::WideTables& tab,
                                    __m128i sh, int r, long long b, int count) {
     int i = 0;
+    if (tab.next[r] == r) {
+        // A period of 32 outputs or a divisor of it (45:32 among them): every block starts at the same
+        // phase, whose tables stay in registers for the whole line.
+        PhaseRegs<N> ph;
+        loadPhase<N>(ph, tab, r);
+        const long long advance = tab.advance[r];
+        for (; i + 32 <= count && b + 64 <= L; i += 32) {
+            _mm_prefetch(reinterpret_cast<const char*>(x + b + 256), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(x + b + 288), _MM_HINT_T0);
+            _mm512_storeu_si512(out + i, permutedBlockFrom<N>(x + b, ph.idx, ph.wLo, ph.wHi, ph.biasLo, ph.biasHi, sh));
+            b += advance;
+        }
+    }
     for (; i + 32 <= count && b + 64 <= L; i += 32) {
         // The hardware prefetcher alone leaves these loads waiting on memory: the line is read once.
         _mm_prefetch(reinterpret_cast<const char*>(x + b + 256), _MM_HINT_T0);
