@@ -82,9 +82,10 @@ KORVANE_AVX512 inline __m512i limitedSums(const __m512i* f, __m512i mn, __m512i 
     // unpacklo / unpackhi and packus all work within 128-bit lanes, so the packed result is back in
     // column order.
     const __m512i r = _mm512_packus_epi32(_mm512_sra_epi32(lo, sh), _mm512_sra_epi32(hi, sh));
-    // h = 1023 - min(|Lsum - Rsum| / 4, 1023); the quarter never exceeds 65535.
-    const __m512i quarter = _mm512_packus_epi32(_mm512_srli_epi32(_mm512_abs_epi32(edgeLo), 2),
-                                                _mm512_srli_epi32(_mm512_abs_epi32(edgeHi), 2));
+    // h = 1023 - min(|Lsum - Rsum| / 4, 1023), from Lsum - Rsum saturated to 16 bits: below 32768 in
+    // magnitude the quarter is exact, beyond it the saturated quarter (8191 or 8192) and the exact one
+    // both exceed 1023 and give h = 0. The absolute value of -32768 is 32768 as an unsigned word.
+    const __m512i quarter = _mm512_srli_epi16(_mm512_abs_epi16(_mm512_packs_epi32(edgeLo, edgeHi)), 2);
     return limitFromRestAvx512(r, mn, mx, _mm512_subs_epu16(_mm512_set1_epi16(1023), quarter));
 }
 

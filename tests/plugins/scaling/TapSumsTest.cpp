@@ -298,6 +298,44 @@ TEST(TapSums, LimitedRowsAndWindowStatsFormsAgreeBitForBit)
     EXPECT_EQ(1023, g);
 }
 
+// The limiter's strength comes from Lsum - Rsum: windows whose difference lies around the saturation
+// of 16 bits (+-32768) and around the strength's end (+-4092 .. 4096), each over a centre that
+// overshoots, give the scalar values in every form.
+TEST(TapSums, LimitedRowsAgreeAtEveryEdgeStrengthBoundary) {
+    std::vector<int> edges;
+    for (int e = 32700; e <= 32840; ++e) edges.push_back(e);
+    for (int e = 4080; e <= 4104; ++e) edges.push_back(e);
+    for (int e : {0, 1, 2, 3, 4, 65535, 76000}) edges.push_back(e);
+    const size_t k = edges.size();
+    for (size_t i = 0; i < k; ++i) edges.push_back(-edges[i]);
+    const int count = static_cast<int>(edges.size());
+    std::vector<std::vector<uint16_t>> lines(7, std::vector<uint16_t>(edges.size()));
+    for (size_t c = 0; c < edges.size(); ++c) {
+        // Right taps 40000 each, the left ones share 120000 + e, the centre stands above them all.
+        const int left = 120000 + edges[c];
+        lines[0][c] = static_cast<uint16_t>(left / 3);
+        lines[1][c] = static_cast<uint16_t>(left / 3);
+        lines[2][c] = static_cast<uint16_t>(left - 2 * (left / 3));
+        lines[3][c] = 65000;
+        for (int t = 4; t < 7; ++t) lines[static_cast<size_t>(t)][c] = 40000;
+    }
+    std::vector<const uint16_t*> rows;
+    for (const auto& line : lines) rows.push_back(line.data());
+    const std::vector<int> w = {-200, 100, -500, 5296, -500, 100, -200};
+    std::vector<uint16_t> want(edges.size());
+    TapSums::limitedRowsScalar(want.data(), rows.data(), w.data(), 7, 12, count);
+    if (TapSums::bestIsa() >= TapSums::Isa::Avx2) {
+        std::vector<uint16_t> got(edges.size());
+        TapSums::limitedRowsAvx2(got.data(), rows.data(), w.data(), 7, 12, count);
+        EXPECT_EQ(want, got);
+    }
+    if (TapSums::bestIsa() >= TapSums::Isa::Avx512) {
+        std::vector<uint16_t> got(edges.size());
+        TapSums::limitedRowsAvx512(got.data(), rows.data(), w.data(), 7, 12, count);
+        EXPECT_EQ(want, got);
+    }
+}
+
 // The streamed stores start at the first 64-byte boundary of the output: every offset from one, with
 // lengths around the block size, gives the scalar values and writes nothing outside the outputs.
 TEST(TapSums, StreamedLimitedRowsAgreeAtEveryOutputAlignment) {
