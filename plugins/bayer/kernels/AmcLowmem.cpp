@@ -81,9 +81,12 @@ void amc_lowmem::scatterPairLinear(int y, const uint32_t* table) {
     const uint16_t *m0 = mBayer.row(y), *m1 = mBayer.row(y + 1);
     uint16_t *r0 = mRed.row(y & m), *g0 = mGreen.row(y & m);
     uint16_t *b1 = mBlue.row((y + 1) & m), *g1 = mGreen.row((y + 1) & m);
-    uint16_t* l0 = &mRawLinear[size_t(y & m) * size_t(mWidth)];
-    uint16_t* l1 = &mRawLinear[size_t((y + 1) & m) * size_t(mWidth)];
-    const int done = amcpass::scatterPairLinearAvx2(m0, m1, r0, g0, b1, g1, l0, l1, mWidth, table, maxIndex);
+    auto target = [&](int p, int row) {
+        return row >= mTargetFirst && row < mTargetFirst + mTargetCount ? mTarget[p].row(row - mTargetFirst) : nullptr;
+    };
+    uint16_t *t0r = target(0, y), *t0g = target(1, y), *t1g = target(1, y + 1), *t1b = target(2, y + 1);
+    const int done =
+        amcpass::scatterPairLinearAvx2(m0, m1, r0, g0, b1, g1, t0r, t0g, t1g, t1b, mWidth, table, maxIndex);
     auto entry = [&](uint16_t v) { return table[v < maxIndex ? v : maxIndex]; };
     for (int x = done; x + 1 < mWidth; x += 2) {
         const uint32_t e00 = entry(m0[x]), e01 = entry(m0[x + 1]), e10 = entry(m1[x]), e11 = entry(m1[x + 1]);
@@ -91,10 +94,10 @@ void amc_lowmem::scatterPairLinear(int y, const uint32_t* table) {
         r0[x + 1] = uint16_t(e01);
         b1[x] = uint16_t(e10);
         g1[x + 1] = uint16_t(e11);
-        l0[x] = uint16_t(e00 >> 16);
-        l0[x + 1] = uint16_t(e01 >> 16);
-        l1[x] = uint16_t(e10 >> 16);
-        l1[x + 1] = uint16_t(e11 >> 16);
+        if (t0g) t0g[x] = uint16_t(e00 >> 16);
+        if (t0r) t0r[x + 1] = uint16_t(e01 >> 16);
+        if (t1b) t1b[x] = uint16_t(e10 >> 16);
+        if (t1g) t1g[x + 1] = uint16_t(e11 >> 16);
     }
 }
 
@@ -284,7 +287,6 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     // samples: a third fewer reads of the linear table.
     const bool rawEarly = earlyBlocks && toPlanes && mScatterSamplesOnly && mInternalDomain != 0 && runsAvx512();
     const uint32_t* scatterLinear = rawEarly ? scatterLinearTable() : nullptr;
-    if (rawEarly) mRawLinear.resize(size_t(kWorkingRows) * size_t(W));
     amcpass::LinearRows lin;
     lin.table = mInternalDomain == 0 ? nullptr : mToLinear.data();
     lin.maxIndex = mInternalMax;
@@ -302,7 +304,6 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
                     lin.src[lin.rows] = from.row(y & mRowMask);
                     lin.dst[lin.rows] = mTarget[p].row(y - mTargetFirst);
                     lin.columns[lin.rows] = rawEarly ? rawColumns[y & 1][p] : 0;
-                    lin.raw[lin.rows] = rawEarly ? &mRawLinear[size_t(y & mRowMask) * size_t(W)] : nullptr;
                     lin.stored[lin.rows] = (y & 1) == 0 ? (p == 2 ? 1 : 0) : (p == 0 ? 2 : 0);
                     ++lin.rows;
                 }

@@ -115,15 +115,13 @@ private:
     // The same for columns [x0, x1) of those rows, into the target only (rows outside it are skipped).
     void linearColumns(int first, int end, int x0, int x1);
     // The scatter of rows y, y + 1 into the working rows (samples only) through scatterLinearTable,
-    // which also writes the raw samples' linear values into the rows of mRawLinear, from where stage
-    // D hands them to the target with the interpolated ones: a target row is written once.
+    // which also writes the raw samples' linear values into the target's rows among them.
     void scatterPairLinear(int y, const uint32_t* table);
 
     PlaneView mTarget[3];
     int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0
     bool mWorkingRows = false;
     std::vector<uint16_t> mRing;  // 3 planes of kWorkingRows rows of W samples, while working rows are on
-    std::vector<uint16_t> mRawLinear;  // kWorkingRows rows of W: the raw samples' linear values (row y & 15)
 
     int mInitWidth = 0, mInitHeight = 0;
     // Per ring slot, W / 2 red-site then W / 2 blue-site entries.

@@ -51,9 +51,9 @@ AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIn
     return _mm256_or_si256(lo(l), _mm256_slli_epi32(h, 16));
 }
 
-// The 16 samples of v from column x of row r, all columns whatever LinearRows asks.
-AMC_AVX2_INLINE void lookupAll16(__m256i v, const LinearRows& lin, int r, int x) {
-    store(lin.dst[r] + x, lookup16(v, lin.table, _mm256_set1_epi16(short(uint16_t(lin.maxIndex)))));
+// The 16 samples of v, all columns whatever LinearRows asks.
+AMC_AVX2_INLINE void lookupAll16(__m256i v, uint16_t* dst, int, const uint16_t* table, uint32_t maxIndex) {
+    store(dst, lookup16(v, table, _mm256_set1_epi16(short(uint16_t(maxIndex)))));
 }
 
 // Lane 7 of before, then lanes 0 .. 6 of v: the eight 32-bit entries one lane earlier in the row.
@@ -100,22 +100,19 @@ AMC_AVX512_INLINE __m256i laneBeforeX(__m256i v, __m256i before) {
 #define AMC_STAGE_INLINE AMC_AVX512_INLINE
 #define AMC_PROPORTIONAL proportionalV8
 // The columns of a row that LinearRows asks for: all 16 in two 256-bit gathers (one 512-bit gather
-// of the 16 entries costs more here), or the eight even or odd ones in one, beside the raw row's
-// values of the others.
-AMC_AVX512_INLINE void lookupColumns16(__m256i row, const LinearRows& lin, int r, int x) {
-    const int columns = lin.columns[r];
-    if (columns == 0 || !lin.table) {
-        lookupAll16(row, lin, r, x);
+// of the 16 entries costs more here), or the eight even or odd ones in one, stored under a mask.
+AMC_AVX512_INLINE void lookupColumns16(__m256i row, uint16_t* dst, int columns, const uint16_t* table,
+                                       uint32_t maxIndex) {
+    if (columns == 0 || !table) {
+        lookupAll16(row, dst, columns, table, maxIndex);
         return;
     }
-    const __m256i v = _mm256_min_epu16(row, _mm256_set1_epi16(short(uint16_t(lin.maxIndex))));
-    const int* base = reinterpret_cast<const int*>(lin.table);
-    const __m256i raw = load(lin.raw[r] + x);
+    const __m256i v = _mm256_min_epu16(row, _mm256_set1_epi16(short(uint16_t(maxIndex))));
+    const int* base = reinterpret_cast<const int*>(table);
     if (columns == 1)
-        store(lin.dst[r] + x, _mm256_mask_blend_epi16(0x5555, raw, _mm256_i32gather_epi32(base, lo(v), 2)));
+        _mm256_mask_storeu_epi16(dst, 0x5555, _mm256_i32gather_epi32(base, lo(v), 2));
     else
-        store(lin.dst[r] + x,
-              _mm256_mask_blend_epi16(0xAAAA, raw, _mm256_slli_epi32(_mm256_i32gather_epi32(base, hi(v), 2), 16)));
+        _mm256_mask_storeu_epi16(dst, 0xAAAA, _mm256_slli_epi32(_mm256_i32gather_epi32(base, hi(v), 2), 16));
 }
 #define AMC_LOOKUP16 lookupColumns16
 #define AMC_LANE_BEFORE laneBeforeX
@@ -267,8 +264,8 @@ AMC_AVX2_INLINE void internalAndLinear16(const uint16_t* m, const uint32_t* tabl
 }
 
 AMC_AVX2 int scatterPairLinearAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* g0, uint16_t* b1,
-                                   uint16_t* g1, uint16_t* l0row, uint16_t* l1row, int n, const uint32_t* table,
-                                   uint32_t maxIndex) {
+                                   uint16_t* g1, uint16_t* t0r, uint16_t* t0g, uint16_t* t1g, uint16_t* t1b, int n,
+                                   const uint32_t* table, uint32_t maxIndex) {
     const __m256i maxV = _mm256_set1_epi16(short(uint16_t(maxIndex)));
     int x = 0;
     for (; x + 16 <= n; x += 16) {
@@ -279,8 +276,10 @@ AMC_AVX2 int scatterPairLinearAvx2(const uint16_t* m0, const uint16_t* m1, uint1
         store(r0 + x, v0);
         store(b1 + x, v1);
         store(g1 + x, v1);
-        store(l0row + x, l0);
-        store(l1row + x, l1);
+        if (t0r) store(t0r + x, l0);
+        if (t0g) store(t0g + x, l0);
+        if (t1g) store(t1g + x, l1);
+        if (t1b) store(t1b + x, l1);
     }
     return x;
 }
@@ -331,7 +330,7 @@ int scatterPairAvx2(const uint16_t*, const uint16_t*, uint16_t*, uint16_t*, uint
     return 0;
 }
 int scatterPairLinearAvx2(const uint16_t*, const uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*, uint16_t*,
-                          uint16_t*, int, const uint32_t*, uint32_t) {
+                          uint16_t*, uint16_t*, uint16_t*, int, const uint32_t*, uint32_t) {
     return 0;
 }
 int lookupRowAvx2(uint16_t*, int, const uint16_t*, uint32_t) { return 0; }

@@ -211,11 +211,9 @@ void stageD(const Context& c, int k, int j0, int j1) {
 struct LinearRows {
     const uint16_t* src[6];
     uint16_t* dst[6];
-    // Per row, the columns that still need the table: 0 all, 1 the even ones, 2 the odd ones; the
-    // others take the raw samples' final values from the row raw (which the scatter wrote; unused
-    // for 0). A form may map more than asked. Every column of a row's block is stored at once.
+    // Per row, the columns that still need the table: 0 all, 1 the even ones, 2 the odd ones (where
+    // the scatter already wrote the raw samples' final values). A form may map more than asked.
     int columns[6];
-    const uint16_t* raw[6];
     // Per row, 1 for the blue row and 2 for the red row of the pair that stage D itself writes (row
     // y and y + 1), else 0.
     int stored[6];
@@ -247,9 +245,11 @@ int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16
                     bool samplesOnly = false);
 // scatterPairAvx2 with samplesOnly, through a table of 32-bit entries (internal value in the low
 // half, its linear value in the high half, one entry past maxIndex): besides the planes' rows it
-// writes the linear values of the mosaic's samples into the rows l0 (of row m0) and l1 (of m1).
+// writes the linear values of the mosaic's samples into the rows t0 (of row m0) and t1 (of m1), all
+// of them (also where the other colour's sample stands). Null target rows are skipped.
 int scatterPairLinearAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* g0, uint16_t* b1,
-                          uint16_t* g1, uint16_t* l0, uint16_t* l1, int n, const uint32_t* table, uint32_t maxIndex);
+                          uint16_t* g1, uint16_t* t0r, uint16_t* t0g, uint16_t* t1g, uint16_t* t1b, int n,
+                          const uint32_t* table, uint32_t maxIndex);
 // row[i] = table[min(row[i], maxIndex)].
 int lookupRowAvx2(uint16_t* row, int n, const uint16_t* table, uint32_t maxIndex);
 // dst[i] = table[min(src[i], maxIndex)].
