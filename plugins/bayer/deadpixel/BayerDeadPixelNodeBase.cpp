@@ -32,8 +32,7 @@ BayerDeadPixelNodeBase::~BayerDeadPixelNodeBase() {}
 void BayerDeadPixelNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    const std::string idText = mNodeId.toString();
-    NodeMsgHandlers::guardMessage(reply, idText, msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         if (msg.first == BayerDeadPixelMessages::kPattern) {
             const std::string text = boost::any_cast<std::string>(msg.second);
             ErrorValue err = checkBayerPattern(text);

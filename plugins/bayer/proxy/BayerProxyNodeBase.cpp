@@ -16,8 +16,7 @@ BayerProxyNodeBase::~BayerProxyNodeBase() {}
 void BayerProxyNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    const std::string idText = mNodeId.toString();
-    NodeMsgHandlers::guardMessage(reply, idText, msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         if (msg.first == BayerProxyMessages::kMethod) {
             const std::string name = boost::any_cast<std::string>(msg.second);
             int method;

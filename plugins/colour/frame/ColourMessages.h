@@ -28,7 +28,7 @@ template <typename Handler>
 NodeMsgResponse guardedReply(const Node& node, const NodeMessage& msg, Handler&& handler) {
     NodeMsgResponse reply;
     reply.set(Node::MsgHandled);
-    NodeMsgHandlers::guardMessage(reply, node.getId().toString(), msg, [&]() { handler(reply); });
+    NodeMsgHandlers::guardMessage(reply, node.getId(), msg, [&]() { handler(reply); });
     return reply;
 }
 

@@ -15,8 +15,7 @@ GainNodeBase::~GainNodeBase() {}
 void GainNodeBase::processMsg(NodeMsgResponse& reply, const NodeMessage& msg) {
     reply = NodeMsgResponse();
     reply.set(Node::MsgHandled);
-    const std::string idText = mNodeId.toString();
-    NodeMsgHandlers::guardMessage(reply, idText, msg, [&]() {
+    NodeMsgHandlers::guardMessage(reply, mNodeId, msg, [&]() {
         if (msg.first == GainMessages::kSetGain) {
             const double value = boost::any_cast<double>(msg.second);
             if (value != mGain) {
