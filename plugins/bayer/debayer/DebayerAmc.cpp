@@ -60,8 +60,10 @@ void AmcParallelProcessor::prepareStripes() {
     if (mKernels.size() != n) {
         mKernels.clear();
         mKernels.resize(n);
-        for (auto& k : mKernels)
+        for (auto& k : mKernels) {
             k.reset(new amc_mix_lowmem());
+            k->setScatterLinearShare(&mScatterLinearShare);
+        }
     }
 }
 

@@ -23,7 +23,8 @@ using Image16 = Orvik::img<unsigned short>;
 // view of the input (no copy; the samples are brought to 16 bits as the kernel reads them); each
 // worker debayers with its own amc_mix_lowmem, which keeps its set-up and its ring of working rows
 // across frames and is only re-bound while nothing changed, and writes its own rows' linear values
-// straight into the output. VerySimple copies its stripe of the mosaic with its context into a
+// straight into the output. The workers' kernels share one paired scatter table (built by the first
+// that needs it after the set-up changed), not one each. VerySimple copies its stripe of the mosaic with its context into a
 // private one-plane image, bringing it to 16 bits on the way, debayers it into the stripe image and
 // copies its own rows to the output (a stripe that is the whole frame works in the output itself).
 class AmcParallelProcessor : public StripedOverlapImageProcessor<Image16> {
@@ -66,6 +67,8 @@ private:
     // VerySimple on rows first .. first + rows - 1 of the mosaic (context rows included) into out.
     void runVerySimple(int first, int rows, Image16& out, int thread);
 
+    // Declared before the kernels, which point at it.
+    BayerKernels::ScatterLinearShare mScatterLinearShare;
     std::vector<std::unique_ptr<BayerKernels::amc_mix_lowmem>> mKernels;
     std::vector<Image16> mInputStripes;
 };

@@ -120,22 +120,44 @@ const uint16_t* debayer::scatterTable() {
     return mShiftedToInternal.data();
 }
 
+void debayer::setScatterLinearShare(ScatterLinearShare* share) {
+    if (share != mScatterLinearShare) mScatterLinearValid = false;
+    mScatterLinearShare = share;
+}
+
+void debayer::buildScatterLinear(std::vector<uint32_t>& out) {
+    const uint16_t* table = scatterTable();
+    const uint16_t* lookup = table ? table : mToInternal.data();
+    const uint32_t maxIndex = scatterMax();
+    out.resize(size_t(maxIndex) + 2);
+    for (uint32_t v = 0; v <= maxIndex; ++v) {
+        const uint32_t internal = lookup[v];
+        const uint32_t linear = mToLinear[internal < mInternalMax ? internal : mInternalMax];
+        out[v] = internal | linear << 16;
+    }
+    out[size_t(maxIndex) + 1] = out[maxIndex];
+}
+
 const uint32_t* debayer::scatterLinearTable() {
     if (mToInternal.empty() || mToLinear.empty()) return nullptr;
     if (!mScatterLinearValid) {
-        const uint16_t* table = scatterTable();
-        const uint16_t* lookup = table ? table : mToInternal.data();
-        const uint32_t maxIndex = scatterMax();
-        mScatterLinear.resize(size_t(maxIndex) + 2);
-        for (uint32_t v = 0; v <= maxIndex; ++v) {
-            const uint32_t internal = lookup[v];
-            const uint32_t linear = mToLinear[internal < mInternalMax ? internal : mInternalMax];
-            mScatterLinear[v] = internal | linear << 16;
+        // Dropped first, so that a kernel never holds two tables at once.
+        mScatterLinear.reset();
+        if (mScatterLinearShare) {
+            ScatterLinearShare::Key key;
+            key.internalDomain = mInternalDomain;
+            key.inputMax = mInputMax;
+            key.internalMax = mInternalMax;
+            key.inputShift = mInputShift;
+            mScatterLinear = mScatterLinearShare->get(key, [this](std::vector<uint32_t>& t) { buildScatterLinear(t); });
+        } else {
+            auto own = std::make_shared<std::vector<uint32_t>>();
+            buildScatterLinear(*own);
+            mScatterLinear = std::move(own);
         }
-        mScatterLinear[size_t(maxIndex) + 1] = mScatterLinear[maxIndex];
         mScatterLinearValid = true;
     }
-    return mScatterLinear.data();
+    return mScatterLinear->data();
 }
 
 namespace {

@@ -13,6 +13,8 @@
 // Failures are logged at the error level through the engine's logger and returned as 0 / false.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "plugins/bayer/kernels/BayerPlanes.h"
@@ -26,6 +28,42 @@ struct AmcParams {
     uint8_t outputDomain = 0;
     uint8_t bits = 16;
     double auxParameter = 2.0;
+};
+
+// One paired scatter table (see debayer::scatterLinearTable) for the kernels of one set-up, such as
+// the per-thread kernels of a node: the first kernel that asks for it after the set-up changed builds
+// it, the others take the same table. A table is never written once handed out; a kernel keeps the
+// one it took alive, so a rebuild for another set-up never changes a table another kernel still reads.
+class ScatterLinearShare {
+public:
+    using Table = std::shared_ptr<const std::vector<uint32_t>>;
+    // What decides the table's entries: the internal domain, both depths and the input shift.
+    struct Key {
+        uint8_t internalDomain = 0;
+        uint32_t inputMax = 0, internalMax = 0;
+        int inputShift = 0;
+        bool operator==(const Key& o) const {
+            return internalDomain == o.internalDomain && inputMax == o.inputMax && internalMax == o.internalMax &&
+                   inputShift == o.inputShift;
+        }
+    };
+    // The table of key, built by build (called under the lock) unless the current one has that key.
+    template <typename Build>
+    Table get(const Key& key, Build&& build) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mTable || !(mKey == key)) {
+            auto table = std::make_shared<std::vector<uint32_t>>();
+            build(*table);
+            mTable = std::move(table);
+            mKey = key;
+        }
+        return mTable;
+    }
+
+private:
+    std::mutex mMutex;
+    Key mKey;
+    Table mTable;
 };
 
 class debayer {
@@ -87,6 +125,10 @@ public:
     // both paths give the same planes bit for bit.
     void setSimdConversions(bool allowed) { mSimdConversions = allowed; }
 
+    // Takes scatterLinearTable from share (null: the object builds its own), so that kernels of one
+    // set-up hold one copy of it; share must outlive the object's runs.
+    void setScatterLinearShare(ScatterLinearShare* share);
+
 protected:
     // Left shift (0 .. 15) that brings the bound mosaic's samples to the input depth on their way into
     // the planes, saturating at 65535: bayerToPlanes then gives exactly the planes of a mosaic shifted
@@ -141,9 +183,14 @@ protected:
     std::vector<uint16_t> mShiftedToInternal;
     bool mShiftedValid = false;
     // Per entry of scatterTable (up to scatterMax, and one of padding): the internal value in the low
-    // 16 bits and, in the high 16 bits, what toLinear makes of it; built on demand.
-    std::vector<uint32_t> mScatterLinear;
+    // 16 bits and, in the high 16 bits, what toLinear makes of it; built on demand, or taken from
+    // mScatterLinearShare where one is set.
+    ScatterLinearShare::Table mScatterLinear;
     bool mScatterLinearValid = false;
+    ScatterLinearShare* mScatterLinearShare = nullptr;
+
+private:
+    void buildScatterLinear(std::vector<uint32_t>& table);
 };
 
 // Index lists of one axis of N samples (N even, N >= 4): six entries per even coordinate c standing for

@@ -258,6 +258,46 @@ TEST(AmcLowmem, WorkingRowsWithAnInputShiftGiveTheResultOfTheShiftedMosaic) {
                 }
 }
 
+TEST(AmcLowmem, KernelsSharingTheScatterTableKeepTheirOwnSetUps) {
+    // Two kernels on one shared table, with input shifts that differ and change between runs: each
+    // run gives what a kernel with its own table gives on the mosaic shifted beforehand, so a table
+    // built for one shift never serves the other.
+    const Method& m = kMethods[3];  // mix, log domain: the scatter reads the paired table
+    const int H = 24, W = 50, first = 2, count = H - 4;
+    const Planes raw = smoothMosaic(H, W, 5, 4095);
+    auto wanted = [&](int shift) {
+        auto plain = make(m.mix);
+        return rowsOf(
+            runKernel(*plain, mosaicPlanes(H, W, [&](int y, int x) { return raw.at(0, y, x) << shift; }), m, 70), first,
+            count);
+    };
+    const Planes want[2] = {wanted(0), wanted(4)};
+    ScatterLinearShare share;
+    amc_mix_lowmem a, b;
+    AmcFrame fa(raw), fb(raw);
+    for (amc_mix_lowmem* k : {&a, &b}) {
+        AmcFrame& f = k == &a ? fa : fb;
+        k->setScatterLinearShare(&share);
+        k->setWorkingRows(true);
+        ASSERT_EQ(1, k->init(f.mosaic(), f.red(), f.green(), f.blue(), 0, m.internalDomain, 0, 16, 2.0, 70));
+        k->estimatorMode = m.mode;
+    }
+    const struct { int shiftA, shiftB; } steps[] = {{4, 0}, {4, 4}, {0, 4}, {0, 0}};
+    for (const auto& step : steps) {
+        for (amc_mix_lowmem* k : {&a, &b}) {
+            AmcFrame& f = k == &a ? fa : fb;
+            const int shift = k == &a ? step.shiftA : step.shiftB;
+            AmcFrame target(H, W);
+            ASSERT_EQ(1, k->reset(f.mosaic(), f.red(), f.green(), f.blue()));
+            k->setInputShift(shift);
+            ASSERT_TRUE(k->setLinearTarget(target.red(), target.green(), target.blue(), first, count));
+            k->run(true, true);
+            EXPECT_EQ("", firstDifference(want[shift == 4], rowsOf(target.output(), 0, count)))
+                << (k == &a ? "a" : "b") << " shifts " << step.shiftA << "/" << step.shiftB;
+        }
+    }
+}
+
 TEST(AmcLowmem, LinearTargetsThatDoNotFitAreRefusedAndResetDropsTheTarget) {
     const Planes mosaic = smoothMosaic(12, 10, 2, 65535);
     AmcFrame f(mosaic), wide(12, 10), narrow(12, 8);
