@@ -573,6 +573,15 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
         stages.push_back(links[i].stage);
         if (i > 0) links[i].stage->rowsInCache();
     }
+    // A stage whose rows only map each sample by its value and cell hands the mapping to the stage
+    // before it, when that one can apply it with its own; a stage that handed its mapping on
+    // computes nothing and takes none.
+    bool handedOn = false;
+    for (size_t i = 1; i < begun; ++i) {
+        const CellSampleMap* map = handedOn ? nullptr : links[i].stage->cellMap();
+        handedOn = map != nullptr && links[i - 1].stage->takeCellMap(*map);
+        if (handedOn) links[i].stage->cellMapTaken();
+    }
     // The target's rows go to the sink band by band when the chain computes the target whole.
     const ChainLink& last = links[begun - 1];
     SinkEnd sinkEnd;

@@ -8,6 +8,20 @@
 class GenericParallelProcessor;
 class NodePortOut;
 
+// What a row stage does to plane 0 of its image when it changes the samples in place, each into a
+// value that depends only on the sample's own value and its place's 2 x 2 cell (a mosaic's colour,
+// by the parities of the row and column in the image).
+class CellSampleMap {
+public:
+    virtual ~CellSampleMap() {}
+    // out[i] = the mapping of in[i] in the cell of row parity rowParity and column parity colParity,
+    // for i < n (0 or 1 each). out may be in.
+    virtual void mapSamples(const unsigned short* in, unsigned short* out, std::size_t n, int rowParity,
+                            int colParity) const = 0;
+    // First sample of the plane the mapping changes (the stage's in and out plane 0).
+    const unsigned short* plane = nullptr;
+};
+
 // What a CPU node with one image in port and one image out port offers when every row of its out
 // image depends only on the same row of its in image. The graph then runs a chain of such nodes, each
 // feeding only the next, in one parallel run: every thread walks its stripe in bands of a few rows and
@@ -47,6 +61,16 @@ public:
     // rows ask for their lines ahead (as they do for rows that come from memory) may stop asking.
     // beginRows starts a frame without it.
     virtual void rowsInCache() {}
+    // Asked after beginRows on every stage of a chain but its first: the mapping when this frame's
+    // rows do nothing but change plane 0 in place by a CellSampleMap (further planes stay as they
+    // are); null otherwise. It stays valid until endRows or abandonRows.
+    virtual const CellSampleMap* cellMap() const { return nullptr; }
+    // Asked after beginRows of the stage before such a stage: true when this stage's rows now apply
+    // map to their out samples of map.plane as well, so that the next stage has nothing left to do;
+    // the graph then calls cellMapTaken on it. beginRows starts a frame without a map.
+    virtual bool takeCellMap(const CellSampleMap&) { return false; }
+    // The stage before took this stage's cellMap: its rows compute nothing this frame.
+    virtual void cellMapTaken() {}
     // After all rows ran: rowResult is what the row calls reported, merged. Throws as process throws
     // (the out port is dirty again then); otherwise finishes the frame. Drops what beginRows held.
     virtual void endRows(const ErrorValue& rowResult) = 0;

@@ -98,6 +98,36 @@ void BM_CurveTable16Band(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100 * int64_t(bandRows) * kCols * 3);
 }
 
+// A 12-bit mosaic's table with a mapping by cell composed into it, on one band of 16 rows of a
+// one-plane picture-like frame on one thread, in the cache or from memory (range(0) = 1).
+void BM_CellTablesBand(benchmark::State& state) {
+    const bool fromMemory = state.range(0) != 0;
+    Orvik::img<unsigned short> im(1, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    const Orvik::img<unsigned short> picture = frame(false);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) im[0](r, c) = picture[0](r, c) >> 4;
+    Orvik::img<unsigned short> out(1, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    std::vector<std::uint16_t> entries(4 * 4096);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::uint16_t>(i * 40503u);
+    curves::CellTables tables;
+    for (int cell = 0; cell < 4; ++cell) tables.cells[cell / 2][cell % 2] = entries.data() + 4096 * cell;
+    tables.limit = 4096;
+    tables.fallback = [](const void*, unsigned index, int, int) { return static_cast<std::uint16_t>(index); };
+    const int bandRows = 16;
+    int first = 0;
+    for (auto _ : state) {
+        if (fromMemory) {
+            curves::applyCellTables(im[0], out[0], tables, 0, kRows, true);
+        } else {
+            for (int i = 0; i < 100; ++i)
+                curves::applyCellTables(im[0], out[0], tables, first, first + bandRows, false);
+            first = (first + bandRows * 7) % (kRows - bandRows);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (fromMemory ? int64_t(kRows) : 100 * int64_t(bandRows)) * kCols);
+}
+
 void BM_Memcpy16(benchmark::State& state) {
     Orvik::img<unsigned short> src = frame();
     Orvik::img<unsigned short> dst(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
@@ -122,6 +152,7 @@ BENCHMARK(BM_CurveTable16)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CurveTable16Band)->ArgName("shift")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellTablesBand)->ArgName("fromMemory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef KORVANE_HAVE_OPENCV

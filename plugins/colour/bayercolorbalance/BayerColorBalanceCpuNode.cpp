@@ -81,7 +81,29 @@ void BayerColorBalanceCpuNode::beginFrame() {
     }
 }
 
-void BayerColorBalanceCpuNode::beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool) {
+void BayerColorBalanceCpuNode::CellBalance::mapSamples(const unsigned short* in, unsigned short* out, std::size_t n,
+                                                       int rowParity, int colParity) const {
+    colour::balanceSamples(in, out, n, k[rowParity & 1][colParity & 1], offset, bitDepth);
+}
+
+const CellSampleMap* BayerColorBalanceCpuNode::cellMap() const {
+    return mCellBalance.plane != nullptr ? &mCellBalance : nullptr;
+}
+
+void BayerColorBalanceCpuNode::cellMapTaken() {
+    mMapTaken = true;
+}
+
+void BayerColorBalanceCpuNode::beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
+                                          bool inPlace) {
+    mMapTaken = false;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) mCellBalance.k[r][c] = colour::fixedPointFactor(mFactors.cell[r][c]);
+    mCellBalance.offset = mDataOffset;
+    mCellBalance.bitDepth = mBitDepth;
+    // Only in place is the balance a mapping of its in plane; otherwise its rows fill an image of
+    // their own.
+    mCellBalance.plane = inPlace && in.numPlanes() > 0 && in.height() > 0 && in.width() > 0 ? in[0].row(0) : nullptr;
     mProcessor.setStripeAlignment(2);
     mProcessor.input = &in;
     mProcessor.output = &out;

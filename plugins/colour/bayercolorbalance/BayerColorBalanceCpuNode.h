@@ -45,8 +45,14 @@ public:
         colour::BayerFactors factors;
     };
 
+    // Row stage: in place, the balance is each sample's mapping by its value and cell, which the
+    // stage before it may take over for the frame; its rows then compute nothing.
+    const CellSampleMap* cellMap() const override;
+    void cellMapTaken() override;
+
 protected:
     void beginFrame() override;
+    bool skipsRows() const override { return mMapTaken; }
     int outputPlanes(const Orvik::img<unsigned short>&) const override { return 1; }
     StripedParallelProcessor& rowProcessor() override { return mProcessor; }
     void beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
@@ -55,7 +61,21 @@ private:
     // Handles "bayerPattern" and "bitDepth" into reply; false for other names. Throws on bad values.
     bool receiveOwn(NodeMsgResponse& reply, const NodeMessage& msg);
 
+    // The frame's balance as a mapping of sample values by cell.
+    class CellBalance : public CellSampleMap {
+    public:
+        void mapSamples(const unsigned short* in, unsigned short* out, std::size_t n, int rowParity,
+                        int colParity) const override;
+
+        std::int32_t k[2][2] = {{0, 0}, {0, 0}};
+        int offset = 0;
+        int bitDepth = 16;
+    };
+
     ColourThreadSettings mThreads;
+    CellBalance mCellBalance;
+    // Set between beginImage and the end of the frame when the stage before took the mapping.
+    bool mMapTaken = false;
     bool mPatternChanged;
     std::string mPattern;
     int mBitDepth;

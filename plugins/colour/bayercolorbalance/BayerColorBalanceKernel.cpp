@@ -54,15 +54,18 @@ std::int32_t fixedPointFactor(double gain) {
 
 namespace {
 
+template <typename Acc>
+inline unsigned short balanceOne(unsigned short v, Acc k, Acc offset, Acc maxValue) {
+    const Acc t = (((static_cast<Acc>(v) - offset) * k) >> 13) + offset;
+    return static_cast<unsigned short>(std::min(std::max(t, Acc(0)), maxValue));
+}
+
 // One row: even columns with ke, odd ones with ko. Acc is the integer type wide enough for
 // (v - offset) * K; chosen once per frame so the loop has no test but the clamp.
 template <typename Acc>
 void balanceRow(const unsigned short* src, unsigned short* dst, int width, Acc ke, Acc ko, Acc offset, Acc maxValue,
                 int c) {
-    const auto one = [&](unsigned short v, Acc k) -> unsigned short {
-        const Acc t = (((static_cast<Acc>(v) - offset) * k) >> 13) + offset;
-        return static_cast<unsigned short>(std::min(std::max(t, Acc(0)), maxValue));
-    };
+    const auto one = [&](unsigned short v, Acc k) { return balanceOne<Acc>(v, k, offset, maxValue); };
     for (; c + 1 < width; c += 2) {
         dst[c] = one(src[c], ke);
         dst[c + 1] = one(src[c + 1], ko);
@@ -86,6 +89,14 @@ void balanceRows(const Orvik::matrix<unsigned short>& src, Orvik::matrix<unsigne
 }
 
 } // namespace
+
+void balanceSamples(const unsigned short* in, unsigned short* out, std::size_t n, std::int32_t k, int offset,
+                    int bitDepth) {
+    // 64 bits hold every product (see applyBayerBalance) and give what the 32-bit path gives where
+    // that one is taken.
+    const std::int64_t maxValue = (std::int64_t(1) << bitDepth) - 1;
+    for (std::size_t i = 0; i < n; ++i) out[i] = balanceOne<std::int64_t>(in[i], k, offset, maxValue);
+}
 
 void applyBayerBalance(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
                        int endRow, const BayerFactors& factors, int offset, int bitDepth, bool simd) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,11 @@ std::int32_t fixedPointFactor(double gain);
 // simd: use the AVX2 row where the processor has it and 32-bit arithmetic is exact (the same results).
 void applyBayerBalance(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
                        int endRow, const BayerFactors& factors, int offset, int bitDepth, bool simd = true);
+
+// out[i] = in[i] balanced as applyBayerBalance balances a sample of a cell with the fixed-point
+// factor k, for i < n (out may be in).
+void balanceSamples(const unsigned short* in, unsigned short* out, std::size_t n, std::int32_t k, int offset,
+                    int bitDepth);
 
 // Whether bayerBalanceRowAvx2 may run here.
 bool bayerRowHasAvx2();

@@ -1,5 +1,7 @@
 #include "plugins/curves/nodes/CurveCpuNode.h"
 
+#include <algorithm>
+
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "nodegraph/NodeMsgHandlers.h"
 #include "plugins/curves/nodes/CurveLutKernel.h"
@@ -71,6 +73,7 @@ bool CurveCpuNode::beginRows(NodePortOut* port, FrameInfo* frameInfo) {
         mTable = table;
         mShift = shift;
         mRowsFromMemory = true;
+        mCellMap = nullptr;
         outPort().setImage(out);
         outPort().setMetaData(inPort().getMetaData());
     } catch (ErrorValue& e) {
@@ -94,8 +97,47 @@ const GenericParallelProcessor& CurveCpuNode::rowThreads() const {
 }
 
 ErrorValue CurveCpuNode::runRows(int firstRow, int endRow) {
-    curves::applyCurveTable(mRowsIn, mRowsOut, mTable, mShift, firstRow, endRow, mRowsFromMemory);
+    if (mCellMap != nullptr)
+        curves::applyCellTables(mRowsIn[0], mRowsOut[0], mCellTables, firstRow, endRow, mRowsFromMemory);
+    else
+        curves::applyCurveTable(mRowsIn, mRowsOut, mTable, mShift, firstRow, endRow, mRowsFromMemory);
     return ErrorValue();
+}
+
+namespace {
+
+// Indices of a 12-bit sample: the cell tables of the usual input fill the first-level cache by a
+// third (4 x 4096 entries).
+constexpr unsigned kCellIndices = 4096;
+
+}  // namespace
+
+bool CurveCpuNode::takeCellMap(const CellSampleMap& map) {
+    if (mTable == nullptr || mRowsIn.numPlanes() != 1 || mRowsOut.numPlanes() != 1 || mRowsOut.height() < 1 ||
+        mRowsOut.width() < 1 || mRowsOut[0].row(0) != map.plane)
+        return false;
+    const unsigned limit = std::min(kCellIndices, 65536u >> mShift);
+    mCellEntries.resize(4 * size_t(limit));
+    for (int rowParity = 0; rowParity < 2; ++rowParity) {
+        for (int colParity = 0; colParity < 2; ++colParity) {
+            std::uint16_t* cells = &mCellEntries[size_t(limit) * size_t(2 * rowParity + colParity)];
+            map.mapSamples(mTable, cells, limit, rowParity, colParity);
+            mCellTables.cells[rowParity][colParity] = cells;
+        }
+    }
+    mCellTables.limit = limit;
+    mCellTables.shift = mShift;
+    // The samples of a 12-bit image hardly ever come here: one call of the mapping each.
+    mCellTables.fallback = [](const void* context, unsigned index, int rowParity, int colParity) {
+        const CellFallback& c = *static_cast<const CellFallback*>(context);
+        std::uint16_t v = c.table[index];
+        c.map->mapSamples(&v, &v, 1, rowParity, colParity);
+        return v;
+    };
+    mCellFallback = CellFallback{mTable, &map};
+    mCellTables.context = &mCellFallback;
+    mCellMap = &map;
+    return true;
 }
 
 void CurveCpuNode::rowsInCache() {
@@ -113,6 +155,7 @@ void CurveCpuNode::endRows(const ErrorValue& rowResult) {
 }
 
 void CurveCpuNode::abandonRows() {
+    mCellMap = nullptr;
     mRowsIn = Orvik::img<unsigned short>();
     mRowsOut = Orvik::img<unsigned short>();
 }

@@ -18,11 +18,13 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "imagelib/Img.h"
 #include "nodegraph/NodeImgProcMonadic.h"
 #include "nodegraph/RowStage.h"
 #include "plugins/curves/lut/ELlut.h"
+#include "plugins/curves/nodes/CurveLutKernel.h"
 #include "plugins/colour/frame/ColourThreadSettings.h"
 
 class CurveCpuNode : public NodeImgProcMonadic, public RowStage {
@@ -45,6 +47,9 @@ public:
     const GenericParallelProcessor& rowThreads() const override;
     ErrorValue runRows(int firstRow, int endRow) override;
     void rowsInCache() override;
+    // Taken for a one-plane image: the table composed with the mapping for 12-bit indices, cell by
+    // cell, so that one lookup per sample does both (other indices map their entry on the way).
+    bool takeCellMap(const CellSampleMap& map) override;
     void endRows(const ErrorValue& rowResult) override;
     void abandonRows() override;
 
@@ -79,4 +84,15 @@ private:
     unsigned mShift;
     // False when the chain said that the in rows are in the cache.
     bool mRowsFromMemory = true;
+    // The mapping taken from the next stage for this frame, null for none; its composed tables
+    // ([row parity][2 * index + column parity]).
+    const CellSampleMap* mCellMap = nullptr;
+    std::vector<std::uint16_t> mCellEntries;
+    curves::CellTables mCellTables;
+    // The context of the tables' fallback: the entry, then the mapping.
+    struct CellFallback {
+        const std::uint16_t* table;
+        const CellSampleMap* map;
+    };
+    CellFallback mCellFallback = {nullptr, nullptr};
 };

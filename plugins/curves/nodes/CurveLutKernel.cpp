@@ -40,6 +40,59 @@ void applyRow(const std::uint16_t* src, const std::uint16_t* next, std::uint16_t
     for (; c < cols; ++c) dst[c] = table[Shifted ? unsigned(src[c]) >> shift : src[c]];
 }
 
+// As applyRow, with the entry of each sample's cell: a group starts on an even column, so its
+// samples alternate between the row's even and odd column tables. A group whose samples all lie
+// below the limit (one test of its 16 bytes as two words) takes them straight; otherwise each of its
+// samples at or above the limit takes the fallback.
+template <bool Shifted, bool Prefetch>
+void applyCellRow(const std::uint16_t* src, const std::uint16_t* next, std::uint16_t* dst, int cols,
+                  const CellTables& tables, int rowParity) {
+    constexpr int kGroup = 8;
+    const std::uint16_t* const even = tables.cells[rowParity][0];
+    const std::uint16_t* const odd = tables.cells[rowParity][1];
+    const unsigned shift = Shifted ? tables.shift : 0;
+    const unsigned limit = tables.limit;
+    // Bits a sample below the limit has clear, in each 16-bit lane of a word.
+    const std::uint64_t high = (~((std::uint64_t(limit) << shift) - 1) & 0xFFFFu) * 0x0001000100010001ull;
+    const auto slow = [&](unsigned sample, int c) -> std::uint16_t {
+        const unsigned index = sample >> shift;
+        if (index < limit) return (c & 1) != 0 ? odd[index] : even[index];
+        return tables.fallback(tables.context, index, rowParity, c & 1);
+    };
+    int c = 0;
+    for (; c + kGroup <= cols; c += kGroup) {
+        if (Prefetch && c % kLineSamples == 0) {
+            const int ahead = c + kPrefetchAhead;
+            if (ahead < cols)
+                __builtin_prefetch(src + ahead);
+            else if (next != nullptr)
+                __builtin_prefetch(next + (ahead - cols));
+        }
+        std::uint64_t words[2];
+        std::memcpy(words, src + c, sizeof words);
+        std::uint16_t d[kGroup];
+        if (((words[0] | words[1]) & high) == 0) {
+            for (int i = 0; i < kGroup; i += 2) {
+                d[i] = even[unsigned(src[c + i]) >> shift];
+                d[i + 1] = odd[unsigned(src[c + i + 1]) >> shift];
+            }
+            std::memcpy(dst + c, d, sizeof d);
+        } else {
+            for (int i = 0; i < kGroup; ++i) dst[c + i] = slow(src[c + i], c + i);
+        }
+    }
+    for (; c < cols; ++c) dst[c] = slow(src[c], c);
+}
+
+template <bool Shifted, bool Prefetch>
+void applyCellRows(const Orvik::matrix<unsigned short>& src, Orvik::matrix<unsigned short>& dst,
+                   const CellTables& tables, int firstRow, int endRow) {
+    for (int r = firstRow; r < endRow; ++r) {
+        const std::uint16_t* next = Prefetch && r + 1 < endRow ? src.row(r + 1) : nullptr;
+        applyCellRow<Shifted, Prefetch>(src.row(r), next, dst.row(r), src.cols(), tables, r & 1);
+    }
+}
+
 template <bool Shifted, bool Prefetch>
 void applyRows(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, const std::uint16_t* table,
                unsigned shift, int firstRow, int endRow) {
@@ -73,6 +126,24 @@ void applyCurveTable(const Orvik::img<unsigned short>& in, Orvik::img<unsigned s
             applyRows<true, true>(in, out, table, shift, firstRow, endRow);
         else
             applyRows<true, false>(in, out, table, shift, firstRow, endRow);
+    }
+}
+
+void applyCellTables(const Orvik::matrix<unsigned short>& in, Orvik::matrix<unsigned short>& out,
+                     const CellTables& tables, int firstRow, int endRow, bool fromMemory) {
+    if (firstRow < 0) firstRow = 0;
+    if (endRow > in.rows()) endRow = in.rows();
+    if (firstRow >= endRow) return;
+    if (tables.shift == 0) {
+        if (fromMemory)
+            applyCellRows<false, true>(in, out, tables, firstRow, endRow);
+        else
+            applyCellRows<false, false>(in, out, tables, firstRow, endRow);
+    } else {
+        if (fromMemory)
+            applyCellRows<true, true>(in, out, tables, firstRow, endRow);
+        else
+            applyCellRows<true, false>(in, out, tables, firstRow, endRow);
     }
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "nodegraph/RowStage.h"
+#include "plugins/colour/bayercolorbalance/BayerColorBalanceCpuNode.h"
 #include "plugins/colour/support/ColourTestSupport.h"
 #include "plugins/curves/support/CurveTestSupport.h"
 
@@ -163,6 +167,100 @@ TEST(CurveCpuNode, AFailedBuildFailsTheFrameUntilMended) {
     g.setParameters({4095, 65535}, {}, true);
     g.generate();
     EXPECT_EQ(planeSamples(out, 0), (std::vector<uint16_t>{g.getLut()->channel(0)[0], g.getLut()->channel(0)[65535]}));
+}
+
+// The QLut and the balance after it run as a row chain runs them, the balance handing its mapping
+// to the QLut where it works in place: the samples are those of the two nodes one after the other,
+// for 12-bit samples and any above, over frames whose parameters change (a gain too large for 32-bit
+// arithmetic among them).
+TEST(CurveCpuNode, TakesTheCellMappingOfTheBalanceAfterItWithTheSamplesOfBothNodes) {
+    // 7 x 37: an odd width ends each row with a single sample after the groups of eight.
+    const int rows = 7, cols = 37;
+    std::vector<uint16_t> mosaic;
+    for (int i = 0; i < rows * cols; ++i)
+        mosaic.push_back(static_cast<uint16_t>(i % 11 == 3 ? 4096 + i * 211 : (i * 1777) % 4096));
+    mosaic[5] = 65535;
+    struct Case {
+        const char* name;
+        double red;
+        int offset;
+        int bitDepth;
+        bool copyMark;  // of the balance: it then fills an image of its own and hands nothing on
+    };
+    const Case cases[] = {
+        {"first frame", 2.0, 256, 16, false},
+        {"gains, offset and depth changed", 0.75, -40, 12, false},
+        {"a gain beyond 32 bits", 300000.0, 64, 16, false},
+        {"balance into a new image", 1.25, 0, 16, true},
+    };
+    const auto makeQLut = [] {
+        return std::unique_ptr<QLutCpuNode>(new QLutCpuNode(ElementIdHashedString("QLut12to16", "q"),
+                                                            colourtest::engineAlignment(), colourtest::heap(), false));
+    };
+    const auto makeBalance = [] {
+        return std::unique_ptr<BayerColorBalanceCpuNode>(new BayerColorBalanceCpuNode(
+            ElementIdHashedString("BayerColorBalance", "b"), colourtest::engineAlignment(), colourtest::heap()));
+    };
+    std::unique_ptr<QLutCpuNode> qAlone = makeQLut(), qChain = makeQLut();
+    std::unique_ptr<BayerColorBalanceCpuNode> bAlone = makeBalance(), bChain = makeBalance();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (BayerColorBalanceCpuNode* b : {bAlone.get(), bChain.get()}) {
+            for (const NodeMessage& m : {NodeMessage("setColorBalanceRed", boost::any(k.red)),
+                                         NodeMessage("setColorBalanceBlue", boost::any(1.5)),
+                                         NodeMessage("setColorBalanceGreen", boost::any(0.5)),
+                                         NodeMessage("setImageDataOffsetValue", boost::any(k.offset)),
+                                         NodeMessage("bayerPattern", boost::any(std::string("GRBG"))),
+                                         NodeMessage("bitDepth", boost::any(k.bitDepth))})
+                b->receiveMsg(m);
+        }
+
+        colourtest::ImageSource aloneSource(colourtest::makeImage(rows, cols, {mosaic}));
+        qAlone->inPort().connect(&aloneSource.out());
+        bAlone->inPort().connect(&qAlone->outPort());
+        bAlone->inPort().setCopyMark(k.copyMark);
+        qAlone->process(nullptr, nullptr);
+        bAlone->process(nullptr, nullptr);
+        const std::vector<uint16_t> expected = planeSamples(bAlone->outPort().getImage(), 0);
+
+        colourtest::ImageSource chainSource(colourtest::makeImage(rows, cols, {mosaic}));
+        qChain->inPort().connect(&chainSource.out());
+        bChain->inPort().connect(&qChain->outPort());
+        bChain->inPort().setCopyMark(k.copyMark);
+        ASSERT_TRUE(qChain->beginRows(nullptr, nullptr));
+        ASSERT_TRUE(bChain->beginRows(nullptr, nullptr));
+        const CellSampleMap* map = bChain->cellMap();
+        ASSERT_EQ(map == nullptr, k.copyMark);
+        if (map != nullptr) {
+            ASSERT_TRUE(qChain->takeCellMap(*map));
+            bChain->cellMapTaken();
+        }
+        for (int r = 0; r < rows; r += 2) {
+            ASSERT_FALSE(qChain->runRows(r, std::min(rows, r + 2)).isError());
+            ASSERT_FALSE(bChain->runRows(r, std::min(rows, r + 2)).isError());
+        }
+        qChain->endRows(ErrorValue());
+        bChain->endRows(ErrorValue());
+        EXPECT_EQ(planeSamples(bChain->outPort().getImage(), 0), expected);
+    }
+}
+
+// A mapping of another plane than the one the curve writes is not taken.
+TEST(CurveCpuNode, TakesNoCellMappingOfAnotherPlane) {
+    struct Offset : CellSampleMap {
+        void mapSamples(const unsigned short* in, unsigned short* out, std::size_t n, int, int) const override {
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned short>(in[i] + 1);
+        }
+    } map;
+    const Orvik::img<unsigned short> elsewhere = colourtest::makeImage(2, 8, {std::vector<uint16_t>(16, 0)});
+    map.plane = elsewhere[0].row(0);
+    QLutCpuNode node(ElementIdHashedString("QLut12to16", "q"), colourtest::engineAlignment(), colourtest::heap(),
+                     false);
+    colourtest::ImageSource source(colourtest::makeImage(2, 8, {std::vector<uint16_t>(16, 9)}));
+    node.inPort().connect(&source.out());
+    ASSERT_TRUE(node.beginRows(nullptr, nullptr));
+    EXPECT_FALSE(node.takeCellMap(map));
+    node.abandonRows();
 }
 
 }  // namespace

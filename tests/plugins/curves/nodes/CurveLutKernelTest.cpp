@@ -53,3 +53,54 @@ TEST(CurveLutKernel, EveryFormGivesTheTableEntriesOfItsRows) {
         }
     }
 }
+
+// cells[row & 1][column & 1][s >> shift] below the limit and the fallback of the index and cell from
+// it on, on the rows of the call and on no other, into another image and in place.
+TEST(CurveLutKernel, CellTablesGiveEachSamplesCellEntryAndTheFallbackFromTheLimitOn) {
+    struct Case {
+        unsigned shift;
+        unsigned limit;
+    };
+    for (const Case k : {Case{0, 4096}, Case{4, 1024}, Case{4, 4096}}) {
+        std::vector<std::uint16_t> entries(4 * k.limit);
+        for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::uint16_t>(i * 40503u + 17u);
+        const int context = 5;
+        curves::CellTables tables;
+        for (int cell = 0; cell < 4; ++cell) tables.cells[cell / 2][cell % 2] = &entries[k.limit * unsigned(cell)];
+        tables.limit = k.limit;
+        tables.shift = k.shift;
+        tables.context = &context;
+        tables.fallback = [](const void* c, unsigned index, int rowParity, int colParity) {
+            return static_cast<std::uint16_t>(index * 3u + unsigned(*static_cast<const int*>(c) * rowParity) +
+                                              unsigned(colParity) + 60000u);
+        };
+        // Mostly below the limit, as a 12-bit mosaic is, with groups that hold samples above it.
+        std::mt19937 random(k.shift + k.limit);
+        std::vector<std::uint16_t> samples;
+        for (int i = 0; i < kRows * kCols; ++i)
+            samples.push_back(
+                static_cast<std::uint16_t>(random() % 9 == 0 ? random() % 65536 : random() % (k.limit << k.shift)));
+        for (bool fromMemory : {true, false}) {
+            for (bool inPlace : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "shift " << k.shift << ", limit " << k.limit
+                             << (fromMemory ? ", from memory" : ", in cache") << (inPlace ? ", in place" : ""));
+                Orvik::img<unsigned short> in = colourtest::makeImage(kRows, kCols, {samples});
+                Orvik::img<unsigned short> other =
+                    colourtest::makeImage(kRows, kCols, {std::vector<uint16_t>(kRows * kCols, 7)});
+                Orvik::img<unsigned short>& target = inPlace ? in : other;
+                curves::applyCellTables(in[0], target[0], tables, 1, 5, fromMemory);
+                for (int r = 0; r < kRows; ++r)
+                    for (int c = 0; c < kCols; ++c) {
+                        const unsigned s = samples[size_t(r * kCols + c)];
+                        const unsigned index = s >> k.shift;
+                        unsigned expected = inPlace ? s : 7;
+                        if (r >= 1 && r < 5)
+                            expected = index < k.limit ? tables.cells[r & 1][c & 1][index]
+                                                       : index * 3u + unsigned(5 * (r & 1) + (c & 1)) + 60000u;
+                        ASSERT_EQ(expected & 0xFFFFu, target[0](r, c)) << "row " << r << " column " << c;
+                    }
+            }
+        }
+    }
+}
