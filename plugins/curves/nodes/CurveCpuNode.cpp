@@ -60,12 +60,18 @@ bool CurveCpuNode::beginRows(NodePortOut* port, FrameInfo* frameInfo) {
             // A fresh image every frame: the previous frame's output may still be held downstream.
             out.adjust(in.numPlanes(), in.height(), in.width(), outputAlignment(), getAllocator());
         }
-        generateTable();
+        const bool rebuilt = generateTable();
         const unsigned shift = tableShift();
         const ELlut<unsigned short>* lut = tableLut();
         const std::uint16_t* table = lut != nullptr ? lut->channel(0) : nullptr;
         if (table == nullptr || shift > 15 || lut->getDepth() < (65536u >> shift)) {
             throw ErrorValue("internal error: curve table of node %s is missing or too short", getId().toString().c_str());
+        }
+        // Looked for once per table: every entry is compared.
+        if (rebuilt || table != mFormTable || shift != mFormShift) {
+            mFormTable = table;
+            mFormShift = shift;
+            mUseForm = shift == 0 && curves::blockLinearHasAvx512() && curves::findBlockLinear(table, mForm);
         }
         mProcessor->setHeight(in.height());
         mRowsIn = in;
@@ -99,6 +105,8 @@ const GenericParallelProcessor& CurveCpuNode::rowThreads() const {
 ErrorValue CurveCpuNode::runRows(int firstRow, int endRow) {
     if (mCellMap != nullptr)
         curves::applyCellTables(mRowsIn[0], mRowsOut[0], mCellTables, firstRow, endRow, mRowsFromMemory);
+    else if (mUseForm)
+        curves::applyBlockLinear(mRowsIn, mRowsOut, mForm, firstRow, endRow);
     else
         curves::applyCurveTable(mRowsIn, mRowsOut, mTable, mShift, firstRow, endRow, mRowsFromMemory);
     return ErrorValue();
@@ -113,8 +121,8 @@ constexpr unsigned kCellIndices = 4096;
 }  // namespace
 
 bool CurveCpuNode::takeCellMap(const CellSampleMap& map) {
-    if (mTable == nullptr || mRowsIn.numPlanes() != 1 || mRowsOut.numPlanes() != 1 || mRowsOut.height() < 1 ||
-        mRowsOut.width() < 1 || mRowsOut[0].row(0) != map.plane)
+    if (mTable == nullptr || mUseForm || mRowsIn.numPlanes() != 1 || mRowsOut.numPlanes() != 1 ||
+        mRowsOut.height() < 1 || mRowsOut.width() < 1 || mRowsOut[0].row(0) != map.plane)
         return false;
     const unsigned limit = std::min(kCellIndices, 65536u >> mShift);
     mCellEntries.resize(4 * size_t(limit));

@@ -49,6 +49,8 @@ public:
     void rowsInCache() override;
     // Taken for a one-plane image: the table composed with the mapping for 12-bit indices, cell by
     // cell, so that one lookup per sample does both (other indices map their entry on the way).
+    // Not taken by a table that is computed instead of looked up (see BlockLinearTable): computing
+    // it and leaving the mapping to the next stage's rows costs less than the composed lookup.
     bool takeCellMap(const CellSampleMap& map) override;
     void endRows(const ErrorValue& rowResult) override;
     void abandonRows() override;
@@ -84,6 +86,13 @@ private:
     unsigned mShift;
     // False when the chain said that the in rows are in the cache.
     bool mRowsFromMemory = true;
+    // The table's block-linear form when it has one, is full-depth and the processor computes it;
+    // mFormTable and mFormShift: the table it was looked for in (null before the first frame) and
+    // that frame's shift.
+    curves::BlockLinearTable mForm;
+    bool mUseForm = false;
+    const std::uint16_t* mFormTable = nullptr;
+    unsigned mFormShift = 0;
     // The mapping taken from the next stage for this frame, null for none; its composed tables
     // ([row parity][2 * index + column parity]).
     const CellSampleMap* mCellMap = nullptr;

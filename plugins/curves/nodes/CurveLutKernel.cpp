@@ -147,4 +147,18 @@ void applyCellTables(const Orvik::matrix<unsigned short>& in, Orvik::matrix<unsi
     }
 }
 
+bool findBlockLinear(const std::uint16_t* table, BlockLinearTable& form) {
+    for (unsigned b = 0; b < 128; ++b) {
+        const std::uint16_t* block = table + 512 * b;
+        const std::uint16_t base = block[0];
+        const std::uint16_t step = static_cast<std::uint16_t>(block[1] - base);
+        for (unsigned j = 0; j < 512; ++j) {
+            if (block[j] != static_cast<std::uint16_t>(base + j * step)) return false;
+        }
+        form.base[b] = base;
+        form.step[b] = step;
+    }
+    return true;
+}
+
 }  // namespace curves

@@ -35,4 +35,24 @@ struct CellTables {
 void applyCellTables(const Orvik::matrix<unsigned short>& in, Orvik::matrix<unsigned short>& out,
                      const CellTables& tables, int firstRow, int endRow, bool fromMemory = true);
 
+// A full-depth table that is linear on each block of 512 entries (a quantization curve's segments):
+// entry s is base[s >> 9] + (s & 511) * step[s >> 9], modulo 2^16.
+struct BlockLinearTable {
+    std::uint16_t base[128];
+    std::uint16_t step[128];
+};
+
+// True when the 65536 entries of table have that form, which then fills form (every entry is
+// compared); false otherwise.
+bool findBlockLinear(const std::uint16_t* table, BlockLinearTable& form);
+
+// Whether applyBlockLinear may run here (AVX-512 BW, unless the SIMD forms are off).
+bool blockLinearHasAvx512();
+
+// The form's entries of every sample of rows [firstRow, endRow) of every plane, as applyCurveTable
+// gives the table's (shift 0), 32 samples at a time from the form's blocks in registers instead of
+// through loads of the table. Only where blockLinearHasAvx512().
+void applyBlockLinear(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,
+                      const BlockLinearTable& form, int firstRow, int endRow);
+
 }  // namespace curves

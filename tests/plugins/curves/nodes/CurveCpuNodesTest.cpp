@@ -11,6 +11,7 @@
 #include "nodegraph/RowStage.h"
 #include "plugins/colour/bayercolorbalance/BayerColorBalanceCpuNode.h"
 #include "plugins/colour/support/ColourTestSupport.h"
+#include "plugins/curves/nodes/CurveLutKernel.h"
 #include "plugins/curves/support/CurveTestSupport.h"
 
 namespace {
@@ -182,16 +183,22 @@ TEST(CurveCpuNode, TakesTheCellMappingOfTheBalanceAfterItWithTheSamplesOfBothNod
     mosaic[5] = 65535;
     struct Case {
         const char* name;
+        // The QLut's segments.
+        const char* points;
+        // Every segment a whole number of blocks of 512 codes: a table the curve computes where
+        // AVX-512 is there, and then it takes no mapping.
+        bool blockLinear;
         double red;
         int offset;
         int bitDepth;
         bool copyMark;  // of the balance: it then fills an image of its own and hands nothing on
     };
     const Case cases[] = {
-        {"first frame", 2.0, 256, 16, false},
-        {"gains, offset and depth changed", 0.75, -40, 12, false},
-        {"a gain beyond 32 bits", 300000.0, 64, 16, false},
-        {"balance into a new image", 1.25, 0, 16, true},
+        {"first frame", "1000,3000,65535", false, 2.0, 256, 16, false},
+        {"gains, offset and depth changed", "1000,3000,65535", false, 0.75, -40, 12, false},
+        {"a gain beyond 32 bits", "1000,3000,65535", false, 300000.0, 64, 16, false},
+        {"balance into a new image", "1000,3000,65535", false, 1.25, 0, 16, true},
+        {"a block-linear QLut", "1023,2047,4095,8191,16383,32767,65535", true, 1.25, 0, 16, false},
     };
     const auto makeQLut = [] {
         return std::unique_ptr<QLutCpuNode>(new QLutCpuNode(ElementIdHashedString("QLut12to16", "q"),
@@ -205,6 +212,8 @@ TEST(CurveCpuNode, TakesTheCellMappingOfTheBalanceAfterItWithTheSamplesOfBothNod
     std::unique_ptr<BayerColorBalanceCpuNode> bAlone = makeBalance(), bChain = makeBalance();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        for (QLutCpuNode* q : {qAlone.get(), qChain.get()})
+            q->receiveMsg(NodeMessage("setQuantizationPoints", boost::any(std::string(k.points))));
         for (BayerColorBalanceCpuNode* b : {bAlone.get(), bChain.get()}) {
             for (const NodeMessage& m : {NodeMessage("setColorBalanceRed", boost::any(k.red)),
                                          NodeMessage("setColorBalanceBlue", boost::any(1.5)),
@@ -232,8 +241,9 @@ TEST(CurveCpuNode, TakesTheCellMappingOfTheBalanceAfterItWithTheSamplesOfBothNod
         const CellSampleMap* map = bChain->cellMap();
         ASSERT_EQ(map == nullptr, k.copyMark);
         if (map != nullptr) {
-            ASSERT_TRUE(qChain->takeCellMap(*map));
-            bChain->cellMapTaken();
+            const bool taken = qChain->takeCellMap(*map);
+            ASSERT_EQ(taken, !(k.blockLinear && curves::blockLinearHasAvx512()));
+            if (taken) bChain->cellMapTaken();
         }
         for (int r = 0; r < rows; r += 2) {
             ASSERT_FALSE(qChain->runRows(r, std::min(rows, r + 2)).isError());

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "plugins/colour/support/ColourTestSupport.h"
+#include "plugins/curves/generators/CurveGeneratorsV3.h"
+#include "plugins/curves/generators/QLutGenerator.h"
 #include "plugins/curves/nodes/CurveLutKernel.h"
+#include "plugins/curves/support/CurveTestSupport.h"
 
 namespace {
 
@@ -101,6 +104,67 @@ TEST(CurveLutKernel, CellTablesGiveEachSamplesCellEntryAndTheFallbackFromTheLimi
                         ASSERT_EQ(expected & 0xFFFFu, target[0](r, c)) << "row " << r << " column " << c;
                     }
             }
+        }
+    }
+}
+
+// A table is block-linear when every block of 512 entries is base + j * step modulo 2^16 (a QLut's
+// expanding table with segments of whole blocks, steps that wrap); one entry off, anywhere in a
+// block, and it is not; a smooth curve is not either.
+TEST(CurveLutKernel, FindsTheBlockLinearFormOnlyWhereEveryEntryHasIt) {
+    std::vector<std::uint16_t> wrapping(65536);
+    for (unsigned s = 0; s < 65536; ++s)
+        wrapping[s] = static_cast<std::uint16_t>((s >> 9) * 7919u + (s & 511) * ((s >> 9) * 613u + 1u));
+    QLutGenerator qlut;
+    qlut.setParameters({1023, 2047, 4095, 8191, 16383, 32767, 65535}, {}, false);
+    qlut.generate();
+    const std::vector<std::uint16_t> expanding = curvetest::entries(*qlut.getLut());
+    GammaCurveV3Generator gamma;
+    gamma.setColorSpace("ITU709", 65535);
+    gamma.generate();
+    const std::vector<std::uint16_t> smooth = curvetest::entries(*gamma.getLut());
+    curves::BlockLinearTable form;
+    ASSERT_TRUE(curves::findBlockLinear(wrapping.data(), form));
+    EXPECT_EQ(form.base[3], 3 * 7919u);
+    EXPECT_EQ(form.step[3], 3 * 613u + 1u);
+    EXPECT_TRUE(curves::findBlockLinear(expanding.data(), form));
+    EXPECT_FALSE(curves::findBlockLinear(smooth.data(), form));
+    for (unsigned s : {0u, 1u, 2u, 511u, 512u + 300u, 65535u}) {
+        std::vector<std::uint16_t> off = wrapping;
+        ++off[s];
+        EXPECT_FALSE(curves::findBlockLinear(off.data(), form)) << "entry " << s;
+    }
+}
+
+// The AVX-512 form gives the table's entry of every sample value, on the rows of the call only, into
+// another image and in place, at widths that end in a part of 32 samples.
+TEST(CurveLutKernel, TheBlockLinearFormGivesTheTablesEntries) {
+    if (!curves::blockLinearHasAvx512()) GTEST_SKIP() << "no AVX-512 BW here";
+    std::vector<std::uint16_t> table(65536);
+    for (unsigned s = 0; s < 65536; ++s)
+        table[s] = static_cast<std::uint16_t>((s >> 9) * 40503u + (s & 511) * ((s >> 9) * 613u + 1u));
+    curves::BlockLinearTable form;
+    ASSERT_TRUE(curves::findBlockLinear(table.data(), form));
+    for (int cols : {1, 31, 64, 1203}) {
+        // Every value once over the rows, two planes.
+        const int rows = (65536 + cols - 1) / cols + 2;
+        std::vector<std::vector<uint16_t>> planes(2);
+        for (int p = 0; p < 2; ++p)
+            for (int i = 0; i < rows * cols; ++i)
+                planes[size_t(p)].push_back(static_cast<uint16_t>(i * (p + 1) - cols));
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << cols << " columns" << (inPlace ? ", in place" : ""));
+            Orvik::img<unsigned short> in = colourtest::makeImage(rows, cols, planes);
+            Orvik::img<unsigned short> other = colourtest::makeImage(rows, cols, planes);
+            Orvik::img<unsigned short>& target = inPlace ? in : other;
+            curves::applyBlockLinear(in, target, form, 1, rows - 1);
+            for (int p = 0; p < 2; ++p)
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < cols; ++c) {
+                        const std::uint16_t s = planes[size_t(p)][size_t(r * cols + c)];
+                        const unsigned expected = r >= 1 && r < rows - 1 ? table[s] : s;
+                        ASSERT_EQ(expected, target[p](r, c)) << "plane " << p << " row " << r << " column " << c;
+                    }
         }
     }
 }
