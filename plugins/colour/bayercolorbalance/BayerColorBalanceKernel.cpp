@@ -75,15 +75,17 @@ void balanceRow(const unsigned short* src, unsigned short* dst, int width, Acc k
 }
 
 template <typename Acc>
-void balanceRows(const Orvik::matrix<unsigned short>& src, Orvik::matrix<unsigned short>& dst, int firstRow,
-                 int endRow, const std::int32_t k[2][2], int offset, int bitDepth, bool avx2) {
+void balanceRows(const Orvik::matrix<unsigned short>& src, Orvik::matrix<unsigned short>& dst, int firstRow, int endRow,
+                 const std::int32_t k[2][2], int offset, int bitDepth, bool avx2, bool avx512) {
     const int width = src.cols();
     const Acc maxValue = (Acc(1) << bitDepth) - 1;
     for (int r = firstRow; r < endRow; ++r) {
         const int parity = r & 1;
-        const int first = avx2 ? bayerBalanceRowAvx2(src.row(r), dst.row(r), width, k[parity][0], k[parity][1],
-                                                     offset, static_cast<std::int32_t>(maxValue))
-                               : 0;
+        const std::int32_t top = static_cast<std::int32_t>(maxValue);
+        const int first =
+            avx512 ? bayerBalanceRowAvx512(src.row(r), dst.row(r), width, k[parity][0], k[parity][1], offset, top)
+            : avx2 ? bayerBalanceRowAvx2(src.row(r), dst.row(r), width, k[parity][0], k[parity][1], offset, top)
+                   : 0;
         balanceRow<Acc>(src.row(r), dst.row(r), width, k[parity][0], k[parity][1], offset, maxValue, first);
     }
 }
@@ -116,9 +118,10 @@ void applyBayerBalance(const Orvik::img<unsigned short>& in, Orvik::img<unsigned
     const std::int64_t largestDiff = std::max(std::llabs(o), std::llabs(65535 - o));
     const bool narrow = largestDiff * largestK < (std::int64_t(1) << 31) && std::llabs(o) < (std::int64_t(1) << 30);
     if (narrow)
-        balanceRows<std::int32_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth, simd && bayerRowHasAvx2());
+        balanceRows<std::int32_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth, simd && bayerRowHasAvx2(),
+                                  simd && bayerRowHasAvx512());
     else
-        balanceRows<std::int64_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth, false);
+        balanceRows<std::int64_t>(in[0], out[0], firstRow, endRow, k, offset, bitDepth, false, false);
 }
 
 } // namespace colour

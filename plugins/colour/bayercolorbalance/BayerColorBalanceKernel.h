@@ -32,7 +32,8 @@ std::int32_t fixedPointFactor(double gain);
 // factor of the sample's cell, then limited to 0 ... 2^bitDepth - 1. bitDepth must be 1 ... 16.
 // Even columns take the row's even-column gain, odd ones the other; the result does not depend on
 // how the rows are split.
-// simd: use the AVX2 row where the processor has it and 32-bit arithmetic is exact (the same results).
+// simd: use the AVX-512 or AVX2 row where the processor has it and 32-bit arithmetic is exact (the
+// same results).
 void applyBayerBalance(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
                        int endRow, const BayerFactors& factors, int offset, int bitDepth, bool simd = true);
 
@@ -48,5 +49,11 @@ bool bayerRowHasAvx2();
 // 2^31 and 2^30.
 int bayerBalanceRowAvx2(const unsigned short* src, unsigned short* dst, int width, std::int32_t ke, std::int32_t ko,
                         std::int32_t offset, std::int32_t maxValue);
+
+// Whether bayerBalanceRowAvx512 may run here (AVX-512 BW, unless the SIMD forms are off).
+bool bayerRowHasAvx512();
+// As bayerBalanceRowAvx2, for n the largest multiple of 32 up to width.
+int bayerBalanceRowAvx512(const unsigned short* src, unsigned short* dst, int width, std::int32_t ke, std::int32_t ko,
+                          std::int32_t offset, std::int32_t maxValue);
 
 } // namespace colour

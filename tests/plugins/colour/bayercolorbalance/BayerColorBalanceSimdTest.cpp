@@ -37,6 +37,41 @@ TEST(BayerColorBalanceSimd, SameSamplesAsTheScalarLoop) {
     }
 }
 
+// Each vector row on its own gives the scalar loop's samples of the columns it covers, on rows of
+// both parities.
+TEST(BayerColorBalanceSimd, EveryVectorRowGivesTheScalarSamples) {
+    typedef int (*Row)(const unsigned short*, unsigned short*, int, std::int32_t, std::int32_t, std::int32_t,
+                       std::int32_t);
+    struct Form {
+        const char* name;
+        bool here;
+        Row row;
+    };
+    const Form forms[] = {{"AVX2", colour::bayerRowHasAvx2(), colour::bayerBalanceRowAvx2},
+                          {"AVX-512", colour::bayerRowHasAvx512(), colour::bayerBalanceRowAvx512}};
+    std::mt19937 random(5);
+    const int rows = 2, cols = 101;
+    std::vector<uint16_t> mosaic;
+    for (int i = 0; i < rows * cols; ++i)
+        mosaic.push_back(i % 7 == 0 ? (i % 2 ? 65535 : 0) : static_cast<uint16_t>(random() % 65536));
+    const Orvik::img<unsigned short> in = colourtest::makeImage(rows, cols, {mosaic});
+    colour::BayerFactors f;
+    colour::buildBayerFactors("GBRG", 1.7, 0.6, 2.3, f);
+    Orvik::img<unsigned short> scalar = colourtest::makeImage(rows, cols, {mosaic});
+    colour::applyBayerBalance(in, scalar, 0, rows, f, 200, 14, false);
+    for (const Form& form : forms) {
+        if (!form.here) continue;
+        SCOPED_TRACE(form.name);
+        for (int r = 0; r < rows; ++r) {
+            std::vector<unsigned short> out(cols, 0);
+            const int n = form.row(in[0].row(r), out.data(), cols, colour::fixedPointFactor(f.cell[r][0]),
+                                   colour::fixedPointFactor(f.cell[r][1]), 200, (1 << 14) - 1);
+            ASSERT_GT(n, 0);
+            for (int c = 0; c < n; ++c) ASSERT_EQ(scalar[0](r, c), out[size_t(c)]) << "row " << r << " column " << c;
+        }
+    }
+}
+
 // The vector row runs wherever the processor has AVX2 and SIMD is not turned off, and covers every
 // whole run of sixteen photosites of the rows compared above.
 TEST(BayerColorBalanceSimd, TheVectorRowRunsWhereThereIsOne) {
