@@ -70,6 +70,16 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         if (Limit && interior && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
             // The same sums with the limiter fused, several columns at a time. The output rows are a
             // frame's, which the next node reads long after this one wrote its last: streamed.
+            if (X == 1 && Y == 1 && j + 3 < j1 && s + 3 < L - H) {
+                // Four rows whose windows start one row apart, all with the one kernel row.
+                const uint16_t* rows[N + 3];
+                for (int t = 0; t < N + 3; ++t) rows[t] = in.row(static_cast<int32_t>(s - H + t - bandFirst)) + c0;
+                uint16_t* outs[4];
+                for (int k = 0; k < 4; ++k) outs[k] = out.row(j + k) + c0;
+                TapSums::limitedRowQuadStreamed(outs, rows, w, N, 12, c1 - c0, isa);
+                j += 3;
+                continue;
+            }
             const long long s1 = (static_cast<long long>(X) * (j + 1)) / Y;
             if (j + 1 < j1 && s1 < L - H && s1 - s <= 2) {
                 // This row and the next, whose windows share rows, in one go.

@@ -294,6 +294,15 @@ void limitedRowPairStreamed(uint16_t* out0, uint16_t* out1, const uint16_t* cons
     limitedRowsStreamed(out1, rows + step, w1, n, shift, count, isa);
 }
 
+void limitedRowQuadStreamed(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                            int count, Isa isa) {
+    if (usableIsa(isa) == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps) {
+        limitedRowQuadStreamedAvx512(out, rows, w, n, shift, count);
+        return;
+    }
+    for (int k = 0; k < 4; ++k) limitedRowsStreamed(out[k], rows + k, w, n, shift, count, isa);
+}
+
 void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count, Isa isa)
 {
     if (usableIsa(isa) >= Isa::Avx2 && n < kMaxTaps)

@@ -115,6 +115,15 @@ void limitedRowPairStreamedAvx512(uint16_t* out0, uint16_t* out1, const uint16_t
                                   const int* w1, int n, int shift, int count);
 void limitedRowPairStreamed(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
                             const int* w1, int n, int shift, int count, Isa isa);
+// limitedRowsStreamed for four output rows of a vertical pass whose windows start one row apart and
+// share the taps w: out[k] from rows[k] .. rows[k + n - 1] (the same samples as four calls). The
+// AVX-512 form (n 7 or 9, count >= 32, every output 64-byte aligned, w simdExact) loads each input
+// row once for the four, takes the extremes of the rows all windows hold once and each window's
+// Lsum - Rsum from the one before. No output may overlap the rows.
+void limitedRowQuadStreamedAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                                  int count);
+void limitedRowQuadStreamed(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                            int count, Isa isa);
 // Orders this thread's streamed stores before its later stores (a no-op where nothing streams).
 void storeFence();
 

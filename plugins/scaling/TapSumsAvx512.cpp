@@ -59,6 +59,32 @@ KORVANE_AVX512 inline __m512i limitAvx512(__m512i r, __m512i mn, __m512i mx, __m
 // pair the centre tap with a zero. The sums start from biasLo / biasHi (32768 times the tap sums).
 // n odd. Each sample vector is flipped once, wherever the caller does it, and read from registers.
 // The sums and the limiter of limitedBlock, given the window's extremes mn and mx (as samples).
+// The weighted sums and the limiter of limitedSums with Lsum - Rsum given (edgeLo / edgeHi, in the
+// lanes of the sums).
+template <int N>
+KORVANE_AVX512 inline __m512i limitedSumsFromEdge(const __m512i* f, __m512i mn, __m512i mx, const __m512i* wLo,
+                                                  const __m512i* wHi, __m512i biasLo, __m512i biasHi, __m128i sh,
+                                                  __m512i edgeLo, __m512i edgeHi) {
+    constexpr int H = N / 2;
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i lo = _mm512_dpwssd_epi32(biasLo, _mm512_unpacklo_epi16(f[H], zero), wLo[H]);
+    __m512i hi = _mm512_dpwssd_epi32(biasHi, _mm512_unpackhi_epi16(f[H], zero), wHi[H]);
+    for (int t = 0; t < H; ++t) {
+        lo = _mm512_dpwssd_epi32(lo, _mm512_unpacklo_epi16(f[t], f[N - 1 - t]), wLo[t]);
+        hi = _mm512_dpwssd_epi32(hi, _mm512_unpackhi_epi16(f[t], f[N - 1 - t]), wHi[t]);
+    }
+    const __m512i r = _mm512_packus_epi32(_mm512_sra_epi32(lo, sh), _mm512_sra_epi32(hi, sh));
+    const __m512i quarter = _mm512_srli_epi16(_mm512_abs_epi16(_mm512_packs_epi32(edgeLo, edgeHi)), 2);
+    return limitFromRestAvx512(r, mn, mx, _mm512_subs_epu16(_mm512_set1_epi16(1023), quarter));
+}
+
+// edgeLo / edgeHi plus a - b for the samples a and b of each column, in the lanes of the sums.
+KORVANE_AVX512 inline void addEdgeStep(__m512i& edgeLo, __m512i& edgeHi, __m512i a, __m512i b) {
+    const __m512i plusMinus = _mm512_set1_epi32(static_cast<int32_t>(0xffff0001u));
+    edgeLo = _mm512_dpwssd_epi32(edgeLo, _mm512_unpacklo_epi16(a, b), plusMinus);
+    edgeHi = _mm512_dpwssd_epi32(edgeHi, _mm512_unpackhi_epi16(a, b), plusMinus);
+}
+
 template <int N>
 KORVANE_AVX512 inline __m512i limitedSums(const __m512i* f, __m512i mn, __m512i mx, const __m512i* wLo,
                                           const __m512i* wHi, __m512i biasLo, __m512i biasHi, __m128i sh) {
@@ -157,16 +183,96 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
             mn1 = _mm512_min_epi16(mn1, f[N + t]);
             mx1 = _mm512_max_epi16(mx1, f[N + t]);
         }
-        const __m512i v0 =
-            limitedSums<N>(f, _mm512_xor_si512(mn0, flip), _mm512_xor_si512(mx0, flip), wp0, wp0, bias0, bias0, sh);
-        const __m512i v1 = limitedSums<N>(f + Step, _mm512_xor_si512(mn1, flip), _mm512_xor_si512(mx1, flip), wp1, wp1,
-                                          bias1, bias1, sh);
+        __m512i edgeLo = _mm512_setzero_si512();
+        __m512i edgeHi = _mm512_setzero_si512();
+        for (int t = 0; t < H; ++t) addEdgeStep(edgeLo, edgeHi, f[t], f[N - 1 - t]);
+        const __m512i v0 = limitedSumsFromEdge<N>(f, _mm512_xor_si512(mn0, flip), _mm512_xor_si512(mx0, flip), wp0, wp0,
+                                                  bias0, bias0, sh, edgeLo, edgeHi);
+        // The second window's Lsum - Rsum from the first's, one row down at a time (as rowQuadBlocks),
+        // where that takes fewer steps than its own sums.
+        if (Step == 1) {
+            addEdgeStep(edgeLo, edgeHi, f[H], f[0]);
+            addEdgeStep(edgeLo, edgeHi, f[H + 1], f[N]);
+        } else {
+            edgeLo = _mm512_setzero_si512();
+            edgeHi = _mm512_setzero_si512();
+            for (int t = 0; t < H; ++t) addEdgeStep(edgeLo, edgeHi, f[Step + t], f[Step + N - 1 - t]);
+        }
+        const __m512i v1 = limitedSumsFromEdge<N>(f + Step, _mm512_xor_si512(mn1, flip), _mm512_xor_si512(mx1, flip),
+                                                  wp1, wp1, bias1, bias1, sh, edgeLo, edgeHi);
         if (c == c0) {
             _mm512_stream_si512(reinterpret_cast<__m512i*>(out0 + c), v0);
             _mm512_stream_si512(reinterpret_cast<__m512i*>(out1 + c), v1);
         } else {
             _mm512_storeu_si512(out0 + c, v0);
             _mm512_storeu_si512(out1 + c, v1);
+        }
+    }
+}
+
+// Four output rows of a vertical pass whose windows start one row apart, all with the taps w
+// (rows[k] .. rows[k + N - 1] for out[k]), 32 columns at a time: each of the N + 3 input rows is
+// loaded and flipped once for the four, the extremes of the N - 3 rows all windows hold are taken
+// once, and Lsum - Rsum of each window after the first follows from the one before: the left sum
+// gains rows[k + N / 2] and loses rows[k], the right sum gains rows[k + N] and loses
+// rows[k + N / 2 + 1], all exact in 32 bits. Every output 64-byte aligned, count >= 32; the blocks
+// on the 32-column grid are streamed, a last block that overlaps the one before it is stored as usual.
+template <int N>
+KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* rows, const int* w, int shift,
+                                  int count) {
+    constexpr int H = N / 2;
+    constexpr int R = N + 3;
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m512i wp[H + 1];
+    __m512i bias;
+    mirroredPairs<N>(w, wp, bias);
+    const uint16_t* src[R];
+    for (int t = 0; t < R; ++t) src[t] = rows[t];
+    uint16_t* dst[4];
+    for (int k = 0; k < 4; ++k) dst[k] = out[k];
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    for (int c0 = 0; c0 < count; c0 += 32) {
+        const int c = std::min(c0, count - 32);
+        _mm_prefetch(reinterpret_cast<const char*>(src[R - 1] + c + 256), _MM_HINT_T0);
+        __m512i f[R];
+        for (int t = 0; t < R; ++t) f[t] = _mm512_xor_si512(_mm512_loadu_si512(src[t] + c), flip);
+        // Rows 3 .. N - 1 lie in every window; rows 0 .. 2 in the first ones, N .. N + 2 in the last.
+        __m512i mn = f[3];
+        __m512i mx = f[3];
+        for (int t = 4; t < N; ++t) {
+            mn = _mm512_min_epi16(mn, f[t]);
+            mx = _mm512_max_epi16(mx, f[t]);
+        }
+        const __m512i mnTop1 = _mm512_min_epi16(f[1], f[2]);
+        const __m512i mxTop1 = _mm512_max_epi16(f[1], f[2]);
+        const __m512i mnBottom1 = _mm512_min_epi16(f[N], f[N + 1]);
+        const __m512i mxBottom1 = _mm512_max_epi16(f[N], f[N + 1]);
+        __m512i low[4];
+        __m512i high[4];
+        low[0] = _mm512_min_epi16(mn, _mm512_min_epi16(f[0], mnTop1));
+        high[0] = _mm512_max_epi16(mx, _mm512_max_epi16(f[0], mxTop1));
+        low[1] = _mm512_min_epi16(_mm512_min_epi16(mn, mnTop1), f[N]);
+        high[1] = _mm512_max_epi16(_mm512_max_epi16(mx, mxTop1), f[N]);
+        low[2] = _mm512_min_epi16(_mm512_min_epi16(mn, f[2]), mnBottom1);
+        high[2] = _mm512_max_epi16(_mm512_max_epi16(mx, f[2]), mxBottom1);
+        low[3] = _mm512_min_epi16(mn, _mm512_min_epi16(mnBottom1, f[N + 2]));
+        high[3] = _mm512_max_epi16(mx, _mm512_max_epi16(mxBottom1, f[N + 2]));
+        __m512i edgeLo = _mm512_setzero_si512();
+        __m512i edgeHi = _mm512_setzero_si512();
+        for (int t = 0; t < H; ++t) addEdgeStep(edgeLo, edgeHi, f[t], f[N - 1 - t]);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            if (k > 0) {
+                addEdgeStep(edgeLo, edgeHi, f[k - 1 + H], f[k - 1]);
+                addEdgeStep(edgeLo, edgeHi, f[k + H], f[k - 1 + N]);
+            }
+            const __m512i v =
+                limitedSumsFromEdge<N>(f + k, _mm512_xor_si512(low[k], flip), _mm512_xor_si512(high[k], flip), wp, wp,
+                                       bias, bias, sh, edgeLo, edgeHi);
+            if (c == c0)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(dst[k] + c), v);
+            else
+                _mm512_storeu_si512(dst[k] + c, v);
         }
     }
 }
@@ -374,6 +480,19 @@ KORVANE_AVX512 void limitedRowPairStreamedAvx512(uint16_t* out0, uint16_t* out1,
     }
 }
 
+KORVANE_AVX512 void limitedRowQuadStreamedAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n,
+                                                 int shift, int count) {
+    uintptr_t addresses = 0;
+    for (int k = 0; k < 4; ++k) addresses |= reinterpret_cast<uintptr_t>(out[k]);
+    if (count < 32 || (n != 7 && n != 9) || (addresses & 63) != 0) {
+        for (int k = 0; k < 4; ++k) limitedRowsStreamedAvx512(out[k], rows + k, w, n, shift, count);
+    } else if (n == 9) {
+        rowQuadBlocks<9>(out, rows, w, shift, count);
+    } else {
+        rowQuadBlocks<7>(out, rows, w, shift, count);
+    }
+}
+
 void storeFence() {
     _mm_sfence();
 }
@@ -432,6 +551,11 @@ void limitedRowPairStreamedAvx512(uint16_t* out0, uint16_t* out1, const uint16_t
                                   const int* w1, int n, int shift, int count) {
     limitedRowsScalar(out0, rows, w0, n, shift, count);
     limitedRowsScalar(out1, rows + step, w1, n, shift, count);
+}
+
+void limitedRowQuadStreamedAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                                  int count) {
+    for (int k = 0; k < 4; ++k) limitedRowsScalar(out[k], rows + k, w, n, shift, count);
 }
 
 void storeFence() {}

@@ -67,8 +67,42 @@ void windows45to32(benchmark::State& state, TapSums::Isa isa) {
     state.SetItemsProcessed(state.iterations() * outputs);
 }
 
+// Output rows of a 1:1 vertical pass two and four at a time (windows one row apart), per output
+// row; the outputs 64-byte aligned, as the pass's rows are.
+void rowGroups(benchmark::State& state, int group) {
+    const Kernel kernel(1, 1);
+    std::vector<std::vector<uint16_t>> lines;
+    for (int t = 0; t < kTaps + 3; ++t) lines.push_back(noise(kLine, t));
+    const uint16_t* src[kTaps + 3];
+    for (int t = 0; t < kTaps + 3; ++t) src[t] = lines[static_cast<size_t>(t)].data();
+    struct alignas(64) Row {
+        uint16_t v[kLine];
+    };
+    std::vector<Row> out(4);
+    uint16_t* outs[4] = {out[0].v, out[1].v, out[2].v, out[3].v};
+    const int* w = kernel.k.getRow(0);
+    for (auto _ : state) {
+        if (group == 4) {
+            TapSums::limitedRowQuadStreamed(outs, src, w, kTaps, 12, kLine, TapSums::bestIsa());
+        } else {
+            TapSums::limitedRowPairStreamed(outs[0], outs[1], src, 1, w, w, kTaps, 12, kLine, TapSums::bestIsa());
+            TapSums::limitedRowPairStreamed(outs[2], outs[3], src + 2, 1, w, w, kTaps, 12, kLine, TapSums::bestIsa());
+        }
+        TapSums::storeFence();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * kLine);
+}
+
 void BM_LimitedRowsVertical(benchmark::State& s) {
     rows(s, false, TapSums::bestIsa());
+}
+void BM_LimitedRowPairsVertical1to1(benchmark::State& s) {
+    rowGroups(s, 2);
+}
+void BM_LimitedRowQuadsVertical1to1(benchmark::State& s) {
+    rowGroups(s, 4);
 }
 void BM_LimitedRowsVerticalScalar(benchmark::State& s) {
     rows(s, false, TapSums::Isa::Scalar);
@@ -87,6 +121,8 @@ void BM_LimitedWindows45to32Scalar(benchmark::State& s) {
 
 BENCHMARK(BM_LimitedRowsVertical);
 BENCHMARK(BM_LimitedRowsVerticalScalar);
+BENCHMARK(BM_LimitedRowPairsVertical1to1);
+BENCHMARK(BM_LimitedRowQuadsVertical1to1);
 BENCHMARK(BM_LimitedRowsHorizontal1to1);
 BENCHMARK(BM_LimitedWindows45to32);
 BENCHMARK(BM_LimitedWindows45to32Scalar);

@@ -421,6 +421,64 @@ TEST(TapSums, LimitedRowPairsAgreeWithTwoSingleRows) {
     }
 }
 
+// Four output rows of a 1:1 vertical pass at once, windows one row apart, one kernel row: the values
+// of four single-row calls, for aligned outputs and for outputs of which one is not (the single-row
+// form then), lengths around the block size, nothing written past the outputs. Rows at a few levels
+// with extremes give edge strengths of every size and sign; rows that ramp by a slope of their
+// column's give small ones, where each window's Lsum - Rsum, taken from the one above, must be exact.
+TEST(TapSums, LimitedRowQuadsAgreeWithFourSingleRows) {
+    const int counts[] = {1, 31, 32, 33, 63, 64, 95, 200};
+    for (int k : {0, 1}) {
+        const std::vector<int>& w = kKernels[static_cast<size_t>(k)];
+        const int n = static_cast<int>(w.size());
+        for (bool ramps : {false, true}) {
+            for (int count : counts) {
+                std::vector<std::vector<uint16_t>> lines;
+                std::mt19937 gen(700u + static_cast<unsigned>(count * 2 + ramps));
+                for (int t = 0; t < n + 3; ++t) {
+                    lines.emplace_back(static_cast<size_t>(count));
+                    for (int c = 0; c < count; ++c) {
+                        const unsigned r = gen();
+                        uint16_t v = static_cast<uint16_t>(8000 * (r % 4) + (r >> 20));
+                        if (r % 53 == 0) v = 65535;
+                        if (r % 59 == 0) v = 0;
+                        if (ramps) v = static_cast<uint16_t>(30000 + t * (c % 201 - 100) + (r & 63));
+                        lines.back()[static_cast<size_t>(c)] = v;
+                    }
+                }
+                std::vector<const uint16_t*> rows;
+                for (auto& l : lines) rows.push_back(l.data());
+                std::vector<std::vector<uint16_t>> want(4, std::vector<uint16_t>(static_cast<size_t>(count)));
+                for (int q = 0; q < 4; ++q)
+                    TapSums::limitedRowsScalar(want[static_cast<size_t>(q)].data(), rows.data() + q, w.data(), n, 12,
+                                               count);
+                std::vector<TapSums::Isa> forms = simdForms();
+                forms.push_back(TapSums::Isa::Scalar);
+                for (TapSums::Isa isa : forms) {
+                    for (int offset : {0, 1, 32}) {
+                        // Rows of 256 samples; the third output moves by offset, the others stay aligned.
+                        alignas(64) uint16_t out[4][256];
+                        for (auto& o : out) std::fill(std::begin(o), std::end(o), uint16_t{7});
+                        uint16_t* outs[4] = {out[0], out[1], out[2] + offset, out[3]};
+                        TapSums::limitedRowQuadStreamed(outs, rows.data(), w.data(), n, 12, count, isa);
+                        TapSums::storeFence();
+                        for (int q = 0; q < 4; ++q) {
+                            const std::vector<uint16_t> got(outs[q], outs[q] + count);
+                            EXPECT_EQ(want[static_cast<size_t>(q)], got)
+                                << "taps " << n << " ramps " << ramps << " count " << count << " row " << q
+                                << " offset " << offset;
+                            const uint16_t* o = out[q];
+                            const int from = q == 2 ? offset : 0;
+                            EXPECT_TRUE(std::all_of(o, o + from, [](uint16_t v) { return v == 7; }));
+                            EXPECT_TRUE(std::all_of(o + from + count, o + 256, [](uint16_t v) { return v == 7; }));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
 {
     // Ratios up to 2:1 (the shuffled form's reach), starts across the phases, counts around the

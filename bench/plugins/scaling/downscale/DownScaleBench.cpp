@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <thread>
 
 #include "foundation/MemoryManager.h"
@@ -28,9 +30,8 @@ using Image16 = Orvik::img<unsigned short>;
 
 const Image16& frame(int cols, int rows)
 {
-    static Image16 small;
-    static Image16 large;
-    Image16& im = cols == 2880 ? small : large;
+    static std::map<std::pair<int, int>, Image16> frames;
+    Image16& im = frames[{cols, rows}];
     if (im.numPlanes() == 0) {
         im.map(3, rows, cols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
         for (int p = 0; p < 3; ++p)
@@ -155,6 +156,14 @@ void BM_Node1to1_2880_OneThread(benchmark::State& s) {
 void BM_Node1to1_2880_AllCores(benchmark::State& s) {
     asNode<1, 1>(s, 2880, 1620, true);
 }
+// A frame of 48 rows, whose input and output stay in the caches from run to run: against the
+// full frame's time per row, what memory costs the node on one thread.
+void BM_Node45to32_2880x48_OneThread(benchmark::State& s) {
+    asNode<45, 32>(s, 2880, 48, false);
+}
+void BM_Node1to1_2880x48_OneThread(benchmark::State& s) {
+    asNode<1, 1>(s, 2880, 48, false);
+}
 void BM_Node45to32_4448_OneThread(benchmark::State& s) {
     asNode<45, 32>(s, 4448, 3096, false);
 }
@@ -238,6 +247,8 @@ BENCHMARK(BM_Node45to32_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_Node45to32_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node1to1_2880_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node1to1_2880_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Node45to32_2880x48_OneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Node1to1_2880x48_OneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Node45to32_2880_HorizontalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node45to32_2880_VerticalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Node1to1_2880_HorizontalOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
