@@ -52,7 +52,8 @@ Orvik::img<unsigned short> bayerFrame() {
 }
 
 // range(0): 1 = the SIMD rows, 0 = the scalar loops; range(1): 1 = one band of rows in the cache,
-// 0 = the whole frame; range(2) of the adaptive matrix: 1 = the tinted frame.
+// 0 = the whole frame; range(2) of the adaptive matrix: 1 = the tinted frame; range(3): its data
+// offset (0 in the decoder's graph).
 // tinted: the tinted frame.
 template <typename Kernel>
 void run(benchmark::State& state, int planes, Kernel kernel, bool tinted = false) {
@@ -85,10 +86,11 @@ void BM_ColourMatrixRows(benchmark::State& state) {
 }
 
 void BM_AdaptiveMatrixRows(benchmark::State& state) {
+    const int offset = static_cast<int>(state.range(3));
     run(
         state, 3,
-        [](const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int end, bool simd) {
-            colour::applyAdaptiveMatrix(in, out, first, end, kCameraMatrix, 256, 0.0052109, 0.0468877, 1.0, simd);
+        [offset](const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int first, int end, bool simd) {
+            colour::applyAdaptiveMatrix(in, out, first, end, kCameraMatrix, offset, 0.0052109, 0.0468877, 1.0, simd);
         },
         state.range(2) != 0);
 }
@@ -109,8 +111,8 @@ BENCHMARK(BM_ColourMatrixRows)
     ->ArgsProduct({{1, 0}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdaptiveMatrixRows)
-    ->ArgNames({"simd", "band", "tinted"})
-    ->ArgsProduct({{1, 0}, {1, 0}, {0, 1}})
+    ->ArgNames({"simd", "band", "tinted", "offset"})
+    ->ArgsProduct({{1, 0}, {1, 0}, {0, 1}, {256, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BayerBalanceRows)
     ->ArgNames({"simd", "band"})

@@ -40,10 +40,15 @@ __attribute__((target("avx2"))) inline __m256d product(const __m256d* m, __m256d
     return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m[1], g), _mm256_mul_pd(m[0], r)), _mm256_mul_pd(m[2], b));
 }
 
+// Eight samples as 32-bit integers.
+__attribute__((target("avx2"))) inline __m256i loadSamples(const unsigned short* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
 // Eight samples less the offset as 32-bit integers: exact for the offsets the rows accept
 // (kRowOffsetLimit). offset32 holds the offset in all eight lanes.
 __attribute__((target("avx2"))) inline __m256i loadDifferences(const unsigned short* p, __m256i offset32) {
-    return _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
+    return _mm256_sub_epi32(loadSamples(p), offset32);
 }
 
 // The eight differences as two sets of four doubles; every 32-bit integer is a double.
@@ -151,32 +156,33 @@ struct AdaptiveConstants {
 
 // The blended channels x of four pixels made ready for the store: x (scaled below 0 when
 // scaleNegatives) + d + 0.5. The scalar loop limits x + d to 0 ... 65535 before adding 0.5; the
-// store's limits give the same samples without it.
-template <bool scaleNegatives>
-__attribute__((target("avx2"))) inline void finishFour(const AdaptiveConstants& a, const __m256d x[3],
-                                                       __m256d out[3]) {
+// store's limits give the same samples without it. With a data offset of 0 (zeroOffset), x + d is x
+// itself but for the sign of a zero, which the + 0.5 takes away: that addition is left out.
+template <bool scaleNegatives, bool zeroOffset>
+__attribute__((target("avx2"))) inline void finishFour(const AdaptiveConstants& a, const __m256d x[3], __m256d out[3]) {
     for (int ch = 0; ch < 3; ++ch) {
         __m256d y = x[ch];
         if (scaleNegatives)
             y = _mm256_blendv_pd(y, _mm256_mul_pd(y, a.gain), _mm256_cmp_pd(y, a.zero, _CMP_LT_OQ));
-        out[ch] = _mm256_add_pd(_mm256_add_pd(y, a.d), a.half);
+        if (!zeroOffset) y = _mm256_add_pd(y, a.d);
+        out[ch] = _mm256_add_pd(y, a.half);
     }
 }
 
 // Four pixels whose weight t is 0: (1 - 0) m + 0 v is m itself, to the bit (but the sign of a zero,
 // which the offset and the rounding term take away).
-template <bool scaleNegatives>
+template <bool scaleNegatives, bool zeroOffset>
 __attribute__((target("avx2"))) inline void matrixFour(const AdaptiveConstants& a, const Coefficients& k,
                                                        const __m256d v[3], __m256d out[3]) {
     __m256d x[3];
     for (int ch = 0; ch < 3; ++ch)
         x[ch] = product(k.m[ch], v[0], v[1], v[2]);
-    finishFour<scaleNegatives>(a, x, out);
+    finishFour<scaleNegatives, zeroOffset>(a, x, out);
 }
 
 // Four pixels of the adaptive blend with the saturation and the weight computed as in the scalar
 // loop.
-template <bool scaleNegatives>
+template <bool scaleNegatives, bool zeroOffset>
 __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a, const Coefficients& k,
                                                       const __m256d v[3], __m256d out[3]) {
     const __m256d rg = _mm256_sub_pd(v[0], v[1]);
@@ -186,7 +192,7 @@ __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a
         _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(rg, rg), _mm256_mul_pd(bg, bg)), _mm256_mul_pd(rb, rb)), a.scale);
     const __m256d aboveLow = _mm256_cmp_pd(s, a.low, _CMP_GT_OQ);
     if (_mm256_movemask_pd(aboveLow) == 0) {
-        matrixFour<scaleNegatives>(a, k, v, out);
+        matrixFour<scaleNegatives, zeroOffset>(a, k, v, out);
         return;
     }
     // 0 up to low, the ramp below high, 1 from high on.
@@ -197,7 +203,7 @@ __attribute__((target("avx2"))) inline void blendFour(const AdaptiveConstants& a
     __m256d x[3];
     for (int ch = 0; ch < 3; ++ch)
         x[ch] = _mm256_add_pd(_mm256_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm256_mul_pd(t, v[ch]));
-    finishFour<scaleNegatives>(a, x, out);
+    finishFour<scaleNegatives, zeroOffset>(a, x, out);
 }
 
 // The saturation's sum of squares Q = (r - g)^2 + (b - g)^2 + (r - b)^2 of eight pixels in single
@@ -234,9 +240,10 @@ float adaptiveSquareSumLimit(double low) {
 
 namespace {
 
-// scaleNegatives and bounded are decided once per row: with a negative value gain of 1 the product
-// would change nothing, and bounded leaves the upper limit to the store's pack.
-template <bool scaleNegatives, bool bounded>
+// scaleNegatives, bounded and zeroOffset are decided once per row: with a negative value gain of 1
+// the product would change nothing, bounded leaves the upper limit to the store's pack, and with a
+// data offset of 0 neither the differences nor the finish need it.
+template <bool scaleNegatives, bool bounded, bool zeroOffset>
 __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix,
                                                        double offset, double low, double high, double negativeGain) {
     const Coefficients k = broadcast(matrix);
@@ -251,9 +258,9 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
     unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
     for (int c = 0; c < n; c += 8) {
-        const __m256i r = loadDifferences(ins[0] + c, offset32);
-        const __m256i g = loadDifferences(ins[1] + c, offset32);
-        const __m256i b = loadDifferences(ins[2] + c, offset32);
+        const __m256i r = zeroOffset ? loadSamples(ins[0] + c) : loadDifferences(ins[0] + c, offset32);
+        const __m256i g = zeroOffset ? loadSamples(ins[1] + c) : loadDifferences(ins[1] + c, offset32);
+        const __m256i b = zeroOffset ? loadSamples(ins[2] + c) : loadDifferences(ins[2] + c, offset32);
         __m256d v0[3], v1[3], x0[3], x1[3];
         toDoubles(r, v0[0], v1[0]);
         toDoubles(g, v0[1], v1[1]);
@@ -262,13 +269,13 @@ __attribute__((target("avx2"))) inline int adaptiveRow(const MatrixRow& row, int
         // at a time, and only where it cannot the saturation is computed as the scalar loop does.
         const int above = sumsAbove(r, g, b, limit);
         if ((above & 0x0F) == 0)
-            matrixFour<scaleNegatives>(a, k, v0, x0);
+            matrixFour<scaleNegatives, zeroOffset>(a, k, v0, x0);
         else
-            blendFour<scaleNegatives>(a, k, v0, x0);
+            blendFour<scaleNegatives, zeroOffset>(a, k, v0, x0);
         if ((above & 0xF0) == 0)
-            matrixFour<scaleNegatives>(a, k, v1, x1);
+            matrixFour<scaleNegatives, zeroOffset>(a, k, v1, x1);
         else
-            blendFour<scaleNegatives>(a, k, v1, x1);
+            blendFour<scaleNegatives, zeroOffset>(a, k, v1, x1);
         for (int ch = 0; ch < 3; ++ch)
             store8<bounded>(outs[ch] + c, x0[ch], x1[ch]);
     }
@@ -300,15 +307,19 @@ AdaptiveRowAvx2 adaptiveMatrixRowFormAvx2(const Matrix3& matrix, double offset, 
                                           double negativeGain) {
     bool scaleNegatives = false, bounded = false;
     if (!adaptiveRowSettings(matrix, offset, low, high, negativeGain, scaleNegatives, bounded)) return nullptr;
-    if (!scaleNegatives) return bounded ? &adaptiveRow<false, true> : &adaptiveRow<false, false>;
-    return bounded ? &adaptiveRow<true, true> : &adaptiveRow<true, false>;
+    if (offset == 0.0) {
+        if (!scaleNegatives) return bounded ? &adaptiveRow<false, true, true> : &adaptiveRow<false, false, true>;
+        return bounded ? &adaptiveRow<true, true, true> : &adaptiveRow<true, false, true>;
+    }
+    if (!scaleNegatives) return bounded ? &adaptiveRow<false, true, false> : &adaptiveRow<false, false, false>;
+    return bounded ? &adaptiveRow<true, true, false> : &adaptiveRow<true, false, false>;
 }
 
 AdaptiveRowAvx2 adaptiveMatrixRowFormAvx512(const Matrix3& matrix, double offset, double low, double high,
                                             double negativeGain) {
     bool scaleNegatives = false, bounded = false;
     if (!adaptiveRowSettings(matrix, offset, low, high, negativeGain, scaleNegatives, bounded)) return nullptr;
-    return adaptiveMatrixRowAvx512(scaleNegatives, bounded);
+    return adaptiveMatrixRowAvx512(scaleNegatives, bounded, offset == 0.0);
 }
 
 int adaptiveMatrixRowAvx2(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,

@@ -44,8 +44,10 @@ KORVANE_AVX512 inline __m512d product(const __m512d* m, __m512d r, __m512d g, __
 }
 
 // Eight samples less the offset as 32-bit integers (exact for the offsets the rows accept).
+template <bool zeroOffset>
 KORVANE_AVX512 inline __m256i loadDifferences(const unsigned short* p, __m256i offset32) {
-    return _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), offset32);
+    const __m256i samples = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return zeroOffset ? samples : _mm256_sub_epi32(samples, offset32);
 }
 
 // 2^52 as a double: for an integer v in [0, 2^32), the double whose bits are those of 2^52 with v in
@@ -97,17 +99,20 @@ struct AdaptiveConstants {
     __m512d d, half, zero, one, low, high, span, gain, scale;
 };
 
-// x (scaled below 0 when scaleNegatives) + d + 0.5, as the AVX2 rows finish a pixel.
-template <bool scaleNegatives>
+// x (scaled below 0 when scaleNegatives) + d + 0.5, as the AVX2 rows finish a pixel. With a data
+// offset of 0, x + d is x itself (but the sign of a zero, which the + 0.5 takes away), so that
+// addition is left out.
+template <bool scaleNegatives, bool zeroOffset>
 KORVANE_AVX512 inline __m512d finish(const AdaptiveConstants& a, __m512d x) {
     if (scaleNegatives) x = _mm512_mask_mul_pd(x, _mm512_cmp_pd_mask(x, a.zero, _CMP_LT_OQ), x, a.gain);
-    return _mm512_add_pd(_mm512_add_pd(x, a.d), a.half);
+    if (!zeroOffset) x = _mm512_add_pd(x, a.d);
+    return _mm512_add_pd(x, a.half);
 }
 
 // Eight pixels of the adaptive blend, the saturation and the weight computed as in the scalar loop;
 // where no weight is above 0 the matrix result alone, as the AVX2 rows do. Returns whether a weight
 // is above 0.
-template <bool scaleNegatives>
+template <bool scaleNegatives, bool zeroOffset>
 KORVANE_AVX512 inline bool blendEight(const AdaptiveConstants& a, const Coefficients& k, const __m512d v[3],
                                       bool maybeAboveLow, __m512d out[3]) {
     __mmask8 aboveLow = 0;
@@ -121,7 +126,8 @@ KORVANE_AVX512 inline bool blendEight(const AdaptiveConstants& a, const Coeffici
         aboveLow = _mm512_cmp_pd_mask(s, a.low, _CMP_GT_OQ);
     }
     if (aboveLow == 0) {
-        for (int ch = 0; ch < 3; ++ch) out[ch] = finish<scaleNegatives>(a, product(k.m[ch], v[0], v[1], v[2]));
+        for (int ch = 0; ch < 3; ++ch)
+            out[ch] = finish<scaleNegatives, zeroOffset>(a, product(k.m[ch], v[0], v[1], v[2]));
         return false;
     }
     // 0 up to low, the ramp below high, 1 from high on.
@@ -130,7 +136,7 @@ KORVANE_AVX512 inline bool blendEight(const AdaptiveConstants& a, const Coeffici
     const __m512d t = _mm512_maskz_mov_pd(aboveLow, _mm512_mask_blend_pd(belowHigh, a.one, ramp));
     const __m512d keep = _mm512_sub_pd(a.one, t);
     for (int ch = 0; ch < 3; ++ch)
-        out[ch] = finish<scaleNegatives>(
+        out[ch] = finish<scaleNegatives, zeroOffset>(
             a, _mm512_add_pd(_mm512_mul_pd(keep, product(k.m[ch], v[0], v[1], v[2])), _mm512_mul_pd(t, v[ch])));
     return true;
 }
@@ -145,7 +151,7 @@ KORVANE_AVX512 inline bool anySumAbove(__m256i r, __m256i g, __m256i b, __m256 l
     return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ)) != 0;
 }
 
-template <bool scaleNegatives, bool bounded>
+template <bool scaleNegatives, bool bounded, bool zeroOffset>
 KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
                                double high, double negativeGain) {
     const Coefficients k = broadcast(matrix);
@@ -162,12 +168,13 @@ KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& m
     // saturations are computed without the single-precision test first.
     bool previousBlended = false;
     for (int c = 0; c < n; c += 8) {
-        const __m256i r = loadDifferences(ins[0] + c, offset32);
-        const __m256i g = loadDifferences(ins[1] + c, offset32);
-        const __m256i b = loadDifferences(ins[2] + c, offset32);
+        const __m256i r = loadDifferences<zeroOffset>(ins[0] + c, offset32);
+        const __m256i g = loadDifferences<zeroOffset>(ins[1] + c, offset32);
+        const __m256i b = loadDifferences<zeroOffset>(ins[2] + c, offset32);
         const __m512d v[3] = {_mm512_cvtepi32_pd(r), _mm512_cvtepi32_pd(g), _mm512_cvtepi32_pd(b)};
         __m512d x[3];
-        previousBlended = blendEight<scaleNegatives>(a, k, v, previousBlended || anySumAbove(r, g, b, limit), x);
+        previousBlended =
+            blendEight<scaleNegatives, zeroOffset>(a, k, v, previousBlended || anySumAbove(r, g, b, limit), x);
         for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, x[ch]);
     }
     return n;
@@ -179,9 +186,13 @@ MatrixRowAvx2 colourMatrixRowAvx512(bool bounded) {
     return bounded ? &matrixRow<true> : &matrixRow<false>;
 }
 
-AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool scaleNegatives, bool bounded) {
-    if (scaleNegatives) return bounded ? &adaptiveRow<true, true> : &adaptiveRow<true, false>;
-    return bounded ? &adaptiveRow<false, true> : &adaptiveRow<false, false>;
+AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool scaleNegatives, bool bounded, bool zeroOffset) {
+    if (zeroOffset) {
+        if (scaleNegatives) return bounded ? &adaptiveRow<true, true, true> : &adaptiveRow<true, false, true>;
+        return bounded ? &adaptiveRow<false, true, true> : &adaptiveRow<false, false, true>;
+    }
+    if (scaleNegatives) return bounded ? &adaptiveRow<true, true, false> : &adaptiveRow<true, false, false>;
+    return bounded ? &adaptiveRow<false, true, false> : &adaptiveRow<false, false, false>;
 }
 
 }  // namespace colour
@@ -198,7 +209,7 @@ MatrixRowAvx2 colourMatrixRowAvx512(bool) {
     return nullptr;
 }
 
-AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool, bool) {
+AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool, bool, bool) {
     return nullptr;
 }
 

@@ -83,9 +83,10 @@ bool matrixRowsHaveAvx512();
 MatrixRowAvx2 colourMatrixRowFormAvx512(const Matrix3& matrix, double offset);
 AdaptiveRowAvx2 adaptiveMatrixRowFormAvx512(const Matrix3& matrix, double offset, double low, double high,
                                             double negativeGain);
-// The AVX-512 rows by their template choices (what the form functions above return).
+// The AVX-512 rows by their template choices (what the form functions above return); zeroOffset:
+// the data offset is 0.
 MatrixRowAvx2 colourMatrixRowAvx512(bool bounded);
-AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool scaleNegatives, bool bounded);
+AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool scaleNegatives, bool bounded, bool zeroOffset);
 // The single-precision bound on the sum of squares below which the vector rows give a pixel the
 // weight 0 without computing its saturation (-1 when no pixel may take that shortcut).
 float adaptiveSquareSumLimit(double low);

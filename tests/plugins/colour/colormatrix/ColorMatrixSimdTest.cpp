@@ -168,6 +168,7 @@ TEST(ColorMatrixSimd, EveryVectorFormGivesTheScalarSamples) {
     colour::Matrix3 large;
     large.m[0][1] = large.m[2][0] = -1e9;
     settings.push_back({large, 70000, 0.001, 0.1, 3e9});
+    settings.push_back({large, 0, 0.001, 0.1, 3e9});
     colour::Matrix3 notANumber;
     notANumber.m[1][2] = std::nan("");
     settings.push_back({notANumber, 256, 0.0, 0.2, -2.0});
