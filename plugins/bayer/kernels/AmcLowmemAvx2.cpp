@@ -197,6 +197,84 @@ AMC_STAGE void stageBSlidingV(const Context& c, int k, int j0, int blocks) {
         vNow = vAfter;
     }
 }
+
+// Stage C on 16 column pairs at a time in 512-bit registers (one load of 32 samples per row), the
+// same lane formulas as stageCV on twice the lanes; a count of blocks that is odd ends with one
+// block of stageCV.
+AMC_AVX512_INLINE __m512i load512(const void* p) {
+    return _mm512_loadu_si512(p);
+}
+AMC_AVX512_INLINE __m512i lo512(__m512i v) {
+    return _mm512_and_si512(v, _mm512_set1_epi32(0xFFFF));
+}
+AMC_AVX512_INLINE __m512i hi512(__m512i v) {
+    return _mm512_srli_epi32(v, 16);
+}
+AMC_AVX512_INLINE void storeLo512(uint16_t* p, __m512i values) {
+    _mm512_mask_storeu_epi16(p, 0x55555555u, values);
+}
+AMC_AVX512_INLINE void storeHi512(uint16_t* p, __m512i values) {
+    _mm512_mask_storeu_epi16(p, 0xAAAAAAAAu, _mm512_slli_epi32(values, 16));
+}
+// The two halves of eight lanes of a 512-bit register.
+AMC_AVX512_INLINE __m256i low8(__m512i v) {
+    return _mm512_castsi512_si256(v);
+}
+AMC_AVX512_INLINE __m256i high8(__m512i v) {
+    return _mm512_extracti64x4_epi64(v, 1);
+}
+AMC_AVX512_INLINE __m512i join8(__m256i l, __m256i h) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(l), h, 1);
+}
+// haV and EstV::chroma on 16 lanes; the proportional lanes in the halves that have any.
+template <int Kind>
+AMC_AVX512_INLINE __m512i chroma16(__m512i cm, __m512i gdm, __m512i gd0, __m512i gdp, __m512i cp, __m512i maxV) {
+    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(gd0, cm), cp);
+    const __m512i t = _mm512_add_epi32(_mm512_slli_epi32(sum, 1), _mm512_set1_epi32(2));
+    __m512i r = _mm512_srai_epi32(_mm512_sub_epi32(_mm512_sub_epi32(t, gdm), gdp), 2);
+    if (Kind == 1) {
+        const __mmask16 inside = _mm512_cmpgt_epi32_mask(gd0, _mm512_min_epi32(gdm, gdp)) &
+                                 _mm512_cmpgt_epi32_mask(_mm512_max_epi32(gdm, gdp), gd0);
+        if (inside) {
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i pl =
+                (inside & 0xFF) ? proportionalV8(low8(cm), low8(cp), low8(gdm), low8(gd0), low8(gdp)) : zero;
+            const __m256i ph =
+                (inside >> 8) ? proportionalV8(high8(cm), high8(cp), high8(gdm), high8(gd0), high8(gdp)) : zero;
+            r = _mm512_mask_blend_epi32(inside, r, join8(pl, ph));
+        }
+    }
+    return _mm512_min_epi32(_mm512_max_epi32(r, _mm512_setzero_si512()), maxV);
+}
+
+template <int Kind, int Mode>
+AMC_STAGE void stageCWideV(const Context& c, int k, int j0, int blocks) {
+    const PairRows p(c, k);
+    const __m512i maxV = _mm512_set1_epi32(c.maxV);
+    int32_t before;
+    std::memcpy(&before, p.R0 + 2 * j0 - 2, sizeof before);
+    __m512i r0Before = _mm512_set1_epi32(before);  // see stageAV
+    int n = 0;
+    for (; n + 2 <= blocks; n += 2) {
+        const int j = j0 + 8 * n, x = 2 * j;
+        const __m512i r0 = load512(p.R0 + x), r0m = _mm512_alignr_epi32(r0, r0Before, 15), g0 = load512(p.G0 + x),
+                      g0m = load512(p.G0 + x - 2);
+        r0Before = r0;
+        const __m512i g1 = load512(p.G1 + x), g1p = load512(p.G1 + x + 2), b1 = load512(p.B1 + x),
+                      b1p = load512(p.B1 + x + 2);
+        const __m512i red0 = chroma16<Kind>(hi512(r0m), hi512(g0m), lo512(g0), hi512(g0), hi512(r0), maxV);
+        const __m512i blue0 =
+            chroma16<Kind>(lo512(load512(p.Bm1 + x)), lo512(load512(p.Gm1 + x)), lo512(g0), lo512(g1), lo512(b1), maxV);
+        const __m512i red1 = chroma16<Kind>(hi512(r0), hi512(g0), hi512(g1), hi512(load512(p.Gp2 + x)),
+                                            hi512(load512(p.Rp2b + x)), maxV);
+        const __m512i blue1 = chroma16<Kind>(lo512(b1), lo512(g1), hi512(g1), lo512(g1p), lo512(b1p), maxV);
+        storeLo512(p.R0 + x, red0);
+        storeLo512(p.B0 + x, blue0);
+        storeHi512(p.R1 + x, red1);
+        storeHi512(p.B1 + x, blue1);
+    }
+    if (n < blocks) stageCV<EstV<Kind, Mode>>(c, k, j0 + 8 * n, blocks - n);
+}
 }  // namespace zmm
 #undef AMC_STAGE
 #undef AMC_STAGE_INLINE
@@ -208,7 +286,7 @@ template <int Kind, int Mode>
 Avx2Stages stagesOf(bool wide) {
     if (wide) {
         using E = zmm::EstV<Kind, Mode>;
-        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBSlidingV, &zmm::stageCV<E>, &zmm::stageDV<E>,
+        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBSlidingV, &zmm::stageCWideV<Kind, Mode>, &zmm::stageDV<E>,
                           &zmm::stageDLinearV<E>};
     }
     using E = ymm::EstV<Kind, Mode>;
