@@ -77,6 +77,21 @@ KORVANE_AVX512 inline void store8(unsigned short* p, __m512d x) {
                      _mm_packus_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1)));
 }
 
+// Sixteen results, x0 for the first eight columns and x1 for the next, stored as store8 stores
+// them: the saturating pack of the two sets of 32-bit integers puts their words in the order
+// x0[0..3], x1[0..3], x0[4..7], x1[4..7], which the permutation of 64-bit quarters puts right.
+template <bool bounded>
+KORVANE_AVX512 inline void store16(unsigned short* p, __m512d x0, __m512d x1) {
+    if (!bounded) {
+        x0 = _mm512_min_pd(_mm512_set1_pd(65535.0), x0);
+        x1 = _mm512_min_pd(_mm512_set1_pd(65535.0), x1);
+    }
+    const __m256i words = _mm256_packus_epi32(_mm512_cvttpd_epi32(x0), _mm512_cvttpd_epi32(x1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute4x64_epi64(words, 0xD8));
+}
+
+// The rows go sixteen columns at a time (one store of sixteen samples per channel, fewer
+// instructions than two of eight), the last eight columns of a width of 8 (mod 16) on their own.
 template <bool bounded>
 KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
     const Coefficients k = broadcast(matrix);
@@ -86,7 +101,17 @@ KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& mat
     const unsigned short* const ins[3] = {row.r, row.g, row.b};
     unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
-    for (int c = 0; c < n; c += 8) {
+    int c = 0;
+    for (; c + 16 <= n; c += 16) {
+        __m512d v[2][3];
+        for (int half = 0; half < 2; ++half)
+            for (int ch = 0; ch < 3; ++ch)
+                v[half][ch] = loadDifferencesAsDoubles(ins[ch] + c + 8 * half, twoTo52, shiftedOffset);
+        for (int ch = 0; ch < 3; ++ch)
+            store16<bounded>(outs[ch] + c, _mm512_add_pd(product(k.m[ch], v[0][0], v[0][1], v[0][2]), bias),
+                             _mm512_add_pd(product(k.m[ch], v[1][0], v[1][1], v[1][2]), bias));
+    }
+    if (c < n) {
         const __m512d r = loadDifferencesAsDoubles(ins[0] + c, twoTo52, shiftedOffset);
         const __m512d g = loadDifferencesAsDoubles(ins[1] + c, twoTo52, shiftedOffset);
         const __m512d b = loadDifferencesAsDoubles(ins[2] + c, twoTo52, shiftedOffset);
@@ -167,14 +192,26 @@ KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& m
     // Pixels with a weight above 0 come in areas: after a group with one, the next group's
     // saturations are computed without the single-precision test first.
     bool previousBlended = false;
-    for (int c = 0; c < n; c += 8) {
+    // Eight pixels from column c into x.
+    auto eight = [&](int c, __m512d x[3]) KORVANE_AVX512 {
         const __m256i r = loadDifferences<zeroOffset>(ins[0] + c, offset32);
         const __m256i g = loadDifferences<zeroOffset>(ins[1] + c, offset32);
         const __m256i b = loadDifferences<zeroOffset>(ins[2] + c, offset32);
         const __m512d v[3] = {_mm512_cvtepi32_pd(r), _mm512_cvtepi32_pd(g), _mm512_cvtepi32_pd(b)};
-        __m512d x[3];
         previousBlended =
             blendEight<scaleNegatives, zeroOffset>(a, k, v, previousBlended || anySumAbove(r, g, b, limit), x);
+    };
+    // Sixteen columns at a time, as in matrixRow.
+    int c = 0;
+    for (; c + 16 <= n; c += 16) {
+        __m512d x0[3], x1[3];
+        eight(c, x0);
+        eight(c + 8, x1);
+        for (int ch = 0; ch < 3; ++ch) store16<bounded>(outs[ch] + c, x0[ch], x1[ch]);
+    }
+    if (c < n) {
+        __m512d x[3];
+        eight(c, x);
         for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, x[ch]);
     }
     return n;
