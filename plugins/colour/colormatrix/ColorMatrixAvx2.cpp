@@ -238,6 +238,21 @@ float adaptiveSquareSumLimit(double low) {
     return f;
 }
 
+// The largest spread D (the largest of a pixel's three samples less the smallest) for which
+// D <= limit guarantees s <= low: the two smaller differences of the three add up to D, so
+// Q <= D^2 + D^2 = 2 D^2, and 2 D^2 <= (low / k) (1 - 2^-21) gives s <= low as above. -1 for a low
+// threshold below 0 (no pixel qualifies), 65535 where every spread does.
+int adaptiveSpreadLimit(double low) {
+    if (!(low >= 0.0)) return -1;
+    const double limit = low / 1.1641887462193043e-10 * (1.0 - 1.0 / 2097152.0);
+    if (limit >= 2.0 * 65535.0 * 65535.0) return 65535;
+    // The square root rounded, then stepped to the largest D that passes (every product is exact).
+    double d = std::floor(std::sqrt(limit / 2.0));
+    while (d > 0.0 && 2.0 * d * d > limit) d -= 1.0;
+    while (2.0 * (d + 1.0) * (d + 1.0) <= limit) d += 1.0;
+    return static_cast<int>(d);
+}
+
 namespace {
 
 // scaleNegatives, bounded and zeroOffset are decided once per row: with a negative value gain of 1
@@ -356,6 +371,10 @@ AdaptiveRowAvx2 adaptiveMatrixRowFormAvx512(const Matrix3&, double, double, doub
 
 float adaptiveSquareSumLimit(double) {
     return -1.0f;
+}
+
+int adaptiveSpreadLimit(double) {
+    return -1;
 }
 
 int colourMatrixRowAvx2(const MatrixRow&, int, const Matrix3&, double) {

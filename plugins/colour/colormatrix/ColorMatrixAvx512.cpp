@@ -43,11 +43,12 @@ KORVANE_AVX512 inline __m512d product(const __m512d* m, __m512d r, __m512d g, __
     return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(m[1], g), _mm512_mul_pd(m[0], r)), _mm512_mul_pd(m[2], b));
 }
 
-// Eight samples less the offset as 32-bit integers (exact for the offsets the rows accept).
+// Eight samples (as loaded) less the offset as 32-bit integers (exact for the offsets the rows
+// accept).
 template <bool zeroOffset>
-KORVANE_AVX512 inline __m256i loadDifferences(const unsigned short* p, __m256i offset32) {
-    const __m256i samples = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    return zeroOffset ? samples : _mm256_sub_epi32(samples, offset32);
+KORVANE_AVX512 inline __m256i differences(__m128i samples, __m256i offset32) {
+    const __m256i wide = _mm256_cvtepu16_epi32(samples);
+    return zeroOffset ? wide : _mm256_sub_epi32(wide, offset32);
 }
 
 // 2^52 as a double: for an integer v in [0, 2^32), the double whose bits are those of 2^52 with v in
@@ -166,14 +167,12 @@ KORVANE_AVX512 inline bool blendEight(const AdaptiveConstants& a, const Coeffici
     return true;
 }
 
-// The single-precision sum of squares test of the AVX2 rows (sumsAbove there): true when one of the
-// eight pixels may lie above the low threshold.
-KORVANE_AVX512 inline bool anySumAbove(__m256i r, __m256i g, __m256i b, __m256 limit) {
-    const __m256 rg = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, g));
-    const __m256 bg = _mm256_cvtepi32_ps(_mm256_sub_epi32(b, g));
-    const __m256 rb = _mm256_cvtepi32_ps(_mm256_sub_epi32(r, b));
-    const __m256 q = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rg, rg), _mm256_mul_ps(bg, bg)), _mm256_mul_ps(rb, rb));
-    return _mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_GT_OQ)) != 0;
+// Whether one of eight pixels may lie above the low threshold: its spread, the largest of its three
+// samples less the smallest, above limit (adaptiveSpreadLimit). The spread does not depend on the
+// offset.
+KORVANE_AVX512 inline bool anySpreadAbove(__m128i r, __m128i g, __m128i b, __m128i limit) {
+    const __m128i spread = _mm_sub_epi16(_mm_max_epu16(_mm_max_epu16(r, g), b), _mm_min_epu16(_mm_min_epu16(r, g), b));
+    return !_mm_testz_si128(_mm_subs_epu16(spread, limit), _mm_subs_epu16(spread, limit));
 }
 
 template <bool scaleNegatives, bool bounded, bool zeroOffset>
@@ -185,21 +184,27 @@ KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& m
         _mm512_set1_pd(offset),     _mm512_set1_pd(0.5),          _mm512_setzero_pd(),
         _mm512_set1_pd(1.0),        _mm512_set1_pd(low),          _mm512_set1_pd(high),
         _mm512_set1_pd(high - low), _mm512_set1_pd(negativeGain), _mm512_set1_pd(1.1641887462193043e-10)};
-    const __m256 limit = _mm256_set1_ps(adaptiveSquareSumLimit(low));
+    // Where no pixel may take the shortcut (a low threshold below 0), every group's saturations are
+    // computed.
+    const int spreadLimit = adaptiveSpreadLimit(low);
+    const bool everyGroup = spreadLimit < 0;
+    const __m128i spread = _mm_set1_epi16(static_cast<short>(everyGroup ? 0 : spreadLimit));
     const unsigned short* const ins[3] = {row.r, row.g, row.b};
     unsigned short* const outs[3] = {row.outR, row.outG, row.outB};
     const int n = width & ~7;
     // Pixels with a weight above 0 come in areas: after a group with one, the next group's
-    // saturations are computed without the single-precision test first.
+    // saturations are computed without the spread test first.
     bool previousBlended = false;
     // Eight pixels from column c into x.
     auto eight = [&](int c, __m512d x[3]) KORVANE_AVX512 {
-        const __m256i r = loadDifferences<zeroOffset>(ins[0] + c, offset32);
-        const __m256i g = loadDifferences<zeroOffset>(ins[1] + c, offset32);
-        const __m256i b = loadDifferences<zeroOffset>(ins[2] + c, offset32);
-        const __m512d v[3] = {_mm512_cvtepi32_pd(r), _mm512_cvtepi32_pd(g), _mm512_cvtepi32_pd(b)};
-        previousBlended =
-            blendEight<scaleNegatives, zeroOffset>(a, k, v, previousBlended || anySumAbove(r, g, b, limit), x);
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[0] + c));
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[1] + c));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[2] + c));
+        const __m512d v[3] = {_mm512_cvtepi32_pd(differences<zeroOffset>(r, offset32)),
+                              _mm512_cvtepi32_pd(differences<zeroOffset>(g, offset32)),
+                              _mm512_cvtepi32_pd(differences<zeroOffset>(b, offset32))};
+        previousBlended = blendEight<scaleNegatives, zeroOffset>(
+            a, k, v, everyGroup || previousBlended || anySpreadAbove(r, g, b, spread), x);
     };
     // Sixteen columns at a time, as in matrixRow.
     int c = 0;

@@ -87,9 +87,13 @@ AdaptiveRowAvx2 adaptiveMatrixRowFormAvx512(const Matrix3& matrix, double offset
 // the data offset is 0.
 MatrixRowAvx2 colourMatrixRowAvx512(bool bounded);
 AdaptiveRowAvx2 adaptiveMatrixRowAvx512(bool scaleNegatives, bool bounded, bool zeroOffset);
-// The single-precision bound on the sum of squares below which the vector rows give a pixel the
+// The single-precision bound on the sum of squares below which the AVX2 rows give a pixel the
 // weight 0 without computing its saturation (-1 when no pixel may take that shortcut).
 float adaptiveSquareSumLimit(double low);
+// The integer bound on a pixel's spread (its largest sample less its smallest) up to which the
+// AVX-512 rows give it the weight 0 without computing its saturation (-1 when no pixel may take that
+// shortcut).
+int adaptiveSpreadLimit(double low);
 
 // The gain-and-offset variant over all rows of plane 0. Algorithm 1: the floating-point blend
 // between the derived thresholds low and high (no negative gain). Algorithm 0: fixed point on

@@ -63,8 +63,9 @@ TEST(ColorMatrixSimd, SameSamplesAsTheScalarLoops) {
 
 // The settings at the edges of the vector rows: coefficients or a negative value gain large enough
 // for results beyond 2^31 (limited in double before the conversion), coefficients that are not
-// numbers, thresholds that are not numbers, and offsets too large for the rows' 32-bit differences
-// (left to the scalar loop). Every one must still give the scalar loop's samples.
+// numbers, thresholds that are not numbers or below 0 (every pixel blended), and offsets too large
+// for the rows' 32-bit differences (left to the scalar loop). Every one must still give the scalar
+// loop's samples.
 TEST(ColorMatrixSimd, EdgeSettingsGiveTheScalarSamples) {
     if (!colour::matrixRowsHaveAvx2())
         GTEST_SKIP() << "no AVX2 on this processor";
@@ -77,10 +78,11 @@ TEST(ColorMatrixSimd, EdgeSettingsGiveTheScalarSamples) {
         double negativeGain;
     };
     const Setting settings[] = {
-        {40000.0, 0, 0.5, 1.0},        {-1e9, 256, 0.0, 1.0},          {1e300, -300, 0.01, 1.0},
-        {nan, 16, 0.5, 1.0},           {1.0 / 0.0, 16, 0.5, 0.5},      {0.7, 1073741825, 0.5, 1.0},
-        {0.7, -1073741825, 0.5, 0.3},  {0.7, 2147483647, 0.5, 1.0},    {0.7, 65535, nan, 1.0},
-        {0.7, 70000, 0.001, 3e9},      {-0.2, -70000, 0.2, -2.0},      {0.3, 4096, 1e300, nan},
+        {40000.0, 0, 0.5, 1.0},       {-1e9, 256, 0.0, 1.0},       {1e300, -300, 0.01, 1.0},
+        {nan, 16, 0.5, 1.0},          {1.0 / 0.0, 16, 0.5, 0.5},   {0.7, 1073741825, 0.5, 1.0},
+        {0.7, -1073741825, 0.5, 0.3}, {0.7, 2147483647, 0.5, 1.0}, {0.7, 65535, nan, 1.0},
+        {0.7, 70000, 0.001, 3e9},     {-0.2, -70000, 0.2, -2.0},   {0.3, 4096, 1e300, nan},
+        {0.7, 0, -0.1, 1.0},
     };
     for (const Setting& s : settings) {
         SCOPED_TRACE(testing::Message() << s.coefficient << " " << s.offset << " " << s.low << " " << s.negativeGain);
