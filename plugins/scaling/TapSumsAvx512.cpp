@@ -397,16 +397,19 @@ KORVANE_AVX512 int limitedPermuted(uint16_t* out, const uint16_t* x, long long L
         loadPhase<N>(ph, tab, r);
         const long long advance = tab.advance[r];
         for (; i + 32 <= count && b + 64 <= L; i += 32) {
-            _mm_prefetch(reinterpret_cast<const char*>(x + b + 256), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(x + b + 288), _MM_HINT_T0);
+            // As in the loop below.
+            _mm_prefetch(reinterpret_cast<const char*>(x + b + 1024), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(x + b + 1056), _MM_HINT_T0);
             _mm512_storeu_si512(out + i, permutedBlockFrom<N>(x + b, ph.idx, ph.wLo, ph.wHi, ph.biasLo, ph.biasHi, sh));
             b += advance;
         }
     }
     for (; i + 32 <= count && b + 64 <= L; i += 32) {
         // The hardware prefetcher alone leaves these loads waiting on memory: the line is read once.
-        _mm_prefetch(reinterpret_cast<const char*>(x + b + 256), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(x + b + 288), _MM_HINT_T0);
+        // 2 KiB ahead (at 45:32 about 23 blocks of 90 bytes of the line each); 512 bytes ahead still
+        // left the node's loads waiting on a frame that comes from memory.
+        _mm_prefetch(reinterpret_cast<const char*>(x + b + 1024), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(x + b + 1056), _MM_HINT_T0);
         _mm512_storeu_si512(out + i, permutedBlock<N>(x + b, tab, sh, r));
         b += tab.advance[r];
         r = tab.next[r];
