@@ -275,6 +275,73 @@ AMC_STAGE void stageCWideV(const Context& c, int k, int j0, int blocks) {
     }
     if (n < blocks) stageCV<EstV<Kind, Mode>>(c, k, j0 + 8 * n, blocks - n);
 }
+
+// pickV on 16 lanes.
+AMC_AVX512_INLINE __m512i pick16(__m512i d, __m512i h, __m512i v) {
+    const __m512i mean = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(h, v), _mm512_set1_epi32(1)), 1);
+    const __m512i r = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(d, _mm512_set1_epi32(1)), h, v);
+    return _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(d, _mm512_set1_epi32(2)), r, mean);
+}
+
+// Stage D (and its linear rows) on 16 column pairs at a time, as stageC above; the linear rows'
+// 32 columns go through lookupColumns16 in two halves of 16.
+template <int Kind, int Mode, bool Linear>
+AMC_STAGE_INLINE void stageDWideBlocks(const Context& c, int k, int j0, int blocks, const LinearRows* lin) {
+    const PairRows p(c, k);
+    const int32_t *dR = c.dirR[k % 3], *dB = c.dirB[k % 3];
+    const __m512i maxV = _mm512_set1_epi32(c.maxV);
+    int32_t before;
+    std::memcpy(&before, p.R1 + 2 * j0 - 2, sizeof before);
+    __m512i r1Before = _mm512_set1_epi32(before);  // see stageAV
+    int n = 0;
+    for (; n + 2 <= blocks; n += 2) {
+        const int j = j0 + 8 * n, x = 2 * j;
+        const __m512i r0 = load512(p.R0 + x), r0p = load512(p.R0 + x + 2), b0 = load512(p.B0 + x),
+                      b0p = load512(p.B0 + x + 2);
+        const __m512i r1 = load512(p.R1 + x), r1m = _mm512_alignr_epi32(r1, r1Before, 15), b1 = load512(p.B1 + x),
+                      b1m = load512(p.B1 + x - 2);
+        r1Before = r1;
+        // Red site (y, x + 1): blue, guided by red.
+        const __m512i hRed = chroma16<Kind>(lo512(b0), lo512(r0), hi512(r0), lo512(r0p), lo512(b0p), maxV);
+        const __m512i vRed =
+            chroma16<Kind>(hi512(load512(p.Bm1 + x)), hi512(load512(p.Rm1 + x)), hi512(r0), hi512(r1), hi512(b1), maxV);
+        const __m512i blueAtRed = pick16(load512(dR + j), hRed, vRed);
+        storeHi512(p.B0 + x, blueAtRed);
+        // Blue site (y + 1, x): red, guided by blue.
+        const __m512i hBlue = chroma16<Kind>(hi512(r1m), hi512(b1m), lo512(b1), hi512(b1), hi512(r1), maxV);
+        const __m512i vBlue = chroma16<Kind>(lo512(r0), lo512(b0), lo512(b1), lo512(load512(p.Bp2 + x)),
+                                             lo512(load512(p.Rp2b + x)), maxV);
+        const __m512i redAtBlue = pick16(load512(dB + j), hBlue, vBlue);
+        storeLo512(p.R1 + x, redAtBlue);
+        if (Linear) {
+            // The two rows just stored are taken from the registers: a load would wait for the stores.
+            const __m512i blueRow = _mm512_or_si512(lo512(b0), _mm512_slli_epi32(blueAtRed, 16));
+            const __m512i redRow = _mm512_or_si512(_mm512_andnot_si512(_mm512_set1_epi32(0xFFFF), r1), redAtBlue);
+            for (int r = 0; r < lin->rows; ++r) {
+                const int from = lin->stored[r];
+                const __m512i row = from == 1 ? blueRow : (from == 2 ? redRow : load512(lin->src[r] + x));
+                lookupColumns16(low8(row), lin->dst[r] + x, lin->columns[r], lin->table, lin->maxIndex);
+                lookupColumns16(high8(row), lin->dst[r] + x + 16, lin->columns[r], lin->table, lin->maxIndex);
+            }
+        }
+    }
+    if (n < blocks) {
+        if (Linear)
+            stageDLinearV<EstV<Kind, Mode>>(c, k, j0 + 8 * n, blocks - n, *lin);
+        else
+            stageDV<EstV<Kind, Mode>>(c, k, j0 + 8 * n, blocks - n);
+    }
+}
+
+template <int Kind, int Mode>
+AMC_STAGE void stageDWideV(const Context& c, int k, int j0, int blocks) {
+    stageDWideBlocks<Kind, Mode, false>(c, k, j0, blocks, nullptr);
+}
+
+template <int Kind, int Mode>
+AMC_STAGE void stageDLinearWideV(const Context& c, int k, int j0, int blocks, const LinearRows& lin) {
+    stageDWideBlocks<Kind, Mode, true>(c, k, j0, blocks, &lin);
+}
 }  // namespace zmm
 #undef AMC_STAGE
 #undef AMC_STAGE_INLINE
@@ -286,8 +353,8 @@ template <int Kind, int Mode>
 Avx2Stages stagesOf(bool wide) {
     if (wide) {
         using E = zmm::EstV<Kind, Mode>;
-        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBSlidingV, &zmm::stageCWideV<Kind, Mode>, &zmm::stageDV<E>,
-                          &zmm::stageDLinearV<E>};
+        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBSlidingV, &zmm::stageCWideV<Kind, Mode>,
+                          &zmm::stageDWideV<Kind, Mode>, &zmm::stageDLinearWideV<Kind, Mode>};
     }
     using E = ymm::EstV<Kind, Mode>;
     return Avx2Stages{&ymm::stageAV<E>, &ymm::stageBV, &ymm::stageCV<E>, &ymm::stageDV<E>, &ymm::stageDLinearV<E>};
