@@ -12,6 +12,7 @@
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "imagelib/Img.h"
 #include "plugins/curves/generators/CurveGeneratorsV3.h"
+#include "plugins/curves/generators/QLutGenerator.h"
 #include "plugins/curves/nodes/CurveLutKernel.h"
 
 #ifdef KORVANE_HAVE_OPENCV
@@ -128,6 +129,53 @@ void BM_CellTablesBand(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (fromMemory ? int64_t(kRows) : 100 * int64_t(bandRows)) * kCols);
 }
 
+// A QLut's expanding table (segments of whole blocks of 512 codes) on a one-plane 12-bit mosaic of
+// the frame's size, in place on one thread or all cores (range(0) as BM_CurveTable16): looked up
+// (range(1) = 0) or computed from its block-linear form in AVX-512 (1, where the processor has it).
+void BM_QLutTable(benchmark::State& state) {
+    const bool computed = state.range(1) != 0;
+    if (computed && !curves::blockLinearHasAvx512()) {
+        state.SkipWithError("no AVX-512 BW here");
+        return;
+    }
+    QLutGenerator g;
+    g.setParameters({1023, 2047, 4095, 8191, 16383, 32767, 65535}, {}, false);
+    g.generate();
+    const unsigned short* table = g.getLut()->channel(0);
+    curves::BlockLinearTable form;
+    if (!curves::findBlockLinear(table, form)) {
+        state.SkipWithError("the table has no block-linear form");
+        return;
+    }
+    Orvik::img<unsigned short> im(1, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    const Orvik::img<unsigned short> picture = frame(false);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) im[0](r, c) = picture[0](r, c) >> 4;
+    // In place, the table applied again and again would take the samples out of 12 bits: the
+    // samples are put back from a copy between runs, outside the timing (so that the frame's 9 MB
+    // come from the last-level cache, as after the unpack).
+    const Orvik::img<unsigned short> original = [&] {
+        Orvik::img<unsigned short> copy(1, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+        for (int r = 0; r < kRows; ++r) std::memcpy(copy[0].row(r), im[0].row(r), size_t(kCols) * 2);
+        return copy;
+    }();
+    Bands bands(threadsOf(state));
+    bands.job = [&](int first, int end) {
+        if (computed)
+            curves::applyBlockLinear(im, im, form, first, end);
+        else
+            curves::applyCurveTable(im, im, table, 0, first, end);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int r = 0; r < kRows; ++r) std::memcpy(im[0].row(r), original[0].row(r), size_t(kCols) * 2);
+        state.ResumeTiming();
+        bands.run();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kCols * 2);
+}
+
 void BM_Memcpy16(benchmark::State& state) {
     Orvik::img<unsigned short> src = frame();
     Orvik::img<unsigned short> dst(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
@@ -153,6 +201,14 @@ BENCHMARK(BM_CurveTable16)
     ->UseRealTime();
 BENCHMARK(BM_CurveTable16Band)->ArgName("shift")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellTablesBand)->ArgName("fromMemory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// range(0): 1 = one thread, 0 = all cores; range(1): 0 = looked up, 1 = computed.
+BENCHMARK(BM_QLutTable)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Memcpy16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef KORVANE_HAVE_OPENCV
