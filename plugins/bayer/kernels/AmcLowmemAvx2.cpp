@@ -276,6 +276,104 @@ AMC_STAGE void stageCWideV(const Context& c, int k, int j0, int blocks) {
     if (n < blocks) stageCV<EstV<Kind, Mode>>(c, k, j0 + 8 * n, blocks - n);
 }
 
+// EstV::green on 16 lanes.
+template <int Kind, int Mode>
+AMC_AVX512_INLINE __m512i green16(__m512i cm, __m512i gm, __m512i c0, __m512i gp, __m512i cp, __m512i maxV) {
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(c0, gm), gp);
+    const __m512i t = _mm512_add_epi32(_mm512_slli_epi32(sum, 1), _mm512_set1_epi32(2));
+    const __m512i h = _mm512_srai_epi32(_mm512_sub_epi32(_mm512_sub_epi32(t, cm), cp), 2);
+    const __m512i a = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(gm, gp), one), 1);
+    __m512i r;
+    if (Kind == 0) {
+        if (Mode == 0) {
+            r = h;
+        } else {
+            // c0 >= max(cm, cp) or c0 <= min(cm, cp): not strictly inside.
+            const __mmask16 outside = _mm512_cmpge_epi32_mask(c0, _mm512_max_epi32(cm, cp)) |
+                                      _mm512_cmple_epi32_mask(c0, _mm512_min_epi32(cm, cp));
+            r = _mm512_mask_blend_epi32(outside, h, a);
+        }
+    } else {
+        __m512i rest;
+        if (Mode == 0) {
+            rest = h;
+        } else {
+            const __m512i meanC = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(cm, cp), one), 1);
+            const __m512i damped = _mm512_add_epi32(a, _mm512_srai_epi32(_mm512_sub_epi32(c0, meanC), 2));
+            rest = _mm512_mask_blend_epi32(_mm512_cmplt_epi32_mask(a, _mm512_set1_epi32(1023)), h, damped);
+            rest = _mm512_mask_blend_epi32(_mm512_cmplt_epi32_mask(a, _mm512_set1_epi32(511)), rest, a);
+        }
+        const __mmask16 inside = _mm512_cmpgt_epi32_mask(c0, _mm512_min_epi32(cm, cp)) &
+                                 _mm512_cmpgt_epi32_mask(_mm512_max_epi32(cm, cp), c0);
+        r = rest;
+        if (inside) {
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i pl =
+                (inside & 0xFF) ? proportionalV8(low8(gm), low8(gp), low8(cm), low8(c0), low8(cp)) : zero;
+            const __m256i ph =
+                (inside >> 8) ? proportionalV8(high8(gm), high8(gp), high8(cm), high8(c0), high8(cp)) : zero;
+            r = _mm512_mask_blend_epi32(inside, rest, join8(pl, ph));
+        }
+    }
+    return _mm512_min_epi32(_mm512_max_epi32(r, _mm512_setzero_si512()), maxV);
+}
+
+// gradientsV on 16 sites.
+AMC_AVX512_INLINE void gradients16(__m512i c0, __m512i hg, __m512i vg, int32_t& prev, uint32_t* gh, uint32_t* gv,
+                                   int32_t* prevDV) {
+    const __m512i dh = _mm512_sub_epi32(c0, hg), dv = _mm512_sub_epi32(c0, vg);
+    _mm512_storeu_si512(gh,
+                        _mm512_abs_epi32(_mm512_sub_epi32(dh, _mm512_alignr_epi32(dh, _mm512_set1_epi32(prev), 15))));
+    prev = _mm_extract_epi32(_mm512_extracti32x4_epi32(dh, 3), 3);
+    _mm512_storeu_si512(gv, _mm512_abs_epi32(_mm512_sub_epi32(dv, load512(prevDV))));
+    _mm512_storeu_si512(prevDV, dv);
+}
+
+// Stage A on 16 column pairs at a time, as stageC above.
+template <int Kind, int Mode>
+AMC_STAGE void stageAWideV(const Context& c, int k, int j0, int blocks, int32_t& prevRed, int32_t& prevBlue) {
+    const PairRows p(c, k);
+    uint32_t *ghR = c.hR(k), *ghB = c.hB(k), *gvR = c.vR(k), *gvB = c.vB(k);
+    const __m512i maxV = _mm512_set1_epi32(c.maxV);
+    int32_t beforeR, beforeB;
+    std::memcpy(&beforeR, p.R0 + 2 * j0 - 2, sizeof beforeR);
+    std::memcpy(&beforeB, p.B1 + 2 * j0 - 2, sizeof beforeB);
+    // See stageAV: the samples two columns back come from the previous block's registers.
+    __m512i r0Before = _mm512_set1_epi32(beforeR), b1Before = _mm512_set1_epi32(beforeB);
+    int n = 0;
+    for (; n + 2 <= blocks; n += 2) {
+        const int j = j0 + 8 * n, x = 2 * j;
+        const __m512i r0 = load512(p.R0 + x), r0m = _mm512_alignr_epi32(r0, r0Before, 15), r0p = load512(p.R0 + x + 2);
+        const __m512i g0 = load512(p.G0 + x), g0p = load512(p.G0 + x + 2);
+        const __m512i b1 = load512(p.B1 + x), b1m = _mm512_alignr_epi32(b1, b1Before, 15), b1p = load512(p.B1 + x + 2);
+        const __m512i g1 = load512(p.G1 + x), g1m = load512(p.G1 + x - 2);
+        r0Before = r0;
+        b1Before = b1;
+        // Red sites (high halves of row y).
+        {
+            const __m512i c0 = hi512(r0);
+            const __m512i hg = green16<Kind, Mode>(hi512(r0m), lo512(g0), c0, lo512(g0p), hi512(r0p), maxV);
+            const __m512i vg = green16<Kind, Mode>(hi512(load512(p.Rm2 + x)), hi512(load512(p.Gm1 + x)), c0,
+                                                   hi512(load512(p.Gp1 + x)), hi512(load512(p.Rp2 + x)), maxV);
+            storeLo512(p.R0 + x, hg);
+            storeLo512(p.B0 + x, vg);
+            gradients16(c0, hg, vg, prevRed, ghR + j, gvR + j, c.prevDVR + j);
+        }
+        // Blue sites (low halves of row y + 1).
+        {
+            const __m512i c0 = lo512(b1);
+            const __m512i hg = green16<Kind, Mode>(lo512(b1m), hi512(g1m), c0, hi512(g1), lo512(b1p), maxV);
+            const __m512i vg = green16<Kind, Mode>(lo512(load512(p.Bm1 + x)), lo512(g0), c0, lo512(load512(p.Gp2 + x)),
+                                                   lo512(load512(p.Bp3 + x)), maxV);
+            storeHi512(p.R1 + x, hg);
+            storeHi512(p.B1 + x, vg);
+            gradients16(c0, hg, vg, prevBlue, ghB + j, gvB + j, c.prevDVB + j);
+        }
+    }
+    if (n < blocks) stageAV<EstV<Kind, Mode>>(c, k, j0 + 8 * n, blocks - n, prevRed, prevBlue);
+}
+
 // pickV on 16 lanes.
 AMC_AVX512_INLINE __m512i pick16(__m512i d, __m512i h, __m512i v) {
     const __m512i mean = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(h, v), _mm512_set1_epi32(1)), 1);
@@ -353,7 +451,7 @@ template <int Kind, int Mode>
 Avx2Stages stagesOf(bool wide) {
     if (wide) {
         using E = zmm::EstV<Kind, Mode>;
-        return Avx2Stages{&zmm::stageAV<E>, &zmm::stageBSlidingV, &zmm::stageCWideV<Kind, Mode>,
+        return Avx2Stages{&zmm::stageAWideV<Kind, Mode>, &zmm::stageBSlidingV, &zmm::stageCWideV<Kind, Mode>,
                           &zmm::stageDWideV<Kind, Mode>, &zmm::stageDLinearWideV<Kind, Mode>};
     }
     using E = ymm::EstV<Kind, Mode>;
