@@ -374,6 +374,85 @@ AMC_STAGE void stageAWideV(const Context& c, int k, int j0, int blocks, int32_t&
     if (n < blocks) stageAV<EstV<Kind, Mode>>(c, k, j0 + 8 * n, blocks - n, prevRed, prevBlue);
 }
 
+// Stage B on 16 column pairs at a time, with the column sums of stageBSlidingV in 512-bit registers;
+// a count of blocks that is odd ends with one block of stageBSlidingV.
+struct ColumnSums16 {
+    __m512i red3, red2, blue2, blue3;  // as in ColumnSums
+};
+AMC_AVX512_INLINE ColumnSums16 sums16Of(__m512i rm, __m512i r0, __m512i rp, __m512i bm, __m512i b0, __m512i bp) {
+    ColumnSums16 s;
+    s.red2 = _mm512_add_epi32(r0, rp);
+    s.red3 = _mm512_add_epi32(s.red2, rm);
+    s.blue2 = _mm512_add_epi32(bm, b0);
+    s.blue3 = _mm512_add_epi32(s.blue2, bp);
+    return s;
+}
+AMC_AVX512_INLINE ColumnSums16 sums16At(const uint32_t* const rows[6], int i) {
+    return sums16Of(load512(rows[0] + i), load512(rows[1] + i), load512(rows[2] + i), load512(rows[3] + i),
+                    load512(rows[4] + i), load512(rows[5] + i));
+}
+AMC_AVX512_INLINE ColumnSums16 sums16OfEntry(const uint32_t* const rows[6], int i) {
+    __m512i e[6];
+    for (int r = 0; r < 6; ++r) e[r] = _mm512_set1_epi32(int32_t(rows[r][i]));
+    return sums16Of(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
+AMC_AVX512_INLINE void siteSums16(const ColumnSums16& before, const ColumnSums16& s, const ColumnSums16& after,
+                                  __m512i& red, __m512i& blue) {
+    const __m512i left3 = _mm512_alignr_epi32(s.red3, before.red3, 15),
+                  right3 = _mm512_alignr_epi32(after.red3, s.red3, 1);
+    const __m512i right2 = _mm512_alignr_epi32(after.blue2, s.blue2, 1);
+    red =
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_add_epi32(left3, s.red3), right3), _mm512_add_epi32(s.blue2, right2));
+    const __m512i bLeft3 = _mm512_alignr_epi32(s.blue3, before.blue3, 15),
+                  bRight3 = _mm512_alignr_epi32(after.blue3, s.blue3, 1);
+    const __m512i rLeft2 = _mm512_alignr_epi32(s.red2, before.red2, 15);
+    blue = _mm512_add_epi32(_mm512_add_epi32(_mm512_add_epi32(bLeft3, s.blue3), bRight3),
+                            _mm512_add_epi32(rLeft2, s.red2));
+}
+// decideV on 16 lanes.
+AMC_AVX512_INLINE __m512i decide16(__m512i sh, __m512i sv, uint32_t threshold) {
+    const __m512i ad = _mm512_abs_epi32(_mm512_sub_epi32(sv, sh));
+    const __mmask16 both = _mm512_cmplt_epu32_mask(ad, _mm512_set1_epi32(int(threshold)));
+    const __m512i d = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(sh, sv), _mm512_set1_epi32(1));
+    return _mm512_mask_blend_epi32(both, d, _mm512_set1_epi32(2));
+}
+AMC_AVX512_INLINE __m512i pick16(__m512i d, __m512i h, __m512i v);
+
+AMC_STAGE void stageBWideV(const Context& c, int k, int j0, int blocks) {
+    const PairRows p(c, k);
+    const DecisionRows g(c, k);
+    const uint32_t* const h[6] = {g.hRm, g.hR0, g.hRp, g.hBm, g.hB0, g.hBp};
+    const uint32_t* const v[6] = {g.vRm, g.vR0, g.vRp, g.vBm, g.vB0, g.vBp};
+    const int wide = blocks / 2;
+    int n = 0;
+    if (wide > 0) {
+        ColumnSums16 hBefore = sums16OfEntry(h, j0 - 1), vBefore = sums16OfEntry(v, j0 - 1);
+        ColumnSums16 hNow = sums16At(h, j0), vNow = sums16At(v, j0);
+        for (int w = 0; w < wide; ++w) {
+            const int j = j0 + 16 * w, x = 2 * j;
+            // Past the last 16 pairs only the next entry is read, so no load reaches beyond the rows.
+            const bool last = w + 1 == wide;
+            const ColumnSums16 hAfter = last ? sums16OfEntry(h, j + 16) : sums16At(h, j + 16);
+            const ColumnSums16 vAfter = last ? sums16OfEntry(v, j + 16) : sums16At(v, j + 16);
+            __m512i shR, shB, svR, svB;
+            siteSums16(hBefore, hNow, hAfter, shR, shB);
+            siteSums16(vBefore, vNow, vAfter, svR, svB);
+            const __m512i dR = decide16(shR, svR, c.threshold);
+            storeHi512(p.G0 + x, pick16(dR, lo512(load512(p.R0 + x)), lo512(load512(p.B0 + x))));
+            _mm512_storeu_si512(g.dR + j, dR);
+            const __m512i dB = decide16(shB, svB, c.threshold);
+            storeLo512(p.G1 + x, pick16(dB, hi512(load512(p.R1 + x)), hi512(load512(p.B1 + x))));
+            _mm512_storeu_si512(g.dB + j, dB);
+            hBefore = hNow;
+            vBefore = vNow;
+            hNow = hAfter;
+            vNow = vAfter;
+        }
+        n = 2 * wide;
+    }
+    if (n < blocks) stageBSlidingV(c, k, j0 + 8 * n, blocks - n);
+}
+
 // pickV on 16 lanes.
 AMC_AVX512_INLINE __m512i pick16(__m512i d, __m512i h, __m512i v) {
     const __m512i mean = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(h, v), _mm512_set1_epi32(1)), 1);
@@ -451,7 +530,7 @@ template <int Kind, int Mode>
 Avx2Stages stagesOf(bool wide) {
     if (wide) {
         using E = zmm::EstV<Kind, Mode>;
-        return Avx2Stages{&zmm::stageAWideV<Kind, Mode>, &zmm::stageBSlidingV, &zmm::stageCWideV<Kind, Mode>,
+        return Avx2Stages{&zmm::stageAWideV<Kind, Mode>, &zmm::stageBWideV, &zmm::stageCWideV<Kind, Mode>,
                           &zmm::stageDWideV<Kind, Mode>, &zmm::stageDLinearWideV<Kind, Mode>};
     }
     using E = ymm::EstV<Kind, Mode>;
