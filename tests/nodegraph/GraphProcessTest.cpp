@@ -515,6 +515,10 @@ public:
         }
         mIn = in;
         mRowsInCache = false;
+        mTaken = nullptr;
+        mMapTaken = false;
+        mMap.k = mK;
+        mMap.plane = in.numPlanes() > 0 ? in[0].row(0) : nullptr;
         mProcessor.setHeight(in.height());
         outPort().setImage(mOut);
         outPort().setMetaData(inPort().getMetaData());
@@ -526,12 +530,30 @@ public:
     const GenericParallelProcessor& rowThreads() const override { return mProcessor; }
     ErrorValue runRows(int firstRow, int endRow) override {
         if (mFailingRow >= firstRow && mFailingRow < endRow) return ErrorValue("row %d went wrong", mFailingRow);
+        if (mMapTaken) return ErrorValue();
         for (int p = 0; p < mIn.numPlanes(); ++p)
             for (int r = firstRow; r < endRow; ++r)
-                for (int c = 0; c < mIn.width(); ++c)
-                    mOut[p](r, c) = static_cast<unsigned short>(3u * mIn[p](r, c) + mK);
+                for (int c = 0; c < mIn.width(); ++c) {
+                    // A node that hands its mapping on adds its cell's number: the cells show.
+                    const unsigned cell = mHandsOn ? unsigned(2 * (r & 1) + (c & 1)) : 0u;
+                    unsigned short v = static_cast<unsigned short>(3u * mIn[p](r, c) + mK + cell);
+                    // The taken mapping (of plane 0), here by the cell's parities too.
+                    if (p == 0 && mTaken != nullptr) mTaken->mapSamples(&v, &v, 1, r & 1, c & 1);
+                    mOut[p](r, c) = v;
+                }
         return ErrorValue();
     }
+    // With mHandsOn, on one plane in place: the rows' mapping, 3 * v + k + the cell's number.
+    const CellSampleMap* cellMap() const override {
+        const bool inPlace = mIn.numPlanes() == 1 && mOut[0].row(0) == mIn[0].row(0);
+        return mHandsOn && inPlace ? &mMap : nullptr;
+    }
+    bool takeCellMap(const CellSampleMap& map) override {
+        if (!mTakes || map.plane != mOut[0].row(0)) return false;
+        mTaken = &map;
+        return true;
+    }
+    void cellMapTaken() override { mMapTaken = true; }
     void endRows(const ErrorValue& rowResult) override {
         abandonRows();
         if (rowResult.isError()) {
@@ -550,6 +572,12 @@ public:
     int mProcessCalls = 0;
     // Whether the chain said, this frame, that the rows are in the cache.
     bool mRowsInCache = false;
+    // Whether the node offers its rows' mapping to the stage before it, and takes the next one's.
+    bool mHandsOn = false;
+    bool mTakes = false;
+    // This frame: the mapping it took, and whether its own was taken.
+    const CellSampleMap* mTaken = nullptr;
+    bool mMapTaken = false;
 
 private:
     class Processor : public StripedParallelProcessor {
@@ -567,7 +595,17 @@ private:
         throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
     }
 
+    struct Affine : CellSampleMap {
+        void mapSamples(const unsigned short* in, unsigned short* out, std::size_t n, int rowParity,
+                        int colParity) const override {
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<unsigned short>(3u * in[i] + k + unsigned(2 * rowParity + colParity));
+        }
+        unsigned k = 0;
+    };
+
     unsigned mK;
+    Affine mMap;
     bool mOfferRows;
     Processor mProcessor;
     Orvik::img<unsigned short> mIn;
@@ -728,6 +766,40 @@ TEST(GraphProcessRowChains, APortWithASecondConsumerEndsTheChain) {
     EXPECT_EQ(0, chained.b.mProcessCalls + chained.c.mProcessCalls);
     // d was not needed for c: a's image is what b read.
     EXPECT_EQ(0, d.mProcessCalls);
+}
+
+// A stage whose rows only map plane 0 by value and cell hands the mapping to the stage before it
+// when that one takes it; a stage that handed its mapping on takes none. The samples are those of the
+// nodes one by one, each node keeps its time.
+TEST(GraphProcessRowChains, AStageHandsItsCellMappingToTheStageBeforeIt) {
+    struct Case {
+        const char* name;
+        bool aTakes, bHandsOn, bTakes, cHandsOn;
+        bool bTaken, cTaken;
+    };
+    const Case cases[] = {
+        {"b to a, then b takes none", true, true, true, true, true, false},
+        {"a takes none, c to b", false, true, true, true, false, true},
+        {"c to b only", true, false, true, true, false, true},
+        {"nothing offered", true, false, false, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RowGraph chained(true, false, 0), single(false, false, 0);
+        for (RowGraph* g : {&chained, &single}) {
+            g->a.mTakes = k.aTakes;
+            g->b.mHandsOn = k.bHandsOn;
+            g->b.mTakes = k.bTakes;
+            g->c.mHandsOn = k.cHandsOn;
+            g->source.setSourceImage(nodetest::makeImage(1, 300, 700, 11));
+            g->graph.setGraphDirty(&g->source);
+            ASSERT_EQ("", g->run());
+        }
+        expectSameRuns(chained, single);
+        EXPECT_EQ(k.bTaken, chained.b.mMapTaken);
+        EXPECT_EQ(k.cTaken, chained.c.mMapTaken);
+        EXPECT_FALSE(single.b.mMapTaken || single.c.mMapTaken);
+    }
 }
 
 TEST(GraphProcessRowChains, EveryNodeOfAChainHasItsOwnTime) {
