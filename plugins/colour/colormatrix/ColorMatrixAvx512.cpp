@@ -43,11 +43,10 @@ KORVANE_AVX512 inline __m512d product(const __m512d* m, __m512d r, __m512d g, __
     return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(m[1], g), _mm512_mul_pd(m[0], r)), _mm512_mul_pd(m[2], b));
 }
 
-// Eight samples (as loaded) less the offset as 32-bit integers (exact for the offsets the rows
-// accept).
+// Eight samples less the offset as 32-bit integers (exact for the offsets the rows accept).
 template <bool zeroOffset>
-KORVANE_AVX512 inline __m256i differences(__m128i samples, __m256i offset32) {
-    const __m256i wide = _mm256_cvtepu16_epi32(samples);
+KORVANE_AVX512 inline __m256i loadDifferences(const unsigned short* p, __m256i offset32) {
+    const __m256i wide = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     return zeroOffset ? wide : _mm256_sub_epi32(wide, offset32);
 }
 
@@ -175,6 +174,19 @@ KORVANE_AVX512 inline bool anySpreadAbove(__m128i r, __m128i g, __m128i b, __m12
     return !_mm_testz_si128(_mm_subs_epu16(spread, limit), _mm_subs_epu16(spread, limit));
 }
 
+// The spread test of anySpreadAbove on sixteen pixels from column c: two bits per pixel (a byte
+// mask of its 16-bit lane), set where the pixel may lie above the low threshold; the low 16 bits
+// for the first eight pixels.
+KORVANE_AVX512 inline int spreadsAbove(const unsigned short* const ins[3], int c, __m256i limit) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ins[0] + c));
+    const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ins[1] + c));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ins[2] + c));
+    const __m256i spread =
+        _mm256_sub_epi16(_mm256_max_epu16(_mm256_max_epu16(r, g), b), _mm256_min_epu16(_mm256_min_epu16(r, g), b));
+    const __m256i within = _mm256_cmpeq_epi16(_mm256_subs_epu16(spread, limit), _mm256_setzero_si256());
+    return ~_mm256_movemask_epi8(within);
+}
+
 template <bool scaleNegatives, bool bounded, bool zeroOffset>
 KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
                                double high, double negativeGain) {
@@ -195,28 +207,30 @@ KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& m
     // Pixels with a weight above 0 come in areas: after a group with one, the next group's
     // saturations are computed without the spread test first.
     bool previousBlended = false;
-    // Eight pixels from column c into x.
-    auto eight = [&](int c, __m512d x[3]) KORVANE_AVX512 {
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[0] + c));
-        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[1] + c));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[2] + c));
-        const __m512d v[3] = {_mm512_cvtepi32_pd(differences<zeroOffset>(r, offset32)),
-                              _mm512_cvtepi32_pd(differences<zeroOffset>(g, offset32)),
-                              _mm512_cvtepi32_pd(differences<zeroOffset>(b, offset32))};
-        previousBlended = blendEight<scaleNegatives, zeroOffset>(
-            a, k, v, everyGroup || previousBlended || anySpreadAbove(r, g, b, spread), x);
+    // Eight pixels from column c into x; maybeAbove: the spread test's answer for them.
+    auto eight = [&](int c, bool maybeAbove, __m512d x[3]) KORVANE_AVX512 {
+        const __m512d v[3] = {_mm512_cvtepi32_pd(loadDifferences<zeroOffset>(ins[0] + c, offset32)),
+                              _mm512_cvtepi32_pd(loadDifferences<zeroOffset>(ins[1] + c, offset32)),
+                              _mm512_cvtepi32_pd(loadDifferences<zeroOffset>(ins[2] + c, offset32))};
+        previousBlended =
+            blendEight<scaleNegatives, zeroOffset>(a, k, v, everyGroup || previousBlended || maybeAbove, x);
     };
-    // Sixteen columns at a time, as in matrixRow.
+    // Sixteen columns at a time, as in matrixRow, with one spread test for both groups of eight.
+    const __m256i spread16 = _mm256_broadcastsi128_si256(spread);
     int c = 0;
     for (; c + 16 <= n; c += 16) {
+        const int above = spreadsAbove(ins, c, spread16);
         __m512d x0[3], x1[3];
-        eight(c, x0);
-        eight(c + 8, x1);
+        eight(c, (above & 0xFFFF) != 0, x0);
+        eight(c + 8, (above & 0xFFFF0000) != 0, x1);
         for (int ch = 0; ch < 3; ++ch) store16<bounded>(outs[ch] + c, x0[ch], x1[ch]);
     }
     if (c < n) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[0] + c));
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[1] + c));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[2] + c));
         __m512d x[3];
-        eight(c, x);
+        eight(c, anySpreadAbove(r, g, b, spread), x);
         for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, x[ch]);
     }
     return n;
