@@ -171,7 +171,8 @@ KORVANE_AVX512 inline bool blendEight(const AdaptiveConstants& a, const Coeffici
 // offset.
 KORVANE_AVX512 inline bool anySpreadAbove(__m128i r, __m128i g, __m128i b, __m128i limit) {
     const __m128i spread = _mm_sub_epi16(_mm_max_epu16(_mm_max_epu16(r, g), b), _mm_min_epu16(_mm_min_epu16(r, g), b));
-    return !_mm_testz_si128(_mm_subs_epu16(spread, limit), _mm_subs_epu16(spread, limit));
+    const __m128i excess = _mm_subs_epu16(spread, limit);
+    return !_mm_testz_si128(excess, excess);
 }
 
 // The spread test of anySpreadAbove on sixteen pixels from column c: two bits per pixel (a byte
