@@ -185,11 +185,7 @@ void horizontalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                     // One phase, windows one sample apart: the limiter fused with the interior sums.
                     for (int j = 0; j < j1; ++j)
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
-                    if (j1 < j2) {
-                        const uint16_t* taps[N];
-                        for (int t = 0; t < N; ++t) taps[t] = x + (j1 - H + t);
-                        TapSums::limitedRows(o + j1, taps, kernel.getRow(0), N, 12, j2 - j1, isa);
-                    }
+                    if (j1 < j2) TapSums::limitedLine(o + j1, x + (j1 - H), kernel.getRow(0), N, 12, j2 - j1, isa);
                     for (int j = j2; j < outCols; ++j)
                         o[j] = borderSample<N, Acc>(x, static_cast<int>(L), j, kernel.getRow(0));
                     continue;

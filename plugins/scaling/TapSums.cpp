@@ -276,6 +276,16 @@ void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n
         limitedRowsScalar(out, rows, w, n, shift, count);
 }
 
+void limitedLine(uint16_t* out, const uint16_t* x, const int* w, int n, int shift, int count, Isa isa) {
+    if (usableIsa(isa) == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps) {
+        limitedLineAvx512(out, x, w, n, shift, count);
+        return;
+    }
+    const uint16_t* rows[kMaxTaps];
+    for (int t = 0; t < n; ++t) rows[t] = x + t;
+    limitedRows(out, rows, w, n, shift, count, isa);
+}
+
 void limitedRowsStreamed(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
                          Isa isa) {
     if (usableIsa(isa) == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps)

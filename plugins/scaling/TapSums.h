@@ -100,6 +100,12 @@ void limitedRowsScalar(uint16_t* out, const uint16_t* const* rows, const int* w,
 void limitedRowsAvx2(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count);
 void limitedRows(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa);
+// limitedRows for the windows of a line one sample apart: rows[t] = x + t, the windows x[i] ..
+// x[i + n - 1] for i in [0, count), reading x[0] .. x[count + n - 2]. The AVX-512 form of nine taps
+// sums the even and the odd outputs from the line's adjacent sample pairs as loaded and takes each
+// window's Lsum - Rsum from sums of four neighbours that two windows share.
+void limitedLineAvx512(uint16_t* out, const uint16_t* x, const int* w, int n, int shift, int count);
+void limitedLine(uint16_t* out, const uint16_t* x, const int* w, int n, int shift, int count, Isa isa);
 // limitedRows for outputs that are not read again soon (a frame's output rows): where the AVX-512
 // form runs, the stores bypass the cache, which spares the memory traffic of reading the lines in
 // before writing them. The outputs are visible to other threads only after storeFence on this thread.

@@ -316,6 +316,86 @@ KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows
     if (c < count) _mm512_storeu_si512(out + count - 32, block(count - 32));
 }
 
+// The windows x[i] .. x[i + 8] of a line, 32 outputs at a time, without the interleaving unpacks of
+// limitedBlock: the multiply-adds take the adjacent word pairs of the loads as they are, so that the
+// load from c + 2m with taps 2m and 2m + 1 adds to the even outputs c + 2j (lane j) and the load from
+// c + 1 + 2m to the odd ones (the tap pair past the last tap is w[8] and a zero). A window's Lsum and
+// Rsum are sums of four neighbours, Q(i) = x[i] + .. + x[i + 3] and Q(i + 5), and every Q serves two
+// windows: with Qe (lane j = Q(c + 2j)) and Qo (lane j = Q(c + 1 + 2j)), two multiply-adds each of
+// the loads from c and c + 2, c + 1 and c + 3, Lsum - Rsum is Qe[j] - Qo[j + 2] at c + 2j and
+// Qo[j] - Qe[j + 3] at c + 1 + 2j, the lanes past 15 from the next block's Q, computed one block ahead
+// from its first four loads, which are carried. The flip's offsets cancel in the differences. Packed
+// to 16 bits (as limitedSums packs them), each 128-bit lane of the sums and of the differences holds
+// its even columns and then its odd ones, which one byte shuffle each puts back in column order. The
+// last blocks, whose look-ahead would read past x[count + 7], take limitedBlock. count >= 32.
+KORVANE_AVX512 void limitedLineBlocks9(uint16_t* out, const uint16_t* x, const int* w, int shift, int count) {
+    constexpr int N = 9;
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m512i wp[N / 2 + 1];
+    __m512i bias;
+    mirroredPairs<N>(w, wp, bias);
+    __m512i adjacent[N / 2 + 1];
+    for (int m = 0; m <= N / 2; ++m) adjacent[m] = _mm512_set1_epi32(tapPair(w, N, m));
+    const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i zero = _mm512_setzero_si512();
+    // Words 0, 4, 1, 5, 2, 6, 3, 7 of each 128-bit lane.
+    const __m512i interleave =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
+    const auto load = [&](int p) __attribute__((target("avx512f,avx512bw,avx512vnni"))) {
+        return _mm512_xor_si512(_mm512_loadu_si512(x + p), flip);
+    };
+    const auto quads = [&](__m512i a, __m512i b) __attribute__((target("avx512f,avx512bw,avx512vnni"))) {
+        return _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(zero, a, ones), b, ones);
+    };
+    int c = 0;
+    // The look-ahead of block c reads x[c + 32] .. x[c + 66]; the line holds x[count + 7].
+    if (count >= 64) {
+        __m512i head[4];
+        for (int t = 0; t < 4; ++t) head[t] = load(t);
+        __m512i qe = quads(head[0], head[2]);
+        __m512i qo = quads(head[1], head[3]);
+        for (; c + 59 <= count; c += 32) {
+            _mm_prefetch(reinterpret_cast<const char*>(x + c + 1028), _MM_HINT_T0);
+            __m512i f[N + 1];
+            for (int t = 0; t < 4; ++t) f[t] = head[t];
+            for (int t = 4; t <= N; ++t) f[t] = load(c + t);
+            for (int t = 0; t < 4; ++t) head[t] = load(c + 32 + t);
+            __m512i even = bias;
+            __m512i odd = bias;
+            for (int m = 0; m <= N / 2; ++m) {
+                even = _mm512_dpwssd_epi32(even, f[2 * m], adjacent[m]);
+                odd = _mm512_dpwssd_epi32(odd, f[2 * m + 1], adjacent[m]);
+            }
+            const __m512i r = _mm512_shuffle_epi8(
+                _mm512_packus_epi32(_mm512_sra_epi32(even, sh), _mm512_sra_epi32(odd, sh)), interleave);
+            const __m512i qeNext = quads(head[0], head[2]);
+            const __m512i qoNext = quads(head[1], head[3]);
+            const __m512i edgeEven = _mm512_sub_epi32(qe, _mm512_alignr_epi32(qoNext, qo, 2));
+            const __m512i edgeOdd = _mm512_sub_epi32(qo, _mm512_alignr_epi32(qeNext, qe, 3));
+            const __m512i edge = _mm512_shuffle_epi8(_mm512_packs_epi32(edgeEven, edgeOdd), interleave);
+            __m512i mn = f[0];
+            __m512i mx = f[0];
+            for (int t = 1; t < N; ++t) {
+                mn = _mm512_min_epi16(mn, f[t]);
+                mx = _mm512_max_epi16(mx, f[t]);
+            }
+            const __m512i quarter = _mm512_srli_epi16(_mm512_abs_epi16(edge), 2);
+            _mm512_storeu_si512(out + c, limitFromRestAvx512(r, _mm512_xor_si512(mn, flip), _mm512_xor_si512(mx, flip),
+                                                             _mm512_subs_epu16(_mm512_set1_epi16(1023), quarter)));
+            qe = qeNext;
+            qo = qoNext;
+        }
+    }
+    // The rest as limitedRowsBlocks does it, a last block overlapping the one before.
+    for (; c < count; c += 32) {
+        c = std::min(c, count - 32);
+        __m512i f[N];
+        for (int t = 0; t < N; ++t) f[t] = load(c + t);
+        _mm512_storeu_si512(out + c, limitedBlock<N>(f, wp, wp, bias, bias, sh));
+    }
+}
+
 // limitedRowsAvx512 with the streamed stores of limitedRowsBlocks, for the forms it has.
 KORVANE_AVX512 bool streamedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift,
                                        int count) {
@@ -458,6 +538,16 @@ KORVANE_AVX512 void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows
     }
 }
 
+KORVANE_AVX512 void limitedLineAvx512(uint16_t* out, const uint16_t* x, const int* w, int n, int shift, int count) {
+    if (n == 9 && count >= 32) {
+        limitedLineBlocks9(out, x, w, shift, count);
+        return;
+    }
+    const uint16_t* rows[kMaxTaps];
+    for (int t = 0; t < n; ++t) rows[t] = x + t;
+    limitedRowsAvx512(out, rows, w, n, shift, count);
+}
+
 KORVANE_AVX512 void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
                                               int shift, int count) {
     if (!streamedRowsAvx512(out, rows, w, n, shift, count)) limitedRowsAvx512(out, rows, w, n, shift, count);
@@ -547,6 +637,12 @@ void limitedRowsAvx512(uint16_t* out, const uint16_t* const* rows, const int* w,
 }
 
 void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count) {
+    limitedRowsScalar(out, rows, w, n, shift, count);
+}
+
+void limitedLineAvx512(uint16_t* out, const uint16_t* x, const int* w, int n, int shift, int count) {
+    const uint16_t* rows[kMaxTaps];
+    for (int t = 0; t < n; ++t) rows[t] = x + t;
     limitedRowsScalar(out, rows, w, n, shift, count);
 }
 

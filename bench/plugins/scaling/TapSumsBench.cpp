@@ -44,7 +44,10 @@ void rows(benchmark::State& state, bool horizontal, TapSums::Isa isa) {
     for (int t = 0; t < kTaps; ++t) src[t] = horizontal ? lines[0].data() + t : lines[static_cast<size_t>(t)].data();
     std::vector<uint16_t> out(kLine);
     for (auto _ : state) {
-        TapSums::limitedRows(out.data(), src, kernel.k.getRow(0), kTaps, 12, kLine, isa);
+        if (horizontal)
+            TapSums::limitedLine(out.data(), src[0], kernel.k.getRow(0), kTaps, 12, kLine, isa);
+        else
+            TapSums::limitedRows(out.data(), src, kernel.k.getRow(0), kTaps, 12, kLine, isa);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

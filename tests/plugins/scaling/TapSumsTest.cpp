@@ -336,6 +336,44 @@ TEST(TapSums, LimitedRowsAgreeAtEveryEdgeStrengthBoundary) {
     }
 }
 
+// The windows of one line one sample apart: the AVX-512 form of nine taps shares the sums of four
+// neighbours between windows and looks one block ahead, so lengths around its blocks and its
+// look-ahead's end matter. A line of steps (the heights about where the edge strength reaches its
+// end and where Lsum - Rsum saturates 16 bits) between runs of one value, exactly as long as the
+// windows read, gives the scalar values in every form and nothing written past the outputs.
+TEST(TapSums, LimitedLineFormsAgreeWithLimitedRowsOfTheLine) {
+    const int counts[] = {0, 1, 31, 32, 33, 58, 59, 60, 63, 64, 65, 90, 91, 92, 123, 124, 125, 200, 2872};
+    const int heights[] = {1022, 1023, 1024, 1025, 1364, 1365, 2046, 8191, 8192, 8193, 30000, 65535};
+    std::vector<TapSums::Isa> forms = simdForms();
+    forms.push_back(TapSums::Isa::Scalar);
+    for (const std::vector<int>& w : kKernels) {
+        const int n = static_cast<int>(w.size());
+        if (n % 2 == 0) continue;
+        for (int count : counts) {
+            std::mt19937 gen(static_cast<unsigned>(count * 16 + n));
+            const std::vector<uint16_t> noisy = samples(static_cast<size_t>(count + n - 1), 300u + count);
+            std::vector<uint16_t> line(noisy.size());
+            int level = 20000;
+            for (size_t i = 0; i < line.size();) {
+                const int h = heights[gen() % (sizeof(heights) / sizeof(heights[0]))];
+                level = (gen() % 2 == 0 && level + h <= 65535) || level - h < 0 ? level + h : level - h;
+                const size_t run = 1 + gen() % 6;
+                for (size_t k = 0; k < run && i < line.size(); ++k, ++i)
+                    line[i] = gen() % 9 == 0 ? noisy[i] : static_cast<uint16_t>(level);
+            }
+            std::vector<const uint16_t*> rows;
+            for (int t = 0; t < n; ++t) rows.push_back(line.data() + t);
+            std::vector<uint16_t> want(static_cast<size_t>(count) + 1, 7);
+            TapSums::limitedRowsScalar(want.data(), rows.data(), w.data(), n, 12, count);
+            for (TapSums::Isa isa : forms) {
+                std::vector<uint16_t> got(want.size(), 7);
+                TapSums::limitedLine(got.data(), line.data(), w.data(), n, 12, count, isa);
+                EXPECT_EQ(want, got) << "taps " << n << " count " << count << " form " << static_cast<int>(isa);
+            }
+        }
+    }
+}
+
 // The streamed stores start at the first 64-byte boundary of the output: every offset from one, with
 // lengths around the block size, gives the scalar values and writes nothing outside the outputs.
 TEST(TapSums, StreamedLimitedRowsAgreeAtEveryOutputAlignment) {
