@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/ErrorValue.h"
 #include "nodegraph/FrameInfo.h"
@@ -8,9 +9,9 @@
 class GenericParallelProcessor;
 class NodePortOut;
 
-// What a row stage does to plane 0 of its image when it changes the samples in place, each into a
-// value that depends only on the sample's own value and its place's 2 x 2 cell (a mosaic's colour,
-// by the parities of the row and column in the image).
+// What a row stage does to the first planes of its image when it changes the samples in place, each
+// into a value that depends only on the sample's own value and its place's 2 x 2 cell (a mosaic's
+// colour, by the parities of the row and column in the image); every plane it changes the same way.
 class CellSampleMap {
 public:
     virtual ~CellSampleMap() {}
@@ -20,6 +21,14 @@ public:
                             int colParity) const = 0;
     // First sample of the plane the mapping changes (the stage's in and out plane 0).
     const unsigned short* plane = nullptr;
+    // Planes the mapping changes: 0 to planeCount - 1 (at most kMaxPlanes); the first samples of
+    // planes 1 and up in laterPlanes.
+    static const int kMaxPlanes = 3;
+    int planeCount = 1;
+    const unsigned short* laterPlanes[kMaxPlanes - 1] = {nullptr, nullptr};
+    // Where the mapping depends on the sample's value alone: its 65536 entries (out = table[in]),
+    // for a stage that looks its results up instead of calling mapSamples; null otherwise.
+    const std::uint16_t* table = nullptr;
 };
 
 // What a CPU node with one image in port and one image out port offers when every row of its out
@@ -62,11 +71,11 @@ public:
     // beginRows starts a frame without it.
     virtual void rowsInCache() {}
     // Asked after beginRows on every stage of a chain but its first: the mapping when this frame's
-    // rows do nothing but change plane 0 in place by a CellSampleMap (further planes stay as they
-    // are); null otherwise. It stays valid until endRows or abandonRows.
+    // rows do nothing but change its first planes in place by a CellSampleMap (further planes stay as
+    // they are); null otherwise. It stays valid until endRows or abandonRows.
     virtual const CellSampleMap* cellMap() const { return nullptr; }
     // Asked after beginRows of the stage before such a stage: true when this stage's rows now apply
-    // map to their out samples of map.plane as well, so that the next stage has nothing left to do;
+    // map to their out samples of map's planes as well, so that the next stage has nothing left to do;
     // the graph then calls cellMapTaken on it. beginRows starts a frame without a map.
     virtual bool takeCellMap(const CellSampleMap&) { return false; }
     // The stage before took this stage's cellMap: its rows compute nothing this frame.

@@ -6,16 +6,20 @@
 // matrix sees the mix of its weight-0, ramp and weight-1 pixels it sees in a decode (with the
 // decoder's thresholds). The adaptive matrix runs on it and on a tinted form of it, where about half
 // of the frame (every other 64 x 64 block of the grey areas) is weakly coloured so that its pixels
-// lie on the ramp between the thresholds, as 44 % of a decoded scene's pixels do.
+// lie on the ramp between the thresholds, as 44 % of a decoded scene's pixels do. A matrix and the
+// curve after it run band by band, with the curve's own pass or its lookups in the matrix rows.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/MemoryManager.h"
 #include "imagelib/Img.h"
 #include "plugins/colour/bayercolorbalance/BayerColorBalanceKernel.h"
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
+#include "plugins/curves/nodes/CurveLutKernel.h"
 
 namespace {
 
@@ -104,8 +108,50 @@ void BM_BayerBalanceRows(benchmark::State& state) {
         });
 }
 
+// A display curve's table: a power law with a small irregular part, so that no shortcut stands in
+// for the lookups.
+std::vector<std::uint16_t> curveTable() {
+    std::vector<std::uint16_t> table(65536);
+    for (int i = 0; i < 65536; ++i) {
+        const double v = 65535.0 * std::pow(i / 65535.0, 0.45) + 37.0 * std::sin(i * 0.001);
+        table[size_t(i)] = static_cast<std::uint16_t>(v < 0.0 ? 0.0 : v > 65535.0 ? 65535.0 : v);
+    }
+    return table;
+}
+
+// A matrix followed by a curve in place on the same rows, band by band over the whole frame as a
+// chain of the two nodes runs them (the matrix reads from memory, the curve the rows the matrix just
+// wrote): range(0): 1 = the adaptive matrix; range(1): 1 = the matrix rows look their results up in
+// the curve's table, 0 = the curve's own pass after them.
+void BM_MatrixThenCurveRows(benchmark::State& state) {
+    const Orvik::img<unsigned short> in = rgbFrame();
+    Orvik::img<unsigned short> out(3, kRows, kCols, Orvik::ImgAlignment(), Vexa::Memory::StandardMemAllocator());
+    const std::vector<std::uint16_t> table = curveTable();
+    const bool adaptive = state.range(0) != 0;
+    const bool fused = state.range(1) != 0;
+    const int bandRows = 8;
+    for (auto _ : state) {
+        for (int first = 0; first < kRows; first += bandRows) {
+            const int end = first + bandRows < kRows ? first + bandRows : kRows;
+            const std::uint16_t* rowTable = fused ? table.data() : nullptr;
+            if (adaptive)
+                colour::applyAdaptiveMatrix(in, out, first, end, kCameraMatrix, 0, 0.0052109, 0.0468877, 1.0, true,
+                                            rowTable);
+            else
+                colour::applyColourMatrix(in, out, first, end, kCameraMatrix, 0, true, rowTable);
+            if (!fused) curves::applyCurveTable(out, out, table.data(), 0, first, end, false);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * kCols);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MatrixThenCurveRows)
+    ->ArgNames({"adaptive", "lookedUp"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourMatrixRows)
     ->ArgNames({"simd", "band"})
     ->ArgsProduct({{1, 0}, {1, 0}})

@@ -5,6 +5,8 @@
 
 #include "plugins/colour/colormatrix/ColorMatrixKernel.h"
 
+#include <cstdint>
+
 #include "foundation/platform/CpuFeatures.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -90,10 +92,40 @@ KORVANE_AVX512 inline void store16(unsigned short* p, __m512d x0, __m512d x1) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute4x64_epi64(words, 0xD8));
 }
 
+// A row with a table looks its stored results up kLookUpLag columns behind the ones it computes:
+// the lookups' loads then depend on stores of earlier columns, not on the arithmetic in flight, and
+// overlap with it. In place, a looked-up column has been read for the last time.
+constexpr int kLookUpLag = 64;
+
+// Eight samples at p replaced by their entries: one 16-byte load, the indices through two 64-bit
+// moves, the entries into the 16-byte store through insertions.
+KORVANE_AVX512 inline void lookUpEight(unsigned short* p, const std::uint16_t* table) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const std::uint64_t lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
+    const std::uint64_t hi = static_cast<std::uint64_t>(_mm_extract_epi64(v, 1));
+    __m128i d = _mm_cvtsi32_si128(table[lo & 0xFFFFu]);
+    d = _mm_insert_epi16(d, table[(lo >> 16) & 0xFFFFu], 1);
+    d = _mm_insert_epi16(d, table[(lo >> 32) & 0xFFFFu], 2);
+    d = _mm_insert_epi16(d, table[lo >> 48], 3);
+    d = _mm_insert_epi16(d, table[hi & 0xFFFFu], 4);
+    d = _mm_insert_epi16(d, table[(hi >> 16) & 0xFFFFu], 5);
+    d = _mm_insert_epi16(d, table[(hi >> 32) & 0xFFFFu], 6);
+    d = _mm_insert_epi16(d, table[hi >> 48], 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), d);
+}
+
+// Columns [from, to) of the three out rows through the table, eight at a time (to - from a
+// multiple of 8).
+KORVANE_AVX512 inline void lookUpColumns(unsigned short* const outs[3], int from, int to, const std::uint16_t* table) {
+    for (int ch = 0; ch < 3; ++ch)
+        for (int c = from; c < to; c += 8) lookUpEight(outs[ch] + c, table);
+}
+
 // The rows go sixteen columns at a time (one store of sixteen samples per channel, fewer
 // instructions than two of eight), the last eight columns of a width of 8 (mod 16) on their own.
-template <bool bounded>
-KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
+// lookup: the results go through row.table (see kLookUpLag).
+template <bool bounded, bool lookup>
+KORVANE_AVX512 int matrixRowOf(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
     const Coefficients k = broadcast(matrix);
     const __m512i twoTo52 = _mm512_set1_epi64(kTwoTo52Bits);
     const __m512d shiftedOffset = _mm512_set1_pd(kTwoTo52 + offset);
@@ -110,6 +142,7 @@ KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& mat
         for (int ch = 0; ch < 3; ++ch)
             store16<bounded>(outs[ch] + c, _mm512_add_pd(product(k.m[ch], v[0][0], v[0][1], v[0][2]), bias),
                              _mm512_add_pd(product(k.m[ch], v[1][0], v[1][1], v[1][2]), bias));
+        if (lookup && c >= kLookUpLag) lookUpColumns(outs, c - kLookUpLag, c - kLookUpLag + 16, row.table);
     }
     if (c < n) {
         const __m512d r = loadDifferencesAsDoubles(ins[0] + c, twoTo52, shiftedOffset);
@@ -117,7 +150,14 @@ KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& mat
         const __m512d b = loadDifferencesAsDoubles(ins[2] + c, twoTo52, shiftedOffset);
         for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, _mm512_add_pd(product(k.m[ch], r, g, b), bias));
     }
+    if (lookup) lookUpColumns(outs, c > kLookUpLag ? c - kLookUpLag : 0, n, row.table);
     return n;
+}
+
+template <bool bounded>
+KORVANE_AVX512 int matrixRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset) {
+    return row.table != nullptr ? matrixRowOf<bounded, true>(row, width, matrix, offset)
+                                : matrixRowOf<bounded, false>(row, width, matrix, offset);
 }
 
 struct AdaptiveConstants {
@@ -188,9 +228,9 @@ KORVANE_AVX512 inline int spreadsAbove(const unsigned short* const ins[3], int c
     return ~_mm256_movemask_epi8(within);
 }
 
-template <bool scaleNegatives, bool bounded, bool zeroOffset>
-KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
-                               double high, double negativeGain) {
+template <bool scaleNegatives, bool bounded, bool zeroOffset, bool lookup>
+KORVANE_AVX512 int adaptiveRowOf(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
+                                 double high, double negativeGain) {
     const Coefficients k = broadcast(matrix);
     const __m256i offset32 = _mm256_set1_epi32(static_cast<int>(offset));
     const AdaptiveConstants a = {
@@ -225,6 +265,7 @@ KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& m
         eight(c, (above & 0xFFFF) != 0, x0);
         eight(c + 8, (above & 0xFFFF0000) != 0, x1);
         for (int ch = 0; ch < 3; ++ch) store16<bounded>(outs[ch] + c, x0[ch], x1[ch]);
+        if (lookup && c >= kLookUpLag) lookUpColumns(outs, c - kLookUpLag, c - kLookUpLag + 16, row.table);
     }
     if (c < n) {
         const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ins[0] + c));
@@ -234,7 +275,17 @@ KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& m
         eight(c, anySpreadAbove(r, g, b, spread), x);
         for (int ch = 0; ch < 3; ++ch) store8<bounded>(outs[ch] + c, x[ch]);
     }
+    if (lookup) lookUpColumns(outs, c > kLookUpLag ? c - kLookUpLag : 0, n, row.table);
     return n;
+}
+
+template <bool scaleNegatives, bool bounded, bool zeroOffset>
+KORVANE_AVX512 int adaptiveRow(const MatrixRow& row, int width, const Matrix3& matrix, double offset, double low,
+                               double high, double negativeGain) {
+    return row.table != nullptr ? adaptiveRowOf<scaleNegatives, bounded, zeroOffset, true>(row, width, matrix, offset,
+                                                                                           low, high, negativeGain)
+                                : adaptiveRowOf<scaleNegatives, bounded, zeroOffset, false>(row, width, matrix, offset,
+                                                                                            low, high, negativeGain);
 }
 
 }  // namespace

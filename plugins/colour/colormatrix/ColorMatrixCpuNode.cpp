@@ -1,7 +1,7 @@
 #include "plugins/colour/colormatrix/ColorMatrixCpuNode.h"
 
 void ColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, int endRow) {
-    colour::applyColourMatrix(*input, *output, firstRow, endRow, matrix, dataOffset);
+    colour::applyColourMatrix(*input, *output, firstRow, endRow, matrix, dataOffset, true, table);
 }
 
 ColorMatrixCpuNode::ColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -23,6 +23,7 @@ void ColorMatrixCpuNode::checkInput(const Orvik::img<unsigned short>& in) {
 }
 
 void ColorMatrixCpuNode::beginImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool) {
+    mProcessor.table = nullptr;
     mIdentityFrame = isIdentity();
     if (mIdentityFrame) return;
     logDebug("ColorMatrixCpuNode processing %dx%dx%d  data offset %d", in.numPlanes(), in.height(), in.width(),
@@ -31,6 +32,10 @@ void ColorMatrixCpuNode::beginImage(const Orvik::img<unsigned short>& in, Orvik:
     mProcessor.output = &out;
     mProcessor.dataOffset = mDataOffset;
     mProcessor.matrix = colour::toMatrix3(mMatrix);
+}
+
+bool ColorMatrixCpuNode::takeCellMap(const CellSampleMap& map) {
+    return !mIdentityFrame && mProcessor.takeTable(map);
 }
 
 void ColorMatrixCpuNode::endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) {

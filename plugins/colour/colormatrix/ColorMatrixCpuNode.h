@@ -22,6 +22,11 @@ public:
     using ColorMatrixNodeBase::getImageDataOffset;
     const ColourThreadSettings& getThreadSettings() const { return mThreads; }
 
+    // Row stage: a curve's table over the three planes of the output, in place after this node,
+    // is taken where the rows look it up themselves (see MatrixStripeProcessor::takeTable); not in
+    // a frame of the identity, whose rows compute nothing.
+    bool takeCellMap(const CellSampleMap& map) override;
+
     class ParallelProcessor : public MatrixStripeProcessor {
     protected:
         void processRows(int firstRow, int endRow) override;

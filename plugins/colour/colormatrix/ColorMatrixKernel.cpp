@@ -58,10 +58,21 @@ AdaptiveRowAvx2 adaptiveMatrixRowForm(bool simd, const Matrix3& matrix, double o
     return matrixRowsHaveAvx2() ? adaptiveMatrixRowFormAvx2(matrix, offset, low, high, negativeGain) : nullptr;
 }
 
+// Columns [first, width) of the row's three out rows through the table.
+void lookUpRest(const Rows& p, int first, int width, const std::uint16_t* table) {
+    unsigned short* const outs[3] = {p.outR, p.outG, p.outB};
+    for (unsigned short* o : outs)
+        for (int c = first; c < width; ++c) o[c] = table[o[c]];
+}
+
 } // namespace
 
-void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                       int endRow, const Matrix3& matrix, int offset, bool simd) {
+bool matrixRowsLookUp() {
+    return matrixRowsHaveAvx512();
+}
+
+void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow, int endRow,
+                       const Matrix3& matrix, int offset, bool simd, const std::uint16_t* table) {
     const int width = in.width();
     const double d = offset;
     const double bias = d + 0.5;
@@ -69,8 +80,11 @@ void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned
     const double* m1 = matrix.m[1];
     const double* m2 = matrix.m[2];
     const MatrixRowAvx2 vector = colourMatrixRowForm(simd, matrix, d);
+    // The columns the vector rows looked up themselves.
+    const bool rowsLookUp = table != nullptr && vector != nullptr && simd && matrixRowsLookUp();
     for (int row = firstRow; row < endRow; ++row) {
-        const Rows p = rowsOf(in, out, row);
+        Rows p = rowsOf(in, out, row);
+        if (rowsLookUp) p.table = table;
         const int first = vector != nullptr ? vector(p, width, matrix, d) : 0;
         for (int c = first; c < width; ++c) {
             const double r = p.r[c] - d;
@@ -83,17 +97,20 @@ void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned
             p.outG[c] = colourframe::truncateToSample(x1);
             p.outB[c] = colourframe::truncateToSample(x2);
         }
+        if (table != nullptr) lookUpRest(p, rowsLookUp ? first : 0, width, table);
     }
 }
 
 void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                         int endRow, const Matrix3& matrix, int offset, double low, double high,
-                         double negativeGain, bool simd) {
+                         int endRow, const Matrix3& matrix, int offset, double low, double high, double negativeGain,
+                         bool simd, const std::uint16_t* table) {
     const int width = in.width();
     const double d = offset;
     const AdaptiveRowAvx2 vector = adaptiveMatrixRowForm(simd, matrix, d, low, high, negativeGain);
+    const bool rowsLookUp = table != nullptr && vector != nullptr && simd && matrixRowsLookUp();
     for (int row = firstRow; row < endRow; ++row) {
-        const Rows p = rowsOf(in, out, row);
+        Rows p = rowsOf(in, out, row);
+        if (rowsLookUp) p.table = table;
         const int first = vector != nullptr ? vector(p, width, matrix, d, low, high, negativeGain) : 0;
         for (int c = first; c < width; ++c) {
             const double v[3] = {p.r[c] - d, p.g[c] - d, p.b[c] - d};
@@ -106,6 +123,7 @@ void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsign
                 outs[ch][c] = colourframe::truncateToSample(colourframe::limitToSampleRange(x + d) + 0.5);
             }
         }
+        if (table != nullptr) lookUpRest(p, rowsLookUp ? first : 0, width, table);
     }
 }
 

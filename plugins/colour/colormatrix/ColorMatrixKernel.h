@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "imagelib/Img.h"
 #include "imagelib/Matrix.h"
 
@@ -23,8 +25,10 @@ void checkColourPlanes(const Orvik::img<unsigned short>& in);
 // plane c of out. Columns are those of plane 0; out may be in.
 // simd: use the AVX-512 or AVX2 rows where the processor has them (the same results, sample for
 // sample).
-void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                       int endRow, const Matrix3& matrix, int offset, bool simd = true);
+// table: null, or 65536 entries every result goes through before it is stored (out = table[x]); the
+// AVX-512 rows look their results up while they compute further columns (matrixRowsLookUp).
+void applyColourMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow, int endRow,
+                       const Matrix3& matrix, int offset, bool simd = true, const std::uint16_t* table = nullptr);
 
 // The blend weight of a saturation s between two thresholds: 0 up to low, 1 from high on, linear
 // between.
@@ -45,9 +49,14 @@ inline double saturationOf(double r, double g, double b) {
 // low and high mixes the matrix result (1 - t) with the input colour t; a mix below 0 is multiplied
 // by negativeGain; then the offset is added back and the value rounded (+ 0.5) and limited to
 // 0 ... 65535.
+// table: as for applyColourMatrix.
 void applyAdaptiveMatrix(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, int firstRow,
-                         int endRow, const Matrix3& matrix, int offset, double low, double high,
-                         double negativeGain, bool simd = true);
+                         int endRow, const Matrix3& matrix, int offset, double low, double high, double negativeGain,
+                         bool simd = true, const std::uint16_t* table = nullptr);
+
+// Whether the calls above with simd set look their results up in the rows that compute them (the
+// AVX-512 rows run here); otherwise a table costs a pass of its own over each row.
+bool matrixRowsLookUp();
 
 // The rows of one pixel row of planes 0 to 2, in and out.
 struct MatrixRow {
@@ -57,6 +66,9 @@ struct MatrixRow {
     unsigned short* outR;
     unsigned short* outG;
     unsigned short* outB;
+    // The AVX-512 rows only: null, or the 65536 entries their results go through (the AVX2 rows
+    // leave it to the caller).
+    const std::uint16_t* table = nullptr;
 };
 
 // Whether the AVX2 rows below may run here.

@@ -5,7 +5,7 @@ AdaptiveColorMatrixCpuNode::ParallelProcessor::ParallelProcessor()
 
 void AdaptiveColorMatrixCpuNode::ParallelProcessor::processRows(int firstRow, int endRow) {
     colour::applyAdaptiveMatrix(*input, *output, firstRow, endRow, matrix, dataOffset, lowThreshold, highThreshold,
-                                negativeValueGain);
+                                negativeValueGain, true, table);
 }
 
 AdaptiveColorMatrixCpuNode::AdaptiveColorMatrixCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
@@ -31,11 +31,16 @@ void AdaptiveColorMatrixCpuNode::beginImage(const Orvik::img<unsigned short>& in
     logDebug("AdaptiveColorMatrixCpuNode processing %dx%dx%d", in.numPlanes(), in.height(), in.width());
     mProcessor.input = &in;
     mProcessor.output = &out;
+    mProcessor.table = nullptr;
     mProcessor.lowThreshold = mLowThreshold;
     mProcessor.highThreshold = mHighThreshold;
     mProcessor.dataOffset = mDataOffset;
     mProcessor.negativeValueGain = mNegativeValueGain;
     mProcessor.matrix = colour::toMatrix3(mMatrix);
+}
+
+bool AdaptiveColorMatrixCpuNode::takeCellMap(const CellSampleMap& map) {
+    return mProcessor.takeTable(map);
 }
 
 void AdaptiveColorMatrixCpuNode::endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out,

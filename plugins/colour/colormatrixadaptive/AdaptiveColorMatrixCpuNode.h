@@ -26,6 +26,10 @@ public:
     using AdaptiveColorMatrixNodeBase::getSaturationLowThreshold;
     const ColourThreadSettings& getThreadSettings() const { return mThreads; }
 
+    // Row stage: a curve's table over the three planes of the output, in place after this node,
+    // is taken where the rows look it up themselves (see MatrixStripeProcessor::takeTable).
+    bool takeCellMap(const CellSampleMap& map) override;
+
     class ParallelProcessor : public MatrixStripeProcessor {
     public:
         ParallelProcessor();

@@ -80,6 +80,7 @@ bool CurveCpuNode::beginRows(NodePortOut* port, FrameInfo* frameInfo) {
         mShift = shift;
         mRowsFromMemory = true;
         mCellMap = nullptr;
+        mTableTaken = false;
         outPort().setImage(out);
         outPort().setMetaData(inPort().getMetaData());
     } catch (ErrorValue& e) {
@@ -103,6 +104,7 @@ const GenericParallelProcessor& CurveCpuNode::rowThreads() const {
 }
 
 ErrorValue CurveCpuNode::runRows(int firstRow, int endRow) {
+    if (mTableTaken) return ErrorValue();
     if (mCellMap != nullptr)
         curves::applyCellTables(mRowsIn[0], mRowsOut[0], mCellTables, firstRow, endRow, mRowsFromMemory);
     else if (mUseForm)
@@ -121,8 +123,9 @@ constexpr unsigned kCellIndices = 4096;
 }  // namespace
 
 bool CurveCpuNode::takeCellMap(const CellSampleMap& map) {
-    if (mTable == nullptr || mUseForm || mRowsIn.numPlanes() != 1 || mRowsOut.numPlanes() != 1 ||
-        mRowsOut.height() < 1 || mRowsOut.width() < 1 || mRowsOut[0].row(0) != map.plane)
+    if (mTable == nullptr || mUseForm || mTableTaken || map.planeCount != 1 || map.table != nullptr ||
+        mRowsIn.numPlanes() != 1 || mRowsOut.numPlanes() != 1 || mRowsOut.height() < 1 || mRowsOut.width() < 1 ||
+        mRowsOut[0].row(0) != map.plane)
         return false;
     const unsigned limit = std::min(kCellIndices, 65536u >> mShift);
     mCellEntries.resize(4 * size_t(limit));
@@ -148,6 +151,27 @@ bool CurveCpuNode::takeCellMap(const CellSampleMap& map) {
     return true;
 }
 
+const CellSampleMap* CurveCpuNode::cellMap() const {
+    const int planes = mRowsOut.numPlanes();
+    if (mTable == nullptr || mShift != 0 || mUseForm || mCellMap != nullptr || planes < 1 ||
+        planes > CellSampleMap::kMaxPlanes || mRowsOut.height() < 1 || mRowsOut.width() < 1 ||
+        mRowsIn.numPlanes() != planes)
+        return nullptr;
+    for (int p = 0; p < planes; ++p)
+        if (mRowsOut[p].row(0) != mRowsIn[p].row(0)) return nullptr;
+    TableMap& map = mTableMap;
+    map.table = mTable;
+    map.planeCount = planes;
+    map.plane = mRowsOut[0].row(0);
+    for (int p = 1; p < CellSampleMap::kMaxPlanes; ++p)
+        map.laterPlanes[p - 1] = p < planes ? mRowsOut[p].row(0) : nullptr;
+    return &mTableMap;
+}
+
+void CurveCpuNode::cellMapTaken() {
+    mTableTaken = true;
+}
+
 void CurveCpuNode::rowsInCache() {
     mRowsFromMemory = false;
 }
@@ -164,6 +188,7 @@ void CurveCpuNode::endRows(const ErrorValue& rowResult) {
 
 void CurveCpuNode::abandonRows() {
     mCellMap = nullptr;
+    mTableTaken = false;
     mRowsIn = Orvik::img<unsigned short>();
     mRowsOut = Orvik::img<unsigned short>();
 }

@@ -50,8 +50,13 @@ public:
     // Taken for a one-plane image: the table composed with the mapping for 12-bit indices, cell by
     // cell, so that one lookup per sample does both (other indices map their entry on the way).
     // Not taken by a table that is computed instead of looked up (see BlockLinearTable): computing
-    // it and leaving the mapping to the next stage's rows costs less than the composed lookup.
+    // it and leaving the mapping to the next stage's rows costs less than the composed lookup. Nor
+    // a mapping by a table (another curve's), whose 16-bit samples the composed tables do not hold.
     bool takeCellMap(const CellSampleMap& map) override;
+    // Offered in place on one to three planes with a full-depth table that is looked up (not
+    // computed, not composed with a mapping taken from the next stage): the table itself.
+    const CellSampleMap* cellMap() const override;
+    void cellMapTaken() override;
     void endRows(const ErrorValue& rowResult) override;
     void abandonRows() override;
 
@@ -104,4 +109,13 @@ private:
         const CellSampleMap* map;
     };
     CellFallback mCellFallback = {nullptr, nullptr};
+    // The table as the mapping this frame's rows do, for the stage before; mTableTaken: that stage
+    // took it and the rows compute nothing.
+    struct TableMap : CellSampleMap {
+        void mapSamples(const unsigned short* in, unsigned short* out, std::size_t n, int, int) const override {
+            for (std::size_t i = 0; i < n; ++i) out[i] = table[in[i]];
+        }
+    };
+    mutable TableMap mTableMap;
+    bool mTableTaken = false;
 };

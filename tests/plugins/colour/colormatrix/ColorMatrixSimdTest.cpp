@@ -264,3 +264,56 @@ TEST(ColorMatrixSimd, TheComparedSettingsTakeTheVectorRows) {
 }
 
 } // namespace
+
+namespace {
+
+// A table of the size of a curve's with irregular entries (no shortcut can stand in for it).
+std::vector<uint16_t> randomTable(unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint16_t> table(65536);
+    for (uint16_t& e : table) e = static_cast<uint16_t>(random() % 65536);
+    return table;
+}
+
+}  // namespace
+
+// A table the results go through gives the samples of the rows followed by the table, for widths
+// below, at and around the columns the vector rows look up behind the ones they compute, with or
+// without a last group of eight, with a scalar tail; in place and into another image; with the
+// vector rows and without.
+TEST(ColorMatrixSimd, ATableTheResultsGoThroughGivesTheRowsThenTheTable) {
+    std::mt19937 random(3);
+    const std::vector<uint16_t> table = randomTable(9);
+    const colour::Matrix3 m = randomMatrix(random);
+    const auto lookedUp = [&](Orvik::img<unsigned short> image) {
+        for (int p = 0; p < 3; ++p)
+            for (int r = 0; r < image.height(); ++r)
+                for (int c = 0; c < image.width(); ++c) image[p](r, c) = table[image[p](r, c)];
+        return image;
+    };
+    for (const int width : {5, 16, 37, 64, 72, 80, 88, 141, 200}) {
+        for (const bool simd : {true, false}) {
+            for (const bool inPlace : {true, false}) {
+                for (const bool adaptive : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "width " << width << (simd ? " simd" : " scalar")
+                                 << (inPlace ? " in place" : " new image") << (adaptive ? " adaptive" : " matrix"));
+                    const Orvik::img<unsigned short> in = randomImage(3, width, unsigned(width));
+                    Orvik::img<unsigned short> plain = randomImage(3, width, 1);
+                    Orvik::img<unsigned short> through =
+                        inPlace ? randomImage(3, width, unsigned(width)) : randomImage(3, width, 2);
+                    const Orvik::img<unsigned short>& source = inPlace ? through : in;
+                    if (adaptive) {
+                        colour::applyAdaptiveMatrix(in, plain, 0, 3, m, 256, 0.01, 0.2, 0.5, simd);
+                        colour::applyAdaptiveMatrix(source, through, 0, 3, m, 256, 0.01, 0.2, 0.5, simd, table.data());
+                    } else {
+                        colour::applyColourMatrix(in, plain, 0, 3, m, 256, simd);
+                        colour::applyColourMatrix(source, through, 0, 3, m, 256, simd, table.data());
+                    }
+                    const Orvik::img<unsigned short> expected = lookedUp(plain);
+                    for (int p = 0; p < 3; ++p) EXPECT_EQ(planeSamples(through, p), planeSamples(expected, p)) << p;
+                }
+            }
+        }
+    }
+}

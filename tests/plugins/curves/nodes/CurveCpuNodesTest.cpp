@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "nodegraph/Graph.h"
 #include "nodegraph/RowStage.h"
 #include "plugins/colour/bayercolorbalance/BayerColorBalanceCpuNode.h"
+#include "plugins/colour/colormatrix/ColorMatrixCpuNode.h"
+#include "plugins/colour/colormatrix/ColorMatrixKernel.h"
+#include "plugins/colour/colormatrix/ColorMatrixNodeBase.h"
+#include "plugins/colour/colormatrixadaptive/AdaptiveColorMatrixCpuNode.h"
 #include "plugins/colour/support/ColourTestSupport.h"
 #include "plugins/curves/nodes/CurveLutKernel.h"
 #include "plugins/curves/support/CurveTestSupport.h"
@@ -271,6 +276,165 @@ TEST(CurveCpuNode, TakesNoCellMappingOfAnotherPlane) {
     ASSERT_TRUE(node.beginRows(nullptr, nullptr));
     EXPECT_FALSE(node.takeCellMap(map));
     node.abandonRows();
+}
+
+// A matrix node of either kind, set up with a matrix that mixes the channels (or the identity).
+std::unique_ptr<ColourRowNode> matrixNode(bool adaptive, bool identity) {
+    const double m[9] = {1.3, -0.2, -0.1, -0.25, 1.4, -0.15, 0.05, -0.45, 1.4};
+    const double one[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::unique_ptr<ColourRowNode> node;
+    if (adaptive)
+        node.reset(new AdaptiveColorMatrixCpuNode(ElementIdHashedString("ColorMatrixAdaptive", "m"),
+                                                  colourtest::engineAlignment(), colourtest::heap()));
+    else
+        node.reset(new ColorMatrixCpuNode(ElementIdHashedString("ColorMatrix", "m"), colourtest::engineAlignment(),
+                                          colourtest::heap()));
+    for (int i = 0; i < 9; ++i)
+        node->receiveMsg(NodeMessage(ColorMatrixMessages::kSetCoefficient[i], boost::any(identity ? one[i] : m[i])));
+    node->receiveMsg(NodeMessage("setImageDataOffsetValue", boost::any(256)));
+    return node;
+}
+
+std::unique_ptr<GammaCurveV3CpuNode> gammaNode() {
+    return std::unique_ptr<GammaCurveV3CpuNode>(new GammaCurveV3CpuNode(
+        ElementIdHashedString("GammaCurveV3", "g"), colourtest::engineAlignment(), colourtest::heap()));
+}
+
+std::vector<std::vector<uint16_t>> allPlanes(const Orvik::img<unsigned short>& image) {
+    std::vector<std::vector<uint16_t>> planes;
+    for (int p = 0; p < image.numPlanes(); ++p) planes.push_back(planeSamples(image, p));
+    return planes;
+}
+
+// A curve in place after a matrix hands its table to the matrix, whose rows then look their
+// results up; the samples are those of the two nodes one by one. Not handed: a curve into a new
+// image, a fourth plane; not taken: the identity (its rows compute nothing), a processor without
+// the rows that look up.
+TEST(CurveCpuNode, HandsItsTableToTheMatrixBeforeItWithTheSamplesOfBothNodes) {
+    struct Case {
+        const char* name;
+        bool adaptive, identity, matrixCopy, curveCopy;
+        int planes;
+    };
+    const Case cases[] = {
+        {"matrix, in place", false, false, false, false, 3},
+        {"adaptive, in place", true, false, false, false, 3},
+        {"matrix into a new image, curve in place", false, false, true, false, 3},
+        {"curve into a new image", true, false, false, true, 3},
+        {"identity matrix", false, true, false, false, 3},
+        {"four planes", true, false, false, false, 4},
+    };
+    const int rows = 9, cols = 141;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<std::vector<uint16_t>> planes = spreadPlanes(k.planes, rows, cols);
+        std::unique_ptr<ColourRowNode> mAlone = matrixNode(k.adaptive, k.identity),
+                                       mChain = matrixNode(k.adaptive, k.identity);
+        std::unique_ptr<GammaCurveV3CpuNode> gAlone = gammaNode(), gChain = gammaNode();
+
+        colourtest::ImageSource aloneSource(colourtest::makeImage(rows, cols, planes));
+        mAlone->inPort().connect(&aloneSource.out());
+        mAlone->inPort().setCopyMark(k.matrixCopy);
+        gAlone->inPort().connect(&mAlone->outPort());
+        gAlone->inPort().setCopyMark(k.curveCopy);
+        mAlone->process(nullptr, nullptr);
+        gAlone->process(nullptr, nullptr);
+        const std::vector<std::vector<uint16_t>> expected = allPlanes(gAlone->outPort().getImage());
+
+        colourtest::ImageSource chainSource(colourtest::makeImage(rows, cols, planes));
+        mChain->inPort().connect(&chainSource.out());
+        mChain->inPort().setCopyMark(k.matrixCopy);
+        gChain->inPort().connect(&mChain->outPort());
+        gChain->inPort().setCopyMark(k.curveCopy);
+        ASSERT_TRUE(mChain->beginRows(nullptr, nullptr));
+        ASSERT_TRUE(gChain->beginRows(nullptr, nullptr));
+        const CellSampleMap* map = gChain->cellMap();
+        ASSERT_EQ(map == nullptr, k.curveCopy || k.planes > 3);
+        if (map != nullptr) {
+            const bool taken = mChain->takeCellMap(*map);
+            ASSERT_EQ(taken, !k.identity && colour::matrixRowsLookUp());
+            if (taken) gChain->cellMapTaken();
+        }
+        for (int r = 0; r < rows; r += 2) {
+            ASSERT_FALSE(mChain->runRows(r, std::min(rows, r + 2)).isError());
+            ASSERT_FALSE(gChain->runRows(r, std::min(rows, r + 2)).isError());
+        }
+        mChain->endRows(ErrorValue());
+        gChain->endRows(ErrorValue());
+        EXPECT_EQ(allPlanes(gChain->outPort().getImage()), expected);
+    }
+}
+
+// A root node handing on a fresh copy of its planes every frame (the nodes after it work in place).
+class PlanesSource : public NodeImgProcRootMonadic {
+public:
+    explicit PlanesSource(const std::vector<std::vector<uint16_t>>& planes, int rows, int cols)
+        : NodeImgProcRootMonadic(ElementIdHashedString("Source", "src"), colourtest::engineAlignment(),
+                                 colourtest::heap()),
+          mPlanes(planes),
+          mRows(rows),
+          mCols(cols) {}
+    void process(NodePortOut* port, FrameInfo* frameInfo) override {
+        NodeImgProcRootMonadic::process(port, frameInfo);
+        getOutPortAt(0)->setImage(colourtest::makeImage(mRows, mCols, mPlanes));
+    }
+    void onInputManagerSet() override {}
+    bool hasNewInput() override { return false; }
+
+private:
+    std::vector<std::vector<uint16_t>> mPlanes;
+    int mRows, mCols;
+};
+
+// Through the graph, frame after frame with the settings changed between frames (the curve's, the
+// matrix's, either node disabled and enabled again): the target's samples are those of the two
+// nodes one by one, and both nodes keep their time.
+TEST(CurveCpuNode, AMatrixAndTheCurveAfterItInAGraphGiveTheSamplesOfTheNodesOneByOne) {
+    const int rows = 40, cols = 700;
+    const std::vector<std::vector<uint16_t>> planes = spreadPlanes(3, rows, cols);
+    for (const bool adaptive : {false, true}) {
+        SCOPED_TRACE(adaptive ? "adaptive" : "matrix");
+        std::unique_ptr<ColourRowNode> matrix = matrixNode(adaptive, false), mAlone = matrixNode(adaptive, false);
+        std::unique_ptr<GammaCurveV3CpuNode> curve = gammaNode(), gAlone = gammaNode();
+        for (ColourRowNode* m : {matrix.get(), mAlone.get()})
+            m->receiveMsg(NodeMessage("setNumCpuThreads", boost::any(3)));
+        PlanesSource source(planes, rows, cols);
+        Graph graph;
+        graph.connect(&source, "out", matrix.get(), "in");
+        graph.connect(matrix.get(), "out", curve.get(), "in");
+        const std::vector<NodeMessage> curveSteps = {NodeMessage("colorSpace", boost::any(std::string("P3"))),
+                                                     NodeMessage("disable", boost::any(true)),
+                                                     NodeMessage("disable", boost::any(false))};
+        const std::vector<NodeMessage> matrixSteps = {NodeMessage("set01", boost::any(-0.3)),
+                                                      NodeMessage("disable", boost::any(true)),
+                                                      NodeMessage("disable", boost::any(false))};
+        for (size_t frame = 0; frame <= curveSteps.size() + matrixSteps.size(); ++frame) {
+            SCOPED_TRACE(frame);
+            if (frame > 0) {
+                const bool curveStep = frame <= curveSteps.size();
+                const NodeMessage& msg = curveStep ? curveSteps[frame - 1] : matrixSteps[frame - 1 - curveSteps.size()];
+                Node* const pair[2] = {curveStep ? static_cast<Node*>(curve.get()) : matrix.get(),
+                                       curveStep ? static_cast<Node*>(gAlone.get()) : mAlone.get()};
+                for (Node* n : pair) n->receiveMsg(msg);
+                graph.setGraphDirty(&source);
+            }
+            FrameInfo info{0, 0};
+            graph.process(curve.get(), "out", &info, nullptr);
+            const std::vector<std::vector<uint16_t>> got = allPlanes(curve->outPort().getImage());
+
+            colourtest::ImageSource aloneSource(colourtest::makeImage(rows, cols, planes));
+            mAlone->inPort().connect(&aloneSource.out());
+            gAlone->inPort().connect(&mAlone->outPort());
+            mAlone->process(nullptr, nullptr);
+            gAlone->process(nullptr, nullptr);
+            EXPECT_EQ(got, allPlanes(gAlone->outPort().getImage()));
+
+            std::vector<std::string> timed;
+            for (const Graph::NodeTime& t : graph.getNodeTimes()) timed.push_back(t.node);
+            EXPECT_NE(std::find(timed.begin(), timed.end(), matrix->getId().toString()), timed.end());
+            EXPECT_NE(std::find(timed.begin(), timed.end(), curve->getId().toString()), timed.end());
+        }
+    }
 }
 
 }  // namespace
