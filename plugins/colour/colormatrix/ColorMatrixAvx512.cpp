@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/platform/CpuFeatures.h"
+#include "imagelib/LutLookUp.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -97,28 +98,11 @@ KORVANE_AVX512 inline void store16(unsigned short* p, __m512d x0, __m512d x1) {
 // overlap with it. In place, a looked-up column has been read for the last time.
 constexpr int kLookUpLag = 64;
 
-// Eight samples at p replaced by their entries: one 16-byte load, the indices through two 64-bit
-// moves, the entries into the 16-byte store through insertions.
-KORVANE_AVX512 inline void lookUpEight(unsigned short* p, const std::uint16_t* table) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const std::uint64_t lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
-    const std::uint64_t hi = static_cast<std::uint64_t>(_mm_extract_epi64(v, 1));
-    __m128i d = _mm_cvtsi32_si128(table[lo & 0xFFFFu]);
-    d = _mm_insert_epi16(d, table[(lo >> 16) & 0xFFFFu], 1);
-    d = _mm_insert_epi16(d, table[(lo >> 32) & 0xFFFFu], 2);
-    d = _mm_insert_epi16(d, table[lo >> 48], 3);
-    d = _mm_insert_epi16(d, table[hi & 0xFFFFu], 4);
-    d = _mm_insert_epi16(d, table[(hi >> 16) & 0xFFFFu], 5);
-    d = _mm_insert_epi16(d, table[(hi >> 32) & 0xFFFFu], 6);
-    d = _mm_insert_epi16(d, table[hi >> 48], 7);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), d);
-}
-
 // Columns [from, to) of the three out rows through the table, eight at a time (to - from a
 // multiple of 8).
 KORVANE_AVX512 inline void lookUpColumns(unsigned short* const outs[3], int from, int to, const std::uint16_t* table) {
     for (int ch = 0; ch < 3; ++ch)
-        for (int c = from; c < to; c += 8) lookUpEight(outs[ch] + c, table);
+        for (int c = from; c < to; c += 8) Orvik::lookUpEight(outs[ch] + c, outs[ch] + c, table);
 }
 
 // The rows go sixteen columns at a time (one store of sixteen samples per channel, fewer

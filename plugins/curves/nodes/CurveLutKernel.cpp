@@ -4,10 +4,7 @@
 
 // The 64-bit processor's baseline instructions (SSE2, on every x86-64 processor) serve the
 // full-depth loop; elsewhere it is plain C++.
-#if defined(__SSE2__) && defined(__x86_64__)
-#define KORVANE_CURVE_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "imagelib/LutLookUp.h"
 
 namespace curves {
 
@@ -23,26 +20,15 @@ constexpr int kPrefetchAhead = 1024;
 // Samples per cache line.
 constexpr int kLineSamples = 32;
 
-#ifdef KORVANE_CURVE_SSE2
-// The eight entries of eight samples as the loop below forms them: the samples come in one 16-byte
-// load and reach the index registers through two 64-bit moves and shifts instead of eight loads, and
-// the entries go into the 16-byte store through insertions. Every sample is read before dst is
-// written.
-inline void lookUpEight(const std::uint16_t* src, std::uint16_t* dst, const std::uint16_t* table) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const std::uint64_t lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
-    const std::uint64_t hi = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-    __m128i d = _mm_cvtsi32_si128(table[lo & 0xFFFFu]);
-    d = _mm_insert_epi16(d, table[(lo >> 16) & 0xFFFFu], 1);
-    d = _mm_insert_epi16(d, table[(lo >> 32) & 0xFFFFu], 2);
-    d = _mm_insert_epi16(d, table[lo >> 48], 3);
-    d = _mm_insert_epi16(d, table[hi & 0xFFFFu], 4);
-    d = _mm_insert_epi16(d, table[(hi >> 16) & 0xFFFFu], 5);
-    d = _mm_insert_epi16(d, table[(hi >> 32) & 0xFFFFu], 6);
-    d = _mm_insert_epi16(d, table[hi >> 48], 7);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), d);
+// Asks for the line kPrefetchAhead samples after column c of the row src, or, past its end, of the
+// row next (null: none).
+inline void prefetchAhead(const std::uint16_t* src, const std::uint16_t* next, int c, int cols) {
+    const int ahead = c + kPrefetchAhead;
+    if (ahead < cols)
+        __builtin_prefetch(src + ahead);
+    else if (next != nullptr)
+        __builtin_prefetch(next + (ahead - cols));
 }
-#endif
 
 // next: the following row of the same plane when the call reads it too, null otherwise: its start is
 // asked for while the end of this row is read. Rows of other calls are not asked for.
@@ -52,16 +38,10 @@ void applyRow(const std::uint16_t* src, const std::uint16_t* next, std::uint16_t
     constexpr int kGroup = 8;
     int c = 0;
     for (; c + kGroup <= cols; c += kGroup) {
-        if (Prefetch && c % kLineSamples == 0) {
-            const int ahead = c + kPrefetchAhead;
-            if (ahead < cols)
-                __builtin_prefetch(src + ahead);
-            else if (next != nullptr)
-                __builtin_prefetch(next + (ahead - cols));
-        }
-#ifdef KORVANE_CURVE_SSE2
+        if (Prefetch && c % kLineSamples == 0) prefetchAhead(src, next, c, cols);
+#ifdef ORVIK_LUT_LOOKUP_EIGHT
         if (!Shifted) {
-            lookUpEight(src + c, dst + c, table);
+            Orvik::lookUpEight(src + c, dst + c, table);
             continue;
         }
 #endif
@@ -95,13 +75,7 @@ void applyCellRow(const std::uint16_t* src, const std::uint16_t* next, std::uint
     };
     int c = 0;
     for (; c + kGroup <= cols; c += kGroup) {
-        if (Prefetch && c % kLineSamples == 0) {
-            const int ahead = c + kPrefetchAhead;
-            if (ahead < cols)
-                __builtin_prefetch(src + ahead);
-            else if (next != nullptr)
-                __builtin_prefetch(next + (ahead - cols));
-        }
+        if (Prefetch && c % kLineSamples == 0) prefetchAhead(src, next, c, cols);
         std::uint64_t words[2];
         std::memcpy(words, src + c, sizeof words);
         std::uint16_t d[kGroup];
