@@ -98,8 +98,8 @@ private:
     bool mUseForm = false;
     const std::uint16_t* mFormTable = nullptr;
     unsigned mFormShift = 0;
-    // The mapping taken from the next stage for this frame, null for none; its composed tables
-    // ([row parity][2 * index + column parity]).
+    // The mapping taken from the next stage for this frame, null for none; its composed tables, one
+    // run of mCellTables.limit entries per cell in mCellEntries (cell 2 * row parity + column parity).
     const CellSampleMap* mCellMap = nullptr;
     std::vector<std::uint16_t> mCellEntries;
     curves::CellTables mCellTables;
