@@ -2,6 +2,7 @@
 #include "plugins/scaling/TapSumsInternal.h"
 
 #include "foundation/platform/CpuFeatures.h"
+#include "imagelib/LutLookUp.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -288,29 +289,66 @@ void limitedLine(uint16_t* out, const uint16_t* x, const int* w, int n, int shif
 
 void limitedRowsStreamed(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
                          Isa isa) {
-    if (usableIsa(isa) == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps)
-        limitedRowsStreamedAvx512(out, rows, w, n, shift, count);
-    else
-        limitedRows(out, rows, w, n, shift, count, isa);
+    limitedRowsTo(out, rows, w, n, shift, count, isa, RowStore{});
 }
 
 void limitedRowPairStreamed(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
                             const int* w1, int n, int shift, int count, Isa isa) {
-    if (usableIsa(isa) == Isa::Avx512 && simdExact(w0, n) && simdExact(w1, n) && n < kMaxTaps) {
-        limitedRowPairStreamedAvx512(out0, out1, rows, step, w0, w1, n, shift, count);
-        return;
-    }
-    limitedRowsStreamed(out0, rows, w0, n, shift, count, isa);
-    limitedRowsStreamed(out1, rows + step, w1, n, shift, count, isa);
+    limitedRowPairTo(out0, out1, rows, step, w0, w1, n, shift, count, isa, RowStore{});
 }
 
 void limitedRowQuadStreamed(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift,
                             int count, Isa isa) {
+    limitedRowQuadTo(out, rows, w, n, shift, count, isa, RowStore{});
+}
+
+namespace detail {
+
+void lookUpRow(uint16_t* p, int count, const uint16_t* table) {
+    if (table == nullptr) return;
+    int c = 0;
+#ifdef ORVIK_LUT_LOOKUP_EIGHT
+    for (; c + 8 <= count; c += 8) Orvik::lookUpEight(p + c, p + c, table);
+#endif
+    for (; c < count; ++c) p[c] = table[p[c]];
+}
+
+}  // namespace detail
+
+// Only the AVX-512 forms stream; the narrower ones store as usual and then look the row up.
+void limitedRowsTo(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa,
+                   const RowStore& store) {
     if (usableIsa(isa) == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps) {
-        limitedRowQuadStreamedAvx512(out, rows, w, n, shift, count);
+        detail::limitedRowsToAvx512(out, rows, w, n, shift, count, store);
         return;
     }
-    for (int k = 0; k < 4; ++k) limitedRowsStreamed(out[k], rows + k, w, n, shift, count, isa);
+    limitedRows(out, rows, w, n, shift, count, isa);
+    detail::lookUpRow(out, count, store.table);
+}
+
+void limitedRowPairTo(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                      const int* w1, int n, int shift, int count, Isa isa, const RowStore& store) {
+    if (usableIsa(isa) == Isa::Avx512 && simdExact(w0, n) && simdExact(w1, n) && n < kMaxTaps) {
+        detail::limitedRowPairToAvx512(out0, out1, rows, step, w0, w1, n, shift, count, store);
+        return;
+    }
+    limitedRowsTo(out0, rows, w0, n, shift, count, isa, store);
+    limitedRowsTo(out1, rows + step, w1, n, shift, count, isa, store);
+}
+
+void limitedRowQuadTo(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
+                      Isa isa, const RowStore& store) {
+    if (usableIsa(isa) == Isa::Avx512 && simdExact(w, n) && n < kMaxTaps) {
+        detail::limitedRowQuadToAvx512(out, rows, w, n, shift, count, store);
+        return;
+    }
+    for (int k = 0; k < 4; ++k) limitedRowsTo(out[k], rows + k, w, n, shift, count, isa, store);
+}
+
+void weightedRowsTo(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa,
+                    const RowStore& store) {
+    weightedRows(out, rows, w, n, shift, count, isa);
+    detail::lookUpRow(out, count, store.table);
 }
 
 void windowStats(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count, Isa isa)

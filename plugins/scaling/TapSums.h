@@ -133,6 +133,25 @@ void limitedRowQuadStreamed(uint16_t* const* out, const uint16_t* const* rows, c
 // Orders this thread's streamed stores before its later stores (a no-op where nothing streams).
 void storeFence();
 
+// Where a vertical pass's rows go: streamed past the cache (a frame's rows that the next node reads
+// long after), or stored as usual (rows a later stage reads from the cache); with a table (65536
+// entries), every output sample s is stored as table[s]. Rows with a table are looked up in the
+// cache where they were just stored, so those are stored as usual whatever streamed says.
+struct RowStore {
+    bool streamed = true;
+    const uint16_t* table = nullptr;
+};
+// limitedRowQuadStreamed, limitedRowPairStreamed, limitedRowsStreamed and weightedRows (the same
+// arguments and samples) stored as store asks. After streamed stores, storeFence as above.
+void limitedRowQuadTo(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
+                      Isa isa, const RowStore& store);
+void limitedRowPairTo(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                      const int* w1, int n, int shift, int count, Isa isa, const RowStore& store);
+void limitedRowsTo(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa,
+                   const RowStore& store);
+void weightedRowsTo(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count, Isa isa,
+                    const RowStore& store);
+
 // The statistics of the windows x[i] .. x[i + n - 1] for i in [0, count): minimum, maximum and edge
 // strength (centre x[i + n / 2]). Reads x[0] .. x[count + n - 2] only. n odd, n < kMaxTaps.
 void windowStatsScalar(uint16_t* mn, uint16_t* mx, uint16_t* g, const uint16_t* x, int n, int count);

@@ -144,9 +144,9 @@ KORVANE_AVX512 inline void mirroredPairs(const int* w, __m512i* wp, __m512i& bia
 // Two output rows of a vertical pass whose windows start Step rows apart (rows[0] .. rows[N - 1] with
 // w0 for out0, rows[Step] .. rows[Step + N - 1] with w1 for out1), 32 columns at a time: each input
 // row is loaded and flipped once for both, and the extremes of the N - Step rows both windows hold
-// are taken once. Both outputs 64-byte aligned, count >= 32; the blocks on the 32-column grid are
-// streamed, a last block that overlaps the one before it is stored as usual.
-template <int N, int Step>
+// are taken once. count >= 32. Streamed (both outputs 64-byte aligned), the blocks on the 32-column
+// grid go past the cache, a last block that overlaps the one before it is stored as usual.
+template <int N, int Step, bool Streamed>
 KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, const int* w0,
                                   const int* w1, int shift, int count) {
     constexpr int H = N / 2;
@@ -200,7 +200,7 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
         }
         const __m512i v1 = limitedSumsFromEdge<N>(f + Step, _mm512_xor_si512(mn1, flip), _mm512_xor_si512(mx1, flip),
                                                   wp1, wp1, bias1, bias1, sh, edgeLo, edgeHi);
-        if (c == c0) {
+        if (Streamed && c == c0) {
             _mm512_stream_si512(reinterpret_cast<__m512i*>(out0 + c), v0);
             _mm512_stream_si512(reinterpret_cast<__m512i*>(out1 + c), v1);
         } else {
@@ -215,9 +215,10 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
 // loaded and flipped once for the four, the extremes of the N - 3 rows all windows hold are taken
 // once, and Lsum - Rsum of each window after the first follows from the one before: the left sum
 // gains rows[k + N / 2] and loses rows[k], the right sum gains rows[k + N] and loses
-// rows[k + N / 2 + 1], all exact in 32 bits. Every output 64-byte aligned, count >= 32; the blocks
-// on the 32-column grid are streamed, a last block that overlaps the one before it is stored as usual.
-template <int N>
+// rows[k + N / 2 + 1], all exact in 32 bits. count >= 32. Streamed (every output 64-byte aligned),
+// the blocks on the 32-column grid go past the cache, a last block that overlaps the one before it is
+// stored as usual.
+template <int N, bool Streamed>
 KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* rows, const int* w, int shift,
                                   int count) {
     constexpr int H = N / 2;
@@ -269,7 +270,7 @@ KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* r
             const __m512i v =
                 limitedSumsFromEdge<N>(f + k, _mm512_xor_si512(low[k], flip), _mm512_xor_si512(high[k], flip), wp, wp,
                                        bias, bias, sh, edgeLo, edgeHi);
-            if (c == c0)
+            if (Streamed && c == c0)
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(dst[k] + c), v);
             else
                 _mm512_storeu_si512(dst[k] + c, v);
@@ -550,41 +551,93 @@ KORVANE_AVX512 void limitedLineAvx512(uint16_t* out, const uint16_t* x, const in
 
 KORVANE_AVX512 void limitedRowsStreamedAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n,
                                               int shift, int count) {
-    if (!streamedRowsAvx512(out, rows, w, n, shift, count)) limitedRowsAvx512(out, rows, w, n, shift, count);
+    detail::limitedRowsToAvx512(out, rows, w, n, shift, count, RowStore{});
 }
 
 KORVANE_AVX512 void limitedRowPairStreamedAvx512(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step,
                                                  const int* w0, const int* w1, int n, int shift, int count) {
-    const bool fits = count >= 32 && (step == 1 || step == 2) && (n == 7 || n == 9) &&
-                      ((reinterpret_cast<uintptr_t>(out0) | reinterpret_cast<uintptr_t>(out1)) & 63) == 0;
-    if (!fits) {
-        limitedRowsStreamedAvx512(out0, rows, w0, n, shift, count);
-        limitedRowsStreamedAvx512(out1, rows + step, w1, n, shift, count);
-    } else if (n == 9) {
-        if (step == 1)
-            rowPairBlocks<9, 1>(out0, out1, rows, w0, w1, shift, count);
-        else
-            rowPairBlocks<9, 2>(out0, out1, rows, w0, w1, shift, count);
-    } else {
-        if (step == 1)
-            rowPairBlocks<7, 1>(out0, out1, rows, w0, w1, shift, count);
-        else
-            rowPairBlocks<7, 2>(out0, out1, rows, w0, w1, shift, count);
-    }
+    detail::limitedRowPairToAvx512(out0, out1, rows, step, w0, w1, n, shift, count, RowStore{});
 }
 
 KORVANE_AVX512 void limitedRowQuadStreamedAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n,
                                                  int shift, int count) {
-    uintptr_t addresses = 0;
-    for (int k = 0; k < 4; ++k) addresses |= reinterpret_cast<uintptr_t>(out[k]);
-    if (count < 32 || (n != 7 && n != 9) || (addresses & 63) != 0) {
-        for (int k = 0; k < 4; ++k) limitedRowsStreamedAvx512(out[k], rows + k, w, n, shift, count);
-    } else if (n == 9) {
-        rowQuadBlocks<9>(out, rows, w, shift, count);
+    detail::limitedRowQuadToAvx512(out, rows, w, n, shift, count, RowStore{});
+}
+
+namespace {
+
+template <bool Streamed>
+KORVANE_AVX512 void rowPairs(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                             const int* w1, int n, int shift, int count) {
+    if (n == 9) {
+        if (step == 1)
+            rowPairBlocks<9, 1, Streamed>(out0, out1, rows, w0, w1, shift, count);
+        else
+            rowPairBlocks<9, 2, Streamed>(out0, out1, rows, w0, w1, shift, count);
     } else {
-        rowQuadBlocks<7>(out, rows, w, shift, count);
+        if (step == 1)
+            rowPairBlocks<7, 1, Streamed>(out0, out1, rows, w0, w1, shift, count);
+        else
+            rowPairBlocks<7, 2, Streamed>(out0, out1, rows, w0, w1, shift, count);
     }
 }
+
+}  // namespace
+
+namespace detail {
+
+// A row with a table is stored as usual and looked up where it lies in the cache.
+KORVANE_AVX512 void limitedRowsToAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                                        int count, const RowStore& store) {
+    const bool streamed = store.streamed && store.table == nullptr;
+    if (!streamed || !streamedRowsAvx512(out, rows, w, n, shift, count))
+        limitedRowsAvx512(out, rows, w, n, shift, count);
+    lookUpRow(out, count, store.table);
+}
+
+// Stored as usual, the outputs need no alignment.
+KORVANE_AVX512 void limitedRowPairToAvx512(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step,
+                                           const int* w0, const int* w1, int n, int shift, int count,
+                                           const RowStore& store) {
+    const bool streamed = store.streamed && store.table == nullptr;
+    const bool aligned = ((reinterpret_cast<uintptr_t>(out0) | reinterpret_cast<uintptr_t>(out1)) & 63) == 0;
+    if (count < 32 || (step != 1 && step != 2) || (n != 7 && n != 9) || (streamed && !aligned)) {
+        limitedRowsToAvx512(out0, rows, w0, n, shift, count, store);
+        limitedRowsToAvx512(out1, rows + step, w1, n, shift, count, store);
+        return;
+    }
+    if (streamed)
+        rowPairs<true>(out0, out1, rows, step, w0, w1, n, shift, count);
+    else
+        rowPairs<false>(out0, out1, rows, step, w0, w1, n, shift, count);
+    lookUpRow(out0, count, store.table);
+    lookUpRow(out1, count, store.table);
+}
+
+KORVANE_AVX512 void limitedRowQuadToAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n,
+                                           int shift, int count, const RowStore& store) {
+    const bool streamed = store.streamed && store.table == nullptr;
+    uintptr_t addresses = 0;
+    for (int k = 0; k < 4; ++k) addresses |= reinterpret_cast<uintptr_t>(out[k]);
+    if (count < 32 || (n != 7 && n != 9) || (streamed && (addresses & 63) != 0)) {
+        for (int k = 0; k < 4; ++k) limitedRowsToAvx512(out[k], rows + k, w, n, shift, count, store);
+        return;
+    }
+    if (streamed) {
+        if (n == 9)
+            rowQuadBlocks<9, true>(out, rows, w, shift, count);
+        else
+            rowQuadBlocks<7, true>(out, rows, w, shift, count);
+        return;
+    }
+    if (n == 9)
+        rowQuadBlocks<9, false>(out, rows, w, shift, count);
+    else
+        rowQuadBlocks<7, false>(out, rows, w, shift, count);
+    for (int k = 0; k < 4; ++k) lookUpRow(out[k], count, store.table);
+}
+
+}  // namespace detail
 
 void storeFence() {
     _mm_sfence();
@@ -668,6 +721,23 @@ namespace detail {
 
 int limitedPermutedAvx512(uint16_t*, const uint16_t*, long long, const WideTables&, int, int, int, long long, int) {
     return 0;
+}
+
+void limitedRowsToAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
+                         const RowStore& store) {
+    limitedRowsScalar(out, rows, w, n, shift, count);
+    lookUpRow(out, count, store.table);
+}
+
+void limitedRowPairToAvx512(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                            const int* w1, int n, int shift, int count, const RowStore& store) {
+    limitedRowsToAvx512(out0, rows, w0, n, shift, count, store);
+    limitedRowsToAvx512(out1, rows + step, w1, n, shift, count, store);
+}
+
+void limitedRowQuadToAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                            int count, const RowStore& store) {
+    for (int k = 0; k < 4; ++k) limitedRowsToAvx512(out[k], rows + k, w, n, shift, count, store);
 }
 
 }  // namespace detail

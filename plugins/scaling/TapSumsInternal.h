@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the scalar code (TapSums.cpp) shares with its SSE4.1 and AVX2 forms (TapSumsSse41.cpp,
-// TapSumsAvx2.cpp). Only these three files include it.
+// TapSumsAvx2.cpp) and the AVX-512 forms (TapSumsAvx512.cpp). Only these files include it.
 
 #include "plugins/scaling/TapSums.h"
 
@@ -89,6 +89,18 @@ struct WideTables {
 // has done (a multiple of 32; 0 for any other n or without AVX-512); the caller finishes the rest.
 int limitedPermutedAvx512(uint16_t* out, const uint16_t* x, long long L, const WideTables& tab, int n, int shift, int r,
                           long long b, int count);
+
+// p[i] = table[p[i]] for i in [0, count) (nothing without a table).
+void lookUpRow(uint16_t* p, int count, const uint16_t* table);
+
+// The AVX-512 forms of limitedRowsTo, limitedRowPairTo and limitedRowQuadTo (taps simdExact,
+// n < kMaxTaps); they fall back to the narrower forms where theirs do not fit.
+void limitedRowsToAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift, int count,
+                         const RowStore& store);
+void limitedRowPairToAvx512(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
+                            const int* w1, int n, int shift, int count, const RowStore& store);
+void limitedRowQuadToAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n, int shift,
+                            int count, const RowStore& store);
 
 }  // namespace detail
 

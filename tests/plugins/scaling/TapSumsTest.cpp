@@ -517,6 +517,110 @@ TEST(TapSums, LimitedRowQuadsAgreeWithFourSingleRows) {
     }
 }
 
+// Every vertical-pass form, streamed or stored as usual, with or without a table, writes the samples
+// of the scalar sums, each mapped through the table when there is one (an irregular permutation, so
+// that a sample missed, looked up twice or looked up before its final value shows), at lengths around
+// the block size and a frame's width, outputs aligned or not, and nothing past the outputs.
+TEST(TapSums, RowStoresGiveTheScalarSamplesMappedThroughTheTable) {
+    std::vector<uint16_t> table(65536);
+    for (uint32_t v = 0; v < 65536; ++v) {
+        const uint32_t y = (v * 40503u + 12345u) & 0xffffu;
+        table[v] = static_cast<uint16_t>(y ^ ((y >> 5) & 0x1f));
+    }
+    constexpr int kMaxCount = 2880;
+    constexpr int kPad = 64;
+    struct alignas(64) Line {
+        uint16_t v[kMaxCount + 2 * kPad];
+    };
+    const int counts[] = {32, 33, 63, 64, 100, kMaxCount};
+    // Two kernels of the same length: the pair's two outputs take one each.
+    const std::pair<int, int> kernelPairs[] = {{0, 2}, {1, 3}};
+    std::vector<TapSums::Isa> forms = simdForms();
+    forms.push_back(TapSums::Isa::Scalar);
+    std::vector<Line> out(4);
+    for (const auto& kp : kernelPairs) {
+        const std::vector<int>& w = kKernels[static_cast<size_t>(kp.first)];
+        const std::vector<int>& w1 = kKernels[static_cast<size_t>(kp.second)];
+        const int n = static_cast<int>(w.size());
+        for (int count : counts) {
+            std::vector<std::vector<uint16_t>> lines;
+            std::mt19937 gen(900u + static_cast<unsigned>(count));
+            for (int t = 0; t < n + 3; ++t) {
+                lines.emplace_back(static_cast<size_t>(count));
+                for (uint16_t& v : lines.back()) {
+                    const unsigned r = gen();
+                    v = r % 53 == 0 ? 65535 : r % 59 == 0 ? 0 : static_cast<uint16_t>(8000 * (r % 4) + (r >> 20));
+                }
+            }
+            std::vector<const uint16_t*> rows;
+            for (auto& l : lines) rows.push_back(l.data());
+            // Per output row k: the quad's and the single-row sums from rows[k], the pair's second
+            // row (w1) from rows[1] or rows[2], the plain weighted sums from rows[0].
+            std::vector<std::vector<uint16_t>> limited(4, std::vector<uint16_t>(static_cast<size_t>(count)));
+            for (int k = 0; k < 4; ++k)
+                TapSums::limitedRowsScalar(limited[static_cast<size_t>(k)].data(), rows.data() + k, w.data(), n, 12,
+                                           count);
+            std::vector<std::vector<uint16_t>> second(3, std::vector<uint16_t>(static_cast<size_t>(count)));
+            for (int step : {1, 2})
+                TapSums::limitedRowsScalar(second[static_cast<size_t>(step)].data(), rows.data() + step, w1.data(), n,
+                                           12, count);
+            std::vector<uint16_t> weighted(static_cast<size_t>(count));
+            TapSums::weightedRowsScalar(weighted.data(), rows.data(), w.data(), n, 12, count);
+            for (TapSums::Isa isa : forms) {
+                for (bool streamed : {true, false}) {
+                    for (const uint16_t* lut :
+                         {static_cast<const uint16_t*>(nullptr), static_cast<const uint16_t*>(table.data())}) {
+                        const TapSums::RowStore store{streamed, lut};
+                        for (int offset : {kPad, kPad + 1, kPad + 8}) {
+                            uint16_t* outs[4];
+                            for (int k = 0; k < 4; ++k) outs[k] = out[static_cast<size_t>(k)].v + offset;
+                            const auto expect = [&](const char* form, int rowCount,
+                                                    const std::vector<uint16_t>* const* want) {
+                                TapSums::storeFence();
+                                for (int k = 0; k < rowCount; ++k) {
+                                    std::vector<uint16_t> mapped = *want[k];
+                                    if (lut != nullptr)
+                                        for (uint16_t& v : mapped) v = lut[v];
+                                    const uint16_t* o = out[static_cast<size_t>(k)].v;
+                                    EXPECT_EQ(mapped, std::vector<uint16_t>(o + offset, o + offset + count))
+                                        << form << " taps " << n << " count " << count << " form "
+                                        << static_cast<int>(isa) << " streamed " << streamed << " table "
+                                        << (lut != nullptr) << " offset " << offset << " row " << k;
+                                    EXPECT_TRUE(std::all_of(o, o + offset, [](uint16_t v) { return v == 7; }));
+                                    EXPECT_TRUE(std::all_of(o + offset + count, o + kMaxCount + 2 * kPad,
+                                                            [](uint16_t v) { return v == 7; }));
+                                }
+                            };
+                            const auto clear = [&]() {
+                                for (Line& l : out) std::fill(std::begin(l.v), std::end(l.v), uint16_t{7});
+                            };
+                            clear();
+                            TapSums::limitedRowQuadTo(outs, rows.data(), w.data(), n, 12, count, isa, store);
+                            const std::vector<uint16_t>* quad[4] = {&limited[0], &limited[1], &limited[2], &limited[3]};
+                            expect("quad", 4, quad);
+                            for (int step : {1, 2}) {
+                                clear();
+                                TapSums::limitedRowPairTo(outs[0], outs[1], rows.data(), step, w.data(), w1.data(), n,
+                                                          12, count, isa, store);
+                                const std::vector<uint16_t>* pair[2] = {&limited[0],
+                                                                        &second[static_cast<size_t>(step)]};
+                                expect(step == 1 ? "pair 1" : "pair 2", 2, pair);
+                            }
+                            clear();
+                            TapSums::limitedRowsTo(outs[0], rows.data(), w.data(), n, 12, count, isa, store);
+                            expect("rows", 1, quad);
+                            clear();
+                            TapSums::weightedRowsTo(outs[0], rows.data(), w.data(), n, 12, count, isa, store);
+                            const std::vector<uint16_t>* plain[1] = {&weighted};
+                            expect("weighted", 1, plain);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TapSums, LimitedWindowFormsAgreeAtEveryPhaseUpToTheLineEnd)
 {
     // Ratios up to 2:1 (the shuffled form's reach), starts across the phases, counts around the
