@@ -476,7 +476,8 @@ std::vector<int32_t> Graph::ProcessRun::chainAfter(int32_t x, size_t current) {
         }
         NodePortOut* port = mGraph.getOutPort(o);
         NodePortIn* in = mGraph.getInPort(c);
-        if (port == nullptr || in == nullptr || port->getOwner()->asRowStage() == nullptr) {
+        RowStage* const stage = port != nullptr ? port->getOwner()->asRowStage() : nullptr;
+        if (in == nullptr || stage == nullptr || stage->firstInChainOnly()) {
             break;
         }
         // A consumer that would not compute on new data, or that the run skips, ends the chain.

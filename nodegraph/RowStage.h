@@ -32,7 +32,8 @@ public:
 };
 
 // What a CPU node with one image in port and one image out port offers when every row of its out
-// image depends only on the same row of its in image. The graph then runs a chain of such nodes, each
+// image depends only on the same row of its in image (or, for a stage that can only start a chain,
+// on rows of its complete in image around it). The graph then runs a chain of such nodes, each
 // feeding only the next, in one parallel run: every thread walks its stripe in bands of a few rows and
 // applies each node's rows to a band before it moves on, so that the band stays in cache and each
 // sample travels through memory once per chain instead of once per node.
@@ -57,6 +58,10 @@ public:
     virtual std::size_t rowBytes() const = 0;
     // Stripes and bands start on multiples of this.
     virtual int rowAlignment() const { return 1; }
+    // True for a stage whose out rows read rows of its in image around their own: its in image must be
+    // complete before its rows run, so it can only be the first stage of a chain. Asked before
+    // beginRows.
+    virtual bool firstInChainOnly() const { return false; }
     // The processor whose threading model, group and thread count beginRows brought up to date.
     virtual const GenericParallelProcessor& rowThreads() const = 0;
     // Computes rows [firstRow, endRow) of every plane of the out image. Called concurrently for

@@ -53,7 +53,8 @@ bool needsWideAccumulator(const FilterKernel& kernel)
 // rows from bandFirst on (every row the outputs read).
 template <int N, bool Limit, typename Acc>
 void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                  int X, int Y, int c0, int c1, int j0, int j1, int L, int bandFirst, TapSums::Isa isa)
+                  int X, int Y, int c0, int c1, int j0, int j1, int L, int bandFirst, TapSums::Isa isa,
+                  bool streamed)
 {
     constexpr int H = N / 2;
     const uint16_t* src[N];
@@ -70,6 +71,12 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         if (Limit && interior && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
             // The same sums with the limiter fused, several columns at a time. The output rows are a
             // frame's, which the next node reads long after this one wrote its last: streamed.
+            if (!streamed) {
+                const uint16_t* rows[N];
+                for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
+                TapSums::limitedRows(o + c0, rows, w, N, 12, c1 - c0, isa);
+                continue;
+            }
             if (X == 1 && Y == 1 && j + 3 < j1 && s + 3 < L - H) {
                 // Four rows whose windows start one row apart, all with the one kernel row.
                 const uint16_t* rows[N + 3];
@@ -272,9 +279,9 @@ void verticalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                     const DownSamplePassParams& p, int c0, int c1, const VerticalRows& r)
 {
     if (p.filterSize == 7)
-        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa);
+        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa, p.streamOut);
     else
-        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa);
+        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa, p.streamOut);
 }
 
 void runVertical(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,

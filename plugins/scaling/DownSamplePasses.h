@@ -30,6 +30,9 @@ struct DownSamplePassParams {
     // A picker of the kernel set's rows (filter size taps, shift 12, form isa) that the horizontal
     // limiter uses instead of building its own; the kernel set must not change while it is in use.
     const TapSums::PositionPicker* picker = nullptr;
+    // The vertical pass streams its rows past the cache (a frame's rows, which the next node reads
+    // long after); false: stored as usual, for rows a later stage reads from the cache.
+    bool streamOut = true;
 };
 
 // The overshoot limiter on a filtered value r (0 .. 65535) of a window of numTaps (7 or 9) samples:

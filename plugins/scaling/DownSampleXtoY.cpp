@@ -43,14 +43,14 @@ void BandPool::giveBack(std::unique_ptr<Orvik::matrix<unsigned short>> band) {
 
 ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::matrix<unsigned short>& in,
                             const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count,
-                            BandPool* bands) {
+                            BandPool* bands, CarriedBand* carried) {
     if (count <= 0 || in.rows() <= 0) return ErrorValue();
     const int L = in.rows();
     const int outCols = out.cols();
     // The outputs run in chunks of this many rows through a band that stays in the core's cache
     // between the passes; the input rows two chunks share move up the band instead of being
     // filtered again.
-    constexpr int kChunkRows = 16;
+    constexpr int kChunkRows = kBandChunkRows;
     int firstIn = 0;
     int lastIn = 0;
     verticalPassInputRows(L, params, first, std::min(count, kChunkRows), firstIn, lastIn);
@@ -62,16 +62,34 @@ ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::mat
     BandPool own;
     BandPool& pool = bands ? *bands : own;
     try {
-        // Given back on every way out, so that the next run finds it.
+        // Given back on every way out, so that the next run finds it; or left to the carrier, with the
+        // rows it holds once the run got through.
         struct Lease {
             BandPool& pool;
+            CarriedBand* carried;
             std::unique_ptr<Orvik::matrix<unsigned short>> band;
-            ~Lease() { pool.giveBack(std::move(band)); }
-        } lease{pool, pool.take(capacity, outCols)};
-        Orvik::matrix<unsigned short>& band = *lease.band;
+            ~Lease() {
+                if (carried != nullptr)
+                    carried->band = std::move(band);
+                else
+                    pool.giveBack(std::move(band));
+            }
+        } lease{pool, carried, nullptr};
         // The band holds the filtered input rows bandFirst .. bandFirst + held - 1 from its top.
         int bandFirst = 0;
         int held = 0;
+        if (carried != nullptr && carried->band && carried->band->cols() == outCols &&
+            carried->band->rows() >= capacity) {
+            lease.band = std::move(carried->band);
+            bandFirst = carried->first;
+            held = carried->held;
+        } else {
+            if (carried != nullptr) pool.giveBack(std::move(carried->band));
+            lease.band = pool.take(capacity, outCols);
+        }
+        // Until the run got through, the band holds nothing a later run may use.
+        if (carried != nullptr) carried->held = 0;
+        Orvik::matrix<unsigned short>& band = *lease.band;
         for (int f = first; f < first + count; f += kChunkRows) {
             const int rows = std::min(kChunkRows, first + count - f);
             verticalPassInputRows(L, params, f, rows, firstIn, lastIn);
@@ -97,10 +115,81 @@ ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::mat
             ErrorValue err = downsampleVerticalPassRows(out, filtered, bandFirst, L, kernel, params, f, rows);
             if (err.isError()) return err;
         }
+        if (carried != nullptr) {
+            carried->first = bandFirst;
+            carried->held = held;
+        }
     } catch (const ErrorValue& e) {
         return e;
     }
     return ErrorValue();
+}
+
+void RowRun::begin(const Image16& in, const Image16& out, const FilterKernel& kernel,
+                   const DownSamplePassParams& params) {
+    mIn = in;
+    mOut = out;
+    mKernel = &kernel;
+    mParams = params;
+    // Rows of the last frame serve no range of this one.
+    for (const std::unique_ptr<Slot>& slot : mSlots) {
+        slot->nextRow = -1;
+        for (CarriedBand& plane : slot->planes) plane.held = 0;
+    }
+}
+
+RowRun::Slot& RowRun::claim(int first) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    Slot* idle = nullptr;
+    for (const std::unique_ptr<Slot>& slot : mSlots) {
+        if (slot->busy) continue;
+        if (slot->nextRow == first) {
+            slot->busy = true;
+            return *slot;
+        }
+        if (idle == nullptr) idle = slot.get();
+    }
+    if (idle == nullptr) {
+        mSlots.push_back(std::make_unique<Slot>());
+        idle = mSlots.back().get();
+    }
+    idle->busy = true;
+    idle->nextRow = -1;
+    for (CarriedBand& plane : idle->planes) plane.held = 0;
+    return *idle;
+}
+
+void RowRun::release(Slot& slot, int nextRow) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    slot.nextRow = nextRow;
+    slot.busy = false;
+}
+
+ErrorValue RowRun::rows(int first, int end) {
+    if (mKernel == nullptr) return ErrorValue("no images to downsample");
+    if (mIn.numPlanes() != mOut.numPlanes())
+        return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
+                          mIn.numPlanes(), mOut.numPlanes());
+    if (end <= first) return ErrorValue();
+    Slot& slot = claim(first);
+    ErrorValue err;
+    try {
+        if (slot.planes.size() < static_cast<size_t>(mIn.numPlanes()))
+            slot.planes.resize(static_cast<size_t>(mIn.numPlanes()));
+        for (int p = 0; p < mIn.numPlanes() && !err.isError(); ++p)
+            err = bandedBothPasses(mOut[p], mIn[p], *mKernel, mParams, first, end - first, &mBands,
+                                   &slot.planes[static_cast<size_t>(p)]);
+    } catch (const std::bad_alloc&) {
+        err = ErrorValue("out of memory for the downsampling bands");
+    }
+    release(slot, err.isError() ? -1 : end);
+    return err;
+}
+
+void RowRun::end() {
+    mIn = Image16();
+    mOut = Image16();
+    mKernel = nullptr;
 }
 
 ErrorValue BothPlanesProcessor::processPlane(int index)
@@ -379,6 +468,7 @@ void DownSampleXtoY<T, X, Y>::downsampleBoth(const Orvik::img<T>& src, Orvik::im
     if (err.isError()) throw err;
 }
 
+
 namespace {
 
 // True when a plane of a and a plane of b share memory.
@@ -407,9 +497,7 @@ bool sharePlanes(const Orvik::img<T>& a, const Orvik::img<T>& b) {
 }  // namespace
 
 template <typename T, int X, int Y>
-ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness,
-                                            int sharpnessLimit, int filterSize, int direction,
-                                            const Vexa::Memory::MemAllocator& allocator)
+ErrorValue DownSampleXtoY<T, X, Y>::prepare(int sharpness, int sharpnessLimit, int filterSize)
 {
     // Only 7 and 9 taps have passes: any other size would leave a sized but unwritten output.
     if (filterSize != 7 && filterSize != 9)
@@ -424,6 +512,51 @@ ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img
         mPicker.reset();
         mPickerStale = true;
     }
+    return ErrorValue();
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::beginRows(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness,
+                                              int sharpnessLimit, int filterSize,
+                                              const Vexa::Memory::MemAllocator& allocator)
+{
+    ErrorValue result = prepare(sharpness, sharpnessLimit, filterSize);
+    if (result.isError()) return result;
+    try {
+        const Orvik::img<T> in(src);
+        // The rows are written while others are still to be read: dst must have planes of its own.
+        if (sharePlanes(dst, in)) dst = Orvik::img<T>();
+        const int outRows = static_cast<int>((static_cast<long long>(in.height()) * Y) / X);
+        const int outCols = static_cast<int>((static_cast<long long>(in.width()) * Y) / X);
+        dst.adjust(in.numPlanes(), outRows, outCols, Orvik::ImgAlignment(64, 16, 0, 8, 1), allocator);
+        DownSamplePassParams params = passParams();
+        params.streamOut = false;
+        mRowRun.begin(in, dst, this->mFilterKernel, params);
+    } catch (const ErrorValue& e) {
+        result = e;
+    }
+    return result;
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::runRows(int first, int end)
+{
+    return mRowRun.rows(first, end);
+}
+
+template <typename T, int X, int Y>
+void DownSampleXtoY<T, X, Y>::endRows()
+{
+    mRowRun.end();
+}
+
+template <typename T, int X, int Y>
+ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness,
+                                            int sharpnessLimit, int filterSize, int direction,
+                                            const Vexa::Memory::MemAllocator& allocator)
+{
+    ErrorValue result = prepare(sharpness, sharpnessLimit, filterSize);
+    if (result.isError()) return result;
     if (direction != DownSampleXtoYBase<T>::kBoth && direction != DownSampleXtoYBase<T>::kHorizontal &&
         direction != DownSampleXtoYBase<T>::kVertical)
         return result;

@@ -40,6 +40,18 @@ public:
     virtual ErrorValue setThreadingStrategy(const std::string& strategy) = 0;
     virtual ErrorValue setThreadGroupId(const std::string& id) = 0;
     virtual const FilterKernel& getFilterKernel() const { return mFilterKernel; }
+    // Both directions by ranges of output rows, for a node at the head of a row chain. beginRows does
+    // what process does for direction kBoth before it filters (the checks, the kernel set, dst sized
+    // and kept for the frame) and fails as process fails; runRows(first, end) then filters output rows
+    // [first, end) of every plane, from any threads for disjoint ranges, and endRows ends the frame.
+    // The rows are the samples process gives, stored as usual rather than streamed past the cache:
+    // the chain's next stages read them right away.
+    virtual ErrorValue beginRows(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness, int sharpnessLimit,
+                                 int filterSize, const Vexa::Memory::MemAllocator& allocator) = 0;
+    virtual ErrorValue runRows(int first, int end) = 0;
+    virtual void endRows() = 0;
+    // The processor whose threading model, group and thread count the row ranges should run on.
+    virtual const GenericParallelProcessor& rowThreads() const = 0;
     virtual int getX() const = 0;
     virtual int getY() const = 0;
 
@@ -64,15 +76,61 @@ private:
     std::vector<std::unique_ptr<Orvik::matrix<unsigned short>>> mFree;
 };
 
+// Output rows a run of both passes filters vertically at a time from its band.
+constexpr int kBandChunkRows = 16;
+
+// The horizontally filtered input rows a run of both passes over one plane leaves for a run of the
+// output rows right after it.
+struct CarriedBand {
+    std::unique_ptr<Orvik::matrix<unsigned short>> band;
+    // The band's rows 0 .. held - 1 are the filtered input rows first .. first + held - 1.
+    int first = 0;
+    int held = 0;
+};
+
 // Output rows [first, first + count) of one plane by both passes: the horizontal pass of the input
 // rows they read into a cache-sized band, then the vertical pass from the band, chunk by chunk. The
 // same samples as the horizontal pass of the whole plane followed by the vertical pass, without a
 // temporary image of the whole plane. Each input row is read once, before any output row at or below
 // it is written, so out may share in's memory when one call covers all rows. The band comes from
-// bands (a band of its own when null).
+// bands (a band of its own when null). With carried, the band stays there afterwards instead of going
+// back, and the filtered rows it holds serve this call when the call starts where the one that left
+// them ended (the caller resets held to 0 for any other start, and for a new input).
 ErrorValue bandedBothPasses(Orvik::matrix<unsigned short>& out, const Orvik::matrix<unsigned short>& in,
                             const FilterKernel& kernel, const DownSamplePassParams& params, int first, int count,
-                            BandPool* bands = nullptr);
+                            BandPool* bands = nullptr, CarriedBand* carried = nullptr);
+
+// Both passes of every plane by ranges of output rows, for a node that is the head of a row chain:
+// the threads of the chain ask for the rows of their stripes band by band, each thread's ranges one
+// after the other, and a range that starts where one of an earlier call ended takes over the filtered
+// input rows the two share instead of filtering them again.
+class RowRun {
+public:
+    // A new frame: in and out keep their planes, the kernel must outlive the frame's rows.
+    void begin(const Image16& in, const Image16& out, const FilterKernel& kernel, const DownSamplePassParams& params);
+    // Output rows [first, end) of every plane; called concurrently for disjoint ranges.
+    ErrorValue rows(int first, int end);
+    // Drops the frame's images; the bands stay for the next frame.
+    void end();
+    DownSamplePassParams& params() { return mParams; }
+
+private:
+    struct Slot {
+        int nextRow = -1;
+        bool busy = false;
+        std::vector<CarriedBand> planes;
+    };
+    Slot& claim(int first);
+    void release(Slot& slot, int nextRow);
+
+    Image16 mIn;
+    Image16 mOut;
+    const FilterKernel* mKernel = nullptr;
+    DownSamplePassParams mParams;
+    BandPool mBands;
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<Slot>> mSlots;
+};
 
 // Both passes of plane i, from the source into the destination (bandedBothPasses over all rows).
 class BothPlanesProcessor : public PlanesParallelProcessor {
@@ -211,6 +269,11 @@ public:
     // img::adjust with the alignment (64,16,0,8,1) and the allocator.
     ErrorValue process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness, int sharpnessLimit,
                        int filterSize, int direction, const Vexa::Memory::MemAllocator& allocator) override;
+    ErrorValue beginRows(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness, int sharpnessLimit,
+                         int filterSize, const Vexa::Memory::MemAllocator& allocator) override;
+    ErrorValue runRows(int first, int end) override;
+    void endRows() override;
+    const GenericParallelProcessor& rowThreads() const override { return mStripesProcessorBoth; }
     ErrorValue setMaxIterations(int maxIterations, int tolerance = -1) override;
     ErrorValue setNumThreads(int n) override;
     ErrorValue setThreadingModel(const std::string& name) override;
@@ -240,6 +303,8 @@ public:
 
 private:
     ErrorValue configureProcessors(int n);
+    // The checks and the kernel set of a run (process, beginRows).
+    ErrorValue prepare(int sharpness, int sharpnessLimit, int filterSize);
     DownSamplePassParams passParams() const;
     void downsampleBoth(const Orvik::img<T>& src, Orvik::img<T>& dst);
     void downsampleHorizontal(const Orvik::img<T>& src, Orvik::img<T>& dst);
@@ -263,6 +328,7 @@ private:
     StripedParallelHorizontalProcessor mStripesProcessorHorizontal;
     // Both directions by stripes of output rows.
     StripedParallelBothProcessor mStripesProcessorBoth;
+    downsample_detail::RowRun mRowRun;
     std::string mThreadingModel;
     bool mUsePlanes;
     std::string mThreadGroupId;

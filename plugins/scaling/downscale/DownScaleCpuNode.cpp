@@ -63,3 +63,69 @@ void DownScaleCpuNode::process(NodePortOut*, FrameInfo*)
     outPort().setImage(out);
     outPort().setMetaData(inPort().getMetaData());
 }
+
+bool DownScaleCpuNode::beginRows(NodePortOut*, FrameInfo*)
+{
+    if (isDisabled()) return false;
+    ErrorValue err;
+    DownSampleXtoYBase<unsigned short>* sampler = wholeRunSampler(err);
+    if (sampler != nullptr) {
+        const Orvik::img<unsigned short>& in = inPort().getImage();
+        Orvik::img<unsigned short> out;
+        err = sampler->beginRows(in, out, mSharpness, mSharpnessLimit, mFilterSize, allocator());
+        if (!err.isError()) {
+            mRowSampler = sampler;
+            mRowsIn = in;
+            mRowsOut = out;
+            outPort().setImage(out);
+            outPort().setMetaData(inPort().getMetaData());
+            return true;
+        }
+        sampler->endRows();
+    }
+    if (!err.isError()) return false;
+    logError("process failed: %s", err.getMsg().c_str());
+    throw err.prependMsg("Processing failed in node %s", getId().toString().c_str());
+}
+
+int DownScaleCpuNode::rowCount() const { return mRowsOut.height(); }
+
+std::size_t DownScaleCpuNode::rowBytes() const
+{
+    return (static_cast<std::size_t>(mRowsIn.numPlanes()) * mRowsIn.width() +
+            static_cast<std::size_t>(mRowsOut.numPlanes()) * mRowsOut.width()) *
+           sizeof(unsigned short);
+}
+
+int DownScaleCpuNode::rowAlignment() const { return downsample_detail::kBandChunkRows; }
+
+const GenericParallelProcessor& DownScaleCpuNode::rowThreads() const
+{
+    // Asked after beginRows only; the 1:1 sampler stands in should the graph ask at another time.
+    return mRowSampler != nullptr ? mRowSampler->rowThreads() : mDownSample1to1.rowThreads();
+}
+
+ErrorValue DownScaleCpuNode::runRows(int firstRow, int endRow)
+{
+    if (mRowSampler == nullptr) return ErrorValue("internal error: DownScale rows without a frame");
+    return mRowSampler->runRows(firstRow, endRow);
+}
+
+void DownScaleCpuNode::endRows(const ErrorValue& rowResult)
+{
+    abandonRows();
+    if (rowResult.isError()) {
+        outPort().setDirty(true);
+        ErrorValue e = rowResult;
+        logError("process failed: %s", e.getMsg().c_str());
+        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
+    }
+}
+
+void DownScaleCpuNode::abandonRows()
+{
+    if (mRowSampler != nullptr) mRowSampler->endRows();
+    mRowSampler = nullptr;
+    mRowsIn = Orvik::img<unsigned short>();
+    mRowsOut = Orvik::img<unsigned short>();
+}

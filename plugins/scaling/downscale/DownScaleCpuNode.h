@@ -2,9 +2,10 @@
 // CPU node of the type "DownScale": the input image shrunk by the ratio the settings choose.
 
 #include "nodegraph/NodeImgProcMonadic.h"
+#include "nodegraph/RowStage.h"
 #include "plugins/scaling/downscale/DownScaleNodeBase.h"
 
-class DownScaleCpuNode : public NodeImgProcMonadic, private DownScaleNodeBase {
+class DownScaleCpuNode : public NodeImgProcMonadic, public RowStage, private DownScaleNodeBase {
 public:
     DownScaleCpuNode(ElementIdHashedString id, const Orvik::ImgAlignment& alignment,
                      const Vexa::Memory::MemAllocator* allocator);
@@ -20,4 +21,25 @@ public:
 
     const DownScaleNodeBase& settings() const { return *this; }
     DownScaleNodeBase& settings() { return *this; }
+
+    // Row stage, at the head of a chain only (an out row reads several in rows, all of which the
+    // frame before the chain computed): where process would do nothing but downsample in both
+    // directions, beginRows sets the frame up and runRows filters ranges of out rows. Otherwise
+    // (disabled, off, the filter-set or 3:2 nine-tap methods, a squeeze, framing, one direction)
+    // process runs.
+    bool beginRows(NodePortOut* port, FrameInfo* frameInfo) override;
+    int rowCount() const override;
+    std::size_t rowBytes() const override;
+    // A chunk of the vertical pass: filtered rows are carried from one range to the next.
+    int rowAlignment() const override;
+    bool firstInChainOnly() const override { return true; }
+    const GenericParallelProcessor& rowThreads() const override;
+    ErrorValue runRows(int firstRow, int endRow) override;
+    void endRows(const ErrorValue& rowResult) override;
+    void abandonRows() override;
+
+private:
+    DownSampleXtoYBase<unsigned short>* mRowSampler = nullptr;
+    Orvik::img<unsigned short> mRowsIn;
+    Orvik::img<unsigned short> mRowsOut;
 };

@@ -223,11 +223,7 @@ ErrorValue DownScaleNodeBase::downscale(Orvik::img<unsigned short>& out, const O
         if (!err.isError()) err = mDownScale3to2.process(in, out, mSharpness);
         if (err.isError()) return err;
     } else {
-        err = sampler->setThreadingModel(mThreadingModel);
-        if (!err.isError()) err = sampler->setThreadingStrategy(mThreadingStrategy == 0 ? "planes" : "stripes");
-        if (!err.isError()) err = sampler->setThreadGroupId(mThreadingGroupId);
-        if (!err.isError()) err = sampler->setNumThreads(mNumCpuThreads);
-        if (!err.isError()) err = sampler->setMaxIterations(mFilterOptMaxIterations, -1);
+        err = configureSampler(*sampler);
         if (!err.isError())
             err = sampler->process(in, out, mSharpness, mSharpnessLimit, mFilterSize, mDirection, *mAllocator);
         if (err.isError()) return err;
@@ -242,6 +238,30 @@ ErrorValue DownScaleNodeBase::downscale(Orvik::img<unsigned short>& out, const O
     }
     if (cropMode != CropNone) return frame(out, cropMode);
     return ErrorValue();
+}
+
+ErrorValue DownScaleNodeBase::configureSampler(DownSampleXtoYBase<unsigned short>& sampler)
+{
+    ErrorValue err = sampler.setThreadingModel(mThreadingModel);
+    if (!err.isError()) err = sampler.setThreadingStrategy(mThreadingStrategy == 0 ? "planes" : "stripes");
+    if (!err.isError()) err = sampler.setThreadGroupId(mThreadingGroupId);
+    if (!err.isError()) err = sampler.setNumThreads(mNumCpuThreads);
+    if (!err.isError()) err = sampler.setMaxIterations(mFilterOptMaxIterations, -1);
+    return err;
+}
+
+DownSampleXtoYBase<unsigned short>* DownScaleNodeBase::wholeRunSampler(ErrorValue& err)
+{
+    err = ErrorValue();
+    const int index = effectiveIndex();
+    const int cropMode = mWorkflow == WorkflowHD ? static_cast<int>(CropBox) : mCropMode;
+    if (isPassThrough() || mMethod >= 10 || (index == kIndex3to2 && mMethod == 1) || mAnamorph == 1 ||
+        cropMode != CropNone || mDirection != DownSampleXtoYBase<unsigned short>::kBoth)
+        return nullptr;
+    DownSampleXtoYBase<unsigned short>* sampler = nullptr;
+    if (selectDownSampler(index, sampler).isError()) return nullptr;
+    err = configureSampler(*sampler);
+    return err.isError() ? nullptr : sampler;
 }
 
 ErrorValue DownScaleNodeBase::setupFilterSet(MultiphaseFilterSet* set)

@@ -57,6 +57,10 @@ public:
     ErrorValue selectDownSampler(int index, DownSampleXtoYBase<unsigned short>*& out);
     // The CPU run of the methods below 10: downsample, squeeze, frame.
     ErrorValue downscale(Orvik::img<unsigned short>& out, const Orvik::img<unsigned short>& in);
+    // The downsampler whose run in both directions is all that downscale does for these settings
+    // (no 3:2 nine-tap method, no squeeze, no framing, methods below 10, not off), with the threading
+    // settings handed to it; null when it does more, or when the ratio is not known.
+    DownSampleXtoYBase<unsigned short>* wholeRunSampler(ErrorValue& err);
     // Fills set for the chosen ratio (GPU node, CPU methods 10 and above).
     ErrorValue setupFilterSet(MultiphaseFilterSet* set);
 
@@ -84,6 +88,8 @@ public:
 
 protected:
     void handleMessage(NodeMsgResponse& reply, const NodeMessage& msg);
+    // The threading settings and the iteration limit, handed to a downsampler before its run.
+    ErrorValue configureSampler(DownSampleXtoYBase<unsigned short>& sampler);
     ErrorValue frame(Orvik::img<unsigned short>& out, int cropMode);
 
     int mMethod;
