@@ -525,6 +525,7 @@ public:
         return true;
     }
     int rowCount() const override { return mIn.height(); }
+    bool firstInChainOnly() const override { return mFirstOnly; }
     void rowsInCache() override { mRowsInCache = true; }
     std::size_t rowBytes() const override { return 2u * mIn.numPlanes() * mIn.width() * sizeof(unsigned short); }
     const GenericParallelProcessor& rowThreads() const override { return mProcessor; }
@@ -572,6 +573,8 @@ public:
     int mProcessCalls = 0;
     // Whether the chain said, this frame, that the rows are in the cache.
     bool mRowsInCache = false;
+    // Whether the node says it can only start a chain.
+    bool mFirstOnly = false;
     // Whether the node offers its rows' mapping to the stage before it, and takes the next one's.
     bool mHandsOn = false;
     bool mTakes = false;
@@ -766,6 +769,18 @@ TEST(GraphProcessRowChains, APortWithASecondConsumerEndsTheChain) {
     EXPECT_EQ(0, chained.b.mProcessCalls + chained.c.mProcessCalls);
     // d was not needed for c: a's image is what b read.
     EXPECT_EQ(0, d.mProcessCalls);
+}
+
+TEST(GraphProcessRowChains, AStageThatOnlyStartsAChainEndsTheChainBeforeIt) {
+    // b's rows read rows of a's image around their own: a runs by itself, b starts a chain with c.
+    RowGraph chained(true, false, 0), single(false, false, 0);
+    chained.b.mFirstOnly = true;
+    ASSERT_EQ("", chained.run());
+    ASSERT_EQ("", single.run());
+    expectSameRuns(chained, single);
+    EXPECT_FALSE(chained.b.mRowsInCache);
+    EXPECT_TRUE(chained.c.mRowsInCache);
+    EXPECT_EQ(0, chained.b.mProcessCalls + chained.c.mProcessCalls);
 }
 
 // A stage whose rows only map plane 0 by value and cell hands the mapping to the stage before it

@@ -419,3 +419,48 @@ TEST(DownSampleXtoY, EverySampleOfAnOddSizeIsWritten) { KORVANE_DOWNSAMPLE_RATIO
 #undef KORVANE_EVERY_SAMPLE
 
 }  // namespace
+
+namespace {
+
+// Ranges of out rows, given in any order and of any size, give the samples of process; a range
+// that follows the one before it takes over its filtered rows, any other starts afresh, and a second
+// frame finds nothing of the first.
+template <int X, int Y>
+void checkRowRunsGiveTheSamplesOfProcess() {
+    const int rows = 75, cols = 90;
+    const int outRows = rows * Y / X;
+    // One call; one thread's bands one after the other; two threads taking turns; odd sizes out of
+    // order, with a range given twice.
+    const std::vector<std::vector<std::pair<int, int>>> splits = {
+        {{0, outRows}},
+        {{0, 16}, {16, 32}, {32, 48}, {48, outRows}},
+        {{0, 16}, {32, 48}, {16, 32}, {48, outRows}},
+        {{0, 5}, {5, 6}, {6, 17}, {40, outRows}, {5, 6}, {17, 40}},
+    };
+    for (int taps : {7, 9}) {
+        DownSampleXtoY<unsigned short, X, Y> ds;
+        ASSERT_FALSE(ds.setNumThreads(1).isError());
+        for (size_t split = 0; split < splits.size(); ++split) {
+            const int shift = 4099 * static_cast<int>(split);
+            const Image16 src = makeImage(3, rows, cols, [shift](int r, int c) { return (noise(r, c) + shift) % 65536; });
+            Image16 want;
+            ASSERT_FALSE(ds.process(src, want, 250, 200, taps, 0, kHeap).isError());
+            Image16 got;
+            ASSERT_FALSE(ds.beginRows(src, got, 250, 200, taps, kHeap).isError());
+            ASSERT_EQ(3, got.numPlanes());
+            ASSERT_EQ(outRows, got.height());
+            for (const std::pair<int, int>& range : splits[split])
+                ASSERT_FALSE(ds.runRows(range.first, range.second).isError()) << range.first << " .. " << range.second;
+            ds.endRows();
+            EXPECT_TRUE(samePixels(got, want)) << X << ":" << Y << " taps " << taps << " split " << split;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(DownSampleXtoY, RowRunsGiveTheSamplesOfProcess) {
+    checkRowRunsGiveTheSamplesOfProcess<1, 1>();
+    checkRowRunsGiveTheSamplesOfProcess<3, 2>();
+    checkRowRunsGiveTheSamplesOfProcess<7, 5>();
+}

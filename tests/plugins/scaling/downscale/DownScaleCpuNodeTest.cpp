@@ -99,6 +99,58 @@ TEST(DownScaleCpuNode, EverySampleIsWrittenOnEveryThreadCount)
     }
 }
 
+// The node runs by rows where its process would do nothing but downsample in both directions, with
+// process's samples; any other setting leaves the frame to process, and a failed set-up names the
+// node as process does.
+TEST(DownScaleCpuNode, RowsWhereProcessWouldOnlyDownsample)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, boost::any>> messages;
+        bool rows;
+    };
+    const Case cases[] = {
+        {"1:1", {{"setDownScale", std::string("1_00")}}, true},
+        {"1.4, nine taps", {{"setDownScale", std::string("1_40")}, {"setFilterSize", std::string("9")}}, true},
+        {"3:2 by the downsampler", {{"setDownScale", std::string("1_50")}}, true},
+        {"3:2 nine-tap method", {{"setDownScale", std::string("1_50")}, {"setMethod", 1}}, false},
+        {"off", {{"setDownScale", std::string("off")}}, false},
+        {"filter set", {{"setMethod", 10}}, false},
+        {"squeezed", {{"setAnamorph", std::string("compress")}}, false},
+        {"cropped", {{"setCropmode", std::string("crop")}}, false},
+        {"HD", {{"setWorkflow", std::string("HD")}}, false},
+        {"one direction", {{"setDirection", std::string("Horizontal")}}, false},
+        {"disabled", {{"disable", true}}, false},
+    };
+    const Image16 input = scalingtest::makeImage(3, 37, 45, scalingtest::noise);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DownScaleCpuNode byRows(kId, scalingtest::nodeAlignment(), scalingtest::heap());
+        DownScaleCpuNode whole(kId, scalingtest::nodeAlignment(), scalingtest::heap());
+        for (DownScaleCpuNode* node : {&byRows, &whole}) {
+            send(*node, "setNumCpuThreads", 2);
+            send(*node, "setSharpness", 250);
+            for (const auto& m : k.messages) send(*node, m.first, m.second);
+        }
+        scalingtest::ImageSource source(input);
+        byRows.inPort().connect(&source.out());
+        ASSERT_EQ(k.rows, byRows.beginRows(&byRows.outPort(), nullptr));
+        if (!k.rows) continue;
+        for (int r = 0; r < byRows.rowCount(); r += 16)
+            ASSERT_FALSE(byRows.runRows(r, std::min(r + 16, byRows.rowCount())).isError());
+        byRows.endRows(ErrorValue());
+        EXPECT_NE(nullptr, byRows.outPort().getMetaData().getMetaDatum("frame"));
+        const Image16 want = run(whole, whole.inPort(), whole.outPort(), input);
+        EXPECT_TRUE(scalingtest::samePixels(want, byRows.outPort().getImage()));
+    }
+
+    DownScaleCpuNode failing(kId, scalingtest::nodeAlignment(), scalingtest::heap());
+    scalingtest::ImageSource source(input);
+    failing.inPort().connect(&source.out());
+    EXPECT_EQ("Processing failed in node " + kId.toString() + "\n  - Number of threads for downsampling is to low!",
+              scalingtest::thrownText([&] { failing.beginRows(&failing.outPort(), nullptr); }));
+}
+
 TEST(DownScale32CpuNode, PresetRunAndPassThroughWhileDisabled)
 {
     DownScale32CpuNode node(kId, scalingtest::nodeAlignment(), scalingtest::heap());
