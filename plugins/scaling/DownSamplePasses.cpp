@@ -54,9 +54,14 @@ bool needsWideAccumulator(const FilterKernel& kernel)
 template <int N, bool Limit, typename Acc>
 void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
                   int X, int Y, int c0, int c1, int j0, int j1, int L, int bandFirst, TapSums::Isa isa,
-                  bool streamed)
+                  const TapSums::RowStore& store)
 {
     constexpr int H = N / 2;
+    // The rows the SIMD forms do not cover are stored as usual, through the table where there is one.
+    const auto mapped = [&store](uint16_t* o, int from, int to) {
+        if (store.table != nullptr)
+            for (int c = from; c < to; ++c) o[c] = store.table[o[c]];
+    };
     const uint16_t* src[N];
     for (int j = j0; j < j1; ++j) {
         const long long s = (static_cast<long long>(X) * j) / Y;
@@ -69,21 +74,16 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
         uint16_t* o = out.row(j);
         const bool interior = H <= s && s < L - H;
         if (Limit && interior && std::is_same<Acc, int32_t>::value && isa != TapSums::Isa::Scalar) {
-            // The same sums with the limiter fused, several columns at a time. The output rows are a
-            // frame's, which the next node reads long after this one wrote its last: streamed.
-            if (!streamed) {
-                const uint16_t* rows[N];
-                for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
-                TapSums::limitedRows(o + c0, rows, w, N, 12, c1 - c0, isa);
-                continue;
-            }
+            // The same sums with the limiter fused, several columns at a time, stored as the store
+            // says (a frame's rows, which the next node reads long after this one wrote its last, are
+            // streamed).
             if (X == 1 && Y == 1 && j + 3 < j1 && s + 3 < L - H) {
                 // Four rows whose windows start one row apart, all with the one kernel row.
                 const uint16_t* rows[N + 3];
                 for (int t = 0; t < N + 3; ++t) rows[t] = in.row(static_cast<int32_t>(s - H + t - bandFirst)) + c0;
                 uint16_t* outs[4];
                 for (int k = 0; k < 4; ++k) outs[k] = out.row(j + k) + c0;
-                TapSums::limitedRowQuadStreamed(outs, rows, w, N, 12, c1 - c0, isa);
+                TapSums::limitedRowQuadTo(outs, rows, w, N, 12, c1 - c0, isa, store);
                 j += 3;
                 continue;
             }
@@ -93,14 +93,14 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
                 const int step = static_cast<int>(s1 - s);
                 const uint16_t* rows[N + 2];
                 for (int t = 0; t < N + step; ++t) rows[t] = in.row(static_cast<int32_t>(s - H + t - bandFirst)) + c0;
-                TapSums::limitedRowPairStreamed(o + c0, out.row(j + 1) + c0, rows, step, w, kernel.getRow((j + 1) % Y),
-                                                N, 12, c1 - c0, isa);
+                TapSums::limitedRowPairTo(o + c0, out.row(j + 1) + c0, rows, step, w, kernel.getRow((j + 1) % Y), N,
+                                          12, c1 - c0, isa, store);
                 ++j;
                 continue;
             }
             const uint16_t* rows[N];
             for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
-            TapSums::limitedRowsStreamed(o + c0, rows, w, N, 12, c1 - c0, isa);
+            TapSums::limitedRowsTo(o + c0, rows, w, N, 12, c1 - c0, isa, store);
         } else if (Limit && interior) {
             uint16_t win[N];
             for (int c = c0; c < c1; ++c) {
@@ -111,6 +111,7 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
                 }
                 o[c] = static_cast<uint16_t>(limitWindow<N>(shiftClamp(acc), win));
             }
+            mapped(o, c0, c1);
         } else {
             // The border form reads clamped rows, which is what src holds; without the limiter the
             // interior form is the same sum.
@@ -118,7 +119,7 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
                 // The same 32-bit sums, several columns at a time.
                 const uint16_t* rows[N];
                 for (int t = 0; t < N; ++t) rows[t] = src[t] + c0;
-                TapSums::weightedRows(o + c0, rows, w, N, 12, c1 - c0, isa);
+                TapSums::weightedRowsTo(o + c0, rows, w, N, 12, c1 - c0, isa, TapSums::RowStore{false, store.table});
                 continue;
             }
             for (int c = c0; c < c1; ++c) {
@@ -126,6 +127,7 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
                 for (int t = 0; t < N; ++t) acc += static_cast<Acc>(w[t]) * src[t][c];
                 o[c] = shiftClamp(acc);
             }
+            mapped(o, c0, c1);
         }
     }
 }
@@ -279,9 +281,11 @@ void verticalBySize(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>&
                     const DownSamplePassParams& p, int c0, int c1, const VerticalRows& r)
 {
     if (p.filterSize == 7)
-        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa, p.streamOut);
+        verticalPass<7, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa,
+                                    TapSums::RowStore{p.streamOut, p.table});
     else
-        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa, p.streamOut);
+        verticalPass<9, Limit, Acc>(out, in, kernel, p.x, p.y, c0, c1, r.j0, r.j1, r.L, r.bandFirst, p.isa,
+                                    TapSums::RowStore{p.streamOut, p.table});
 }
 
 void runVertical(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,

@@ -33,6 +33,8 @@ struct DownSamplePassParams {
     // The vertical pass streams its rows past the cache (a frame's rows, which the next node reads
     // long after); false: stored as usual, for rows a later stage reads from the cache.
     bool streamOut = true;
+    // The vertical pass stores every output sample s as table[s] (65536 entries); null: as it is.
+    const uint16_t* table = nullptr;
 };
 
 // The overshoot limiter on a filtered value r (0 .. 65535) of a window of numTaps (7 or 9) samples:

@@ -5,6 +5,7 @@
 // stripes. An output line of an n-sample input line has (n Y) / X samples.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,9 @@ public:
                                  int filterSize, const Vexa::Memory::MemAllocator& allocator) = 0;
     virtual ErrorValue runRows(int first, int end) = 0;
     virtual void endRows() = 0;
+    // After beginRows, before the frame's rows: every out sample s of the frame becomes table[s]
+    // (65536 entries), which must stay valid until endRows.
+    virtual void mapRowsThrough(const std::uint16_t* table) = 0;
     // The processor whose threading model, group and thread count the row ranges should run on.
     virtual const GenericParallelProcessor& rowThreads() const = 0;
     virtual int getX() const = 0;
@@ -273,6 +277,7 @@ public:
                          int filterSize, const Vexa::Memory::MemAllocator& allocator) override;
     ErrorValue runRows(int first, int end) override;
     void endRows() override;
+    void mapRowsThrough(const std::uint16_t* table) override { mRowRun.params().table = table; }
     const GenericParallelProcessor& rowThreads() const override { return mStripesProcessorBoth; }
     ErrorValue setMaxIterations(int maxIterations, int tolerance = -1) override;
     ErrorValue setNumThreads(int n) override;

@@ -111,6 +111,19 @@ ErrorValue DownScaleCpuNode::runRows(int firstRow, int endRow)
     return mRowSampler->runRows(firstRow, endRow);
 }
 
+bool DownScaleCpuNode::takeCellMap(const CellSampleMap& map)
+{
+    const int planes = mRowsOut.numPlanes();
+    if (mRowSampler == nullptr || map.table == nullptr || map.planeCount != planes || planes < 1 ||
+        planes > CellSampleMap::kMaxPlanes || mRowsOut.height() < 1 || mRowsOut.width() < 1 ||
+        map.plane != mRowsOut[0].row(0))
+        return false;
+    for (int p = 1; p < planes; ++p)
+        if (map.laterPlanes[p - 1] != mRowsOut[p].row(0)) return false;
+    mRowSampler->mapRowsThrough(map.table);
+    return true;
+}
+
 void DownScaleCpuNode::endRows(const ErrorValue& rowResult)
 {
     abandonRows();

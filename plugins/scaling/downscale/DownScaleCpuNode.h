@@ -35,6 +35,9 @@ public:
     bool firstInChainOnly() const override { return true; }
     const GenericParallelProcessor& rowThreads() const override;
     ErrorValue runRows(int firstRow, int endRow) override;
+    // A mapping by a table of every plane of the out image in place (a curve's): the rows store their
+    // samples through the table.
+    bool takeCellMap(const CellSampleMap& map) override;
     void endRows(const ErrorValue& rowResult) override;
     void abandonRows() override;
 
