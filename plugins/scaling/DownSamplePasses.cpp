@@ -52,10 +52,9 @@ bool needsWideAccumulator(const FilterKernel& kernel)
 // Output rows j0 .. j1 - 1, columns c0 .. c1 - 1, of a plane of L input rows, of which in holds the
 // rows from bandFirst on (every row the outputs read).
 template <int N, bool Limit, typename Acc>
-void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel,
-                  int X, int Y, int c0, int c1, int j0, int j1, int L, int bandFirst, TapSums::Isa isa,
-                  const TapSums::RowStore& store)
-{
+void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& in, const FilterKernel& kernel, int X,
+                  int Y, int c0, int c1, int j0, int j1, int L, int bandFirst, TapSums::Isa isa,
+                  const TapSums::RowStore& store) {
     constexpr int H = N / 2;
     // The rows the SIMD forms do not cover are stored as usual, through the table where there is one.
     const auto mapped = [&store](uint16_t* o, int from, int to) {
@@ -93,8 +92,8 @@ void verticalPass(Orvik::matrix<uint16_t>& out, const Orvik::matrix<uint16_t>& i
                 const int step = static_cast<int>(s1 - s);
                 const uint16_t* rows[N + 2];
                 for (int t = 0; t < N + step; ++t) rows[t] = in.row(static_cast<int32_t>(s - H + t - bandFirst)) + c0;
-                TapSums::limitedRowPairTo(o + c0, out.row(j + 1) + c0, rows, step, w, kernel.getRow((j + 1) % Y), N,
-                                          12, c1 - c0, isa, store);
+                TapSums::limitedRowPairTo(o + c0, out.row(j + 1) + c0, rows, step, w, kernel.getRow((j + 1) % Y), N, 12,
+                                          c1 - c0, isa, store);
                 ++j;
                 continue;
             }

@@ -468,7 +468,6 @@ void DownSampleXtoY<T, X, Y>::downsampleBoth(const Orvik::img<T>& src, Orvik::im
     if (err.isError()) throw err;
 }
 
-
 namespace {
 
 // True when a plane of a and a plane of b share memory.
@@ -497,8 +496,7 @@ bool sharePlanes(const Orvik::img<T>& a, const Orvik::img<T>& b) {
 }  // namespace
 
 template <typename T, int X, int Y>
-ErrorValue DownSampleXtoY<T, X, Y>::prepare(int sharpness, int sharpnessLimit, int filterSize)
-{
+ErrorValue DownSampleXtoY<T, X, Y>::prepare(int sharpness, int sharpnessLimit, int filterSize) {
     // Only 7 and 9 taps have passes: any other size would leave a sized but unwritten output.
     if (filterSize != 7 && filterSize != 9)
         return ErrorValue("unsupported filter size %d for downsampling (7 or 9 taps)", filterSize);
@@ -518,8 +516,7 @@ ErrorValue DownSampleXtoY<T, X, Y>::prepare(int sharpness, int sharpnessLimit, i
 template <typename T, int X, int Y>
 ErrorValue DownSampleXtoY<T, X, Y>::beginRows(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness,
                                               int sharpnessLimit, int filterSize,
-                                              const Vexa::Memory::MemAllocator& allocator)
-{
+                                              const Vexa::Memory::MemAllocator& allocator) {
     ErrorValue result = prepare(sharpness, sharpnessLimit, filterSize);
     if (result.isError()) return result;
     try {
@@ -539,22 +536,19 @@ ErrorValue DownSampleXtoY<T, X, Y>::beginRows(const Orvik::img<T>& src, Orvik::i
 }
 
 template <typename T, int X, int Y>
-ErrorValue DownSampleXtoY<T, X, Y>::runRows(int first, int end)
-{
+ErrorValue DownSampleXtoY<T, X, Y>::runRows(int first, int end) {
     return mRowRun.rows(first, end);
 }
 
 template <typename T, int X, int Y>
-void DownSampleXtoY<T, X, Y>::endRows()
-{
+void DownSampleXtoY<T, X, Y>::endRows() {
     mRowRun.end();
 }
 
 template <typename T, int X, int Y>
 ErrorValue DownSampleXtoY<T, X, Y>::process(const Orvik::img<T>& src, Orvik::img<T>& dst, int sharpness,
                                             int sharpnessLimit, int filterSize, int direction,
-                                            const Vexa::Memory::MemAllocator& allocator)
-{
+                                            const Vexa::Memory::MemAllocator& allocator) {
     ErrorValue result = prepare(sharpness, sharpnessLimit, filterSize);
     if (result.isError()) return result;
     if (direction != DownSampleXtoYBase<T>::kBoth && direction != DownSampleXtoYBase<T>::kHorizontal &&

@@ -64,8 +64,7 @@ void DownScaleCpuNode::process(NodePortOut*, FrameInfo*)
     outPort().setMetaData(inPort().getMetaData());
 }
 
-bool DownScaleCpuNode::beginRows(NodePortOut*, FrameInfo*)
-{
+bool DownScaleCpuNode::beginRows(NodePortOut*, FrameInfo*) {
     if (isDisabled()) return false;
     ErrorValue err;
     DownSampleXtoYBase<unsigned short>* sampler = wholeRunSampler(err);
@@ -88,31 +87,31 @@ bool DownScaleCpuNode::beginRows(NodePortOut*, FrameInfo*)
     throw err.prependMsg("Processing failed in node %s", getId().toString().c_str());
 }
 
-int DownScaleCpuNode::rowCount() const { return mRowsOut.height(); }
+int DownScaleCpuNode::rowCount() const {
+    return mRowsOut.height();
+}
 
-std::size_t DownScaleCpuNode::rowBytes() const
-{
+std::size_t DownScaleCpuNode::rowBytes() const {
     return (static_cast<std::size_t>(mRowsIn.numPlanes()) * mRowsIn.width() +
             static_cast<std::size_t>(mRowsOut.numPlanes()) * mRowsOut.width()) *
            sizeof(unsigned short);
 }
 
-int DownScaleCpuNode::rowAlignment() const { return downsample_detail::kBandChunkRows; }
+int DownScaleCpuNode::rowAlignment() const {
+    return downsample_detail::kBandChunkRows;
+}
 
-const GenericParallelProcessor& DownScaleCpuNode::rowThreads() const
-{
+const GenericParallelProcessor& DownScaleCpuNode::rowThreads() const {
     // Asked after beginRows only; the 1:1 sampler stands in should the graph ask at another time.
     return mRowSampler != nullptr ? mRowSampler->rowThreads() : mDownSample1to1.rowThreads();
 }
 
-ErrorValue DownScaleCpuNode::runRows(int firstRow, int endRow)
-{
+ErrorValue DownScaleCpuNode::runRows(int firstRow, int endRow) {
     if (mRowSampler == nullptr) return ErrorValue("internal error: DownScale rows without a frame");
     return mRowSampler->runRows(firstRow, endRow);
 }
 
-bool DownScaleCpuNode::takeCellMap(const CellSampleMap& map)
-{
+bool DownScaleCpuNode::takeCellMap(const CellSampleMap& map) {
     const int planes = mRowsOut.numPlanes();
     if (mRowSampler == nullptr || map.table == nullptr || map.planeCount != planes || planes < 1 ||
         planes > CellSampleMap::kMaxPlanes || mRowsOut.height() < 1 || mRowsOut.width() < 1 ||
@@ -124,8 +123,7 @@ bool DownScaleCpuNode::takeCellMap(const CellSampleMap& map)
     return true;
 }
 
-void DownScaleCpuNode::endRows(const ErrorValue& rowResult)
-{
+void DownScaleCpuNode::endRows(const ErrorValue& rowResult) {
     abandonRows();
     if (rowResult.isError()) {
         outPort().setDirty(true);
@@ -135,8 +133,7 @@ void DownScaleCpuNode::endRows(const ErrorValue& rowResult)
     }
 }
 
-void DownScaleCpuNode::abandonRows()
-{
+void DownScaleCpuNode::abandonRows() {
     if (mRowSampler != nullptr) mRowSampler->endRows();
     mRowSampler = nullptr;
     mRowsIn = Orvik::img<unsigned short>();

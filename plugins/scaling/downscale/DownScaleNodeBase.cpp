@@ -240,8 +240,7 @@ ErrorValue DownScaleNodeBase::downscale(Orvik::img<unsigned short>& out, const O
     return ErrorValue();
 }
 
-ErrorValue DownScaleNodeBase::configureSampler(DownSampleXtoYBase<unsigned short>& sampler)
-{
+ErrorValue DownScaleNodeBase::configureSampler(DownSampleXtoYBase<unsigned short>& sampler) {
     ErrorValue err = sampler.setThreadingModel(mThreadingModel);
     if (!err.isError()) err = sampler.setThreadingStrategy(mThreadingStrategy == 0 ? "planes" : "stripes");
     if (!err.isError()) err = sampler.setThreadGroupId(mThreadingGroupId);
@@ -250,8 +249,7 @@ ErrorValue DownScaleNodeBase::configureSampler(DownSampleXtoYBase<unsigned short
     return err;
 }
 
-DownSampleXtoYBase<unsigned short>* DownScaleNodeBase::wholeRunSampler(ErrorValue& err)
-{
+DownSampleXtoYBase<unsigned short>* DownScaleNodeBase::wholeRunSampler(ErrorValue& err) {
     err = ErrorValue();
     const int index = effectiveIndex();
     const int cropMode = mWorkflow == WorkflowHD ? static_cast<int>(CropBox) : mCropMode;

@@ -442,7 +442,8 @@ void checkRowRunsGiveTheSamplesOfProcess() {
         ASSERT_FALSE(ds.setNumThreads(1).isError());
         for (size_t split = 0; split < splits.size(); ++split) {
             const int shift = 4099 * static_cast<int>(split);
-            const Image16 src = makeImage(3, rows, cols, [shift](int r, int c) { return (noise(r, c) + shift) % 65536; });
+            const Image16 src =
+                makeImage(3, rows, cols, [shift](int r, int c) { return (noise(r, c) + shift) % 65536; });
             Image16 want;
             ASSERT_FALSE(ds.process(src, want, 250, 200, taps, 0, kHeap).isError());
             Image16 got;

@@ -102,8 +102,7 @@ TEST(DownScaleCpuNode, EverySampleIsWrittenOnEveryThreadCount)
 // The node runs by rows where its process would do nothing but downsample in both directions, with
 // process's samples; any other setting leaves the frame to process, and a failed set-up names the
 // node as process does.
-TEST(DownScaleCpuNode, RowsWhereProcessWouldOnlyDownsample)
-{
+TEST(DownScaleCpuNode, RowsWhereProcessWouldOnlyDownsample) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, boost::any>> messages;
