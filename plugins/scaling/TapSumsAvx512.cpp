@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "imagelib/LutLookUp.h"
+
 #define KORVANE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vnni")))
 
 // GCC 12's AVX-512 intrinsics start some results from an undefined register and then warn about it
@@ -210,6 +212,24 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
     }
 }
 
+// A row with a table looks its stored results up kLookUpLag columns behind the block it computes,
+// each output row right after its own block's store: the lookups' loads then wait on stores done
+// before, not on the arithmetic in flight, and run beside it; spread over the rows they overlap
+// with it better than after the four. At least one block (32 columns), so that the lookups in the
+// loop never reach a last block that overlaps the one before it; the columns from there on are
+// looked up after the loop. Eight lookups with one load and one store take fewer memory operations
+// than one by one (those were slower beside the sums, as were 32-bit gathers).
+constexpr int kLookUpLag = 64;
+
+// p[0] .. p[31] through the table.
+inline void lookUpBlock(uint16_t* p, const uint16_t* table) {
+#ifdef ORVIK_LUT_LOOKUP_EIGHT
+    for (int c = 0; c < 32; c += 8) Orvik::lookUpEight(p + c, p + c, table);
+#else
+    for (int c = 0; c < 32; ++c) p[c] = table[p[c]];
+#endif
+}
+
 // Four output rows of a vertical pass whose windows start one row apart, all with the taps w
 // (rows[k] .. rows[k + N - 1] for out[k]), 32 columns at a time: each of the N + 3 input rows is
 // loaded and flipped once for the four, the extremes of the N - 3 rows all windows hold are taken
@@ -218,9 +238,9 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
 // rows[k + N / 2 + 1], all exact in 32 bits. count >= 32. Streamed (every output 64-byte aligned),
 // the blocks on the 32-column grid go past the cache, a last block that overlaps the one before it is
 // stored as usual.
-template <int N, bool Streamed>
-KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* rows, const int* w, int shift,
-                                  int count) {
+template <int N, bool Streamed, bool Lookup = false>
+KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* rows, const int* w, int shift, int count,
+                                  const uint16_t* table = nullptr) {
     constexpr int H = N / 2;
     constexpr int R = N + 3;
     const __m128i sh = _mm_cvtsi32_si128(shift);
@@ -231,6 +251,8 @@ KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* r
     for (int t = 0; t < R; ++t) src[t] = rows[t];
     uint16_t* dst[4];
     for (int k = 0; k < 4; ++k) dst[k] = out[k];
+    // Columns [0, lookedUp) of every output have been looked up.
+    int lookedUp = 0;
     const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
     for (int c0 = 0; c0 < count; c0 += 32) {
         const int c = std::min(c0, count - 32);
@@ -274,16 +296,22 @@ KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* r
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(dst[k] + c), v);
             else
                 _mm512_storeu_si512(dst[k] + c, v);
+            if (Lookup && c == c0 && c0 >= kLookUpLag) lookUpBlock(dst[k] + (c0 - kLookUpLag), table);
         }
+        if (Lookup && c == c0 && c0 >= kLookUpLag) lookedUp = c0 - kLookUpLag + 32;
     }
+    if (Lookup)
+        for (int k = 0; k < 4; ++k) detail::lookUpRow(dst[k] + lookedUp, count - lookedUp, table);
 }
 
 // The blocks of limitedRowsAvx512, count >= 32. A last block that overlaps the one before it
 // instead of a tail: out does not overlap the rows, so the columns done twice get the same values.
 // Streamed, the whole blocks go to memory past the cache from the first 64-byte boundary of out on;
-// the first block and the last, which may straddle a boundary, are stored as usual.
-template <int N, bool Streamed = false>
-KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w, int shift, int count) {
+// the first block and the last, which may straddle a boundary, are stored as usual. With Lookup (not
+// streamed), the row goes through the table behind the blocks as in rowQuadBlocks.
+template <int N, bool Streamed = false, bool Lookup = false>
+KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows, const int* w, int shift, int count,
+                                      const uint16_t* table = nullptr) {
     constexpr int H = N / 2;
     const __m128i sh = _mm_cvtsi32_si128(shift);
     __m512i wp[H + 1];
@@ -302,6 +330,19 @@ KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows
         for (int t = 0; t < N; ++t) f[t] = _mm512_xor_si512(_mm512_loadu_si512(src[t] + c), flip);
         return limitedBlock<N>(f, wp, wp, bias, bias, sh);
     };
+    if (Lookup) {
+        int lookedUp = 0;
+        for (int c0 = 0; c0 < count; c0 += 32) {
+            const int c = std::min(c0, count - 32);
+            _mm512_storeu_si512(out + c, block(c));
+            if (c == c0 && c0 >= kLookUpLag) {
+                lookUpBlock(out + (c0 - kLookUpLag), table);
+                lookedUp = c0 - kLookUpLag + 32;
+            }
+        }
+        detail::lookUpRow(out + lookedUp, count - lookedUp, table);
+        return;
+    }
     const uintptr_t address = reinterpret_cast<uintptr_t>(out);
     if (!Streamed || (address & 1) != 0) {
         for (int c = 0; c < count; c += 32) {
@@ -589,6 +630,24 @@ namespace detail {
 // A row with a table is stored as usual and looked up where it lies in the cache.
 KORVANE_AVX512 void limitedRowsToAvx512(uint16_t* out, const uint16_t* const* rows, const int* w, int n, int shift,
                                         int count, const RowStore& store) {
+    if (store.table != nullptr && count >= 32) {
+        switch (n) {
+        case 9:
+            limitedRowsBlocks<9, false, true>(out, rows, w, shift, count, store.table);
+            return;
+        case 7:
+            limitedRowsBlocks<7, false, true>(out, rows, w, shift, count, store.table);
+            return;
+        case 5:
+            limitedRowsBlocks<5, false, true>(out, rows, w, shift, count, store.table);
+            return;
+        case 3:
+            limitedRowsBlocks<3, false, true>(out, rows, w, shift, count, store.table);
+            return;
+        default:
+            break;
+        }
+    }
     const bool streamed = store.streamed && store.table == nullptr;
     if (!streamed || !streamedRowsAvx512(out, rows, w, n, shift, count))
         limitedRowsAvx512(out, rows, w, n, shift, count);
@@ -630,11 +689,16 @@ KORVANE_AVX512 void limitedRowQuadToAvx512(uint16_t* const* out, const uint16_t*
             rowQuadBlocks<7, true>(out, rows, w, shift, count);
         return;
     }
-    if (n == 9)
+    if (store.table != nullptr) {
+        if (n == 9)
+            rowQuadBlocks<9, false, true>(out, rows, w, shift, count, store.table);
+        else
+            rowQuadBlocks<7, false, true>(out, rows, w, shift, count, store.table);
+    } else if (n == 9) {
         rowQuadBlocks<9, false>(out, rows, w, shift, count);
-    else
+    } else {
         rowQuadBlocks<7, false>(out, rows, w, shift, count);
-    for (int k = 0; k < 4; ++k) lookUpRow(out[k], count, store.table);
+    }
 }
 
 }  // namespace detail

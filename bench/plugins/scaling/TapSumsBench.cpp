@@ -1,12 +1,17 @@
 // The limiter sums on their own, on lines that stay in the core's cache: what one output costs in
 // arithmetic, without the memory traffic of a frame. Nine taps of the decoder's kernels (sharpness
 // 90): a vertical pass's output row from nine rows, a 1:1 horizontal line (windows one sample apart)
-// and a 45:32 horizontal line, 2880 samples each, AVX-512 (where there is one) and scalar.
+// and a 45:32 horizontal line, 2880 samples each, AVX-512 (where there is one) and scalar. The 1:1
+// quad stored as usual, with and without a tone table after it: the table looked up in a pass of its
+// own over the four rows, and looked up by the quad's loop behind the columns it computes.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "imagelib/LutLookUp.h"
 
 #include "plugins/scaling/FilterKernel.h"
 #include "plugins/scaling/TapSums.h"
@@ -98,6 +103,49 @@ void rowGroups(benchmark::State& state, int group) {
     state.SetItemsProcessed(state.iterations() * 4 * kLine);
 }
 
+// A smooth but irregular curve, as a tone table is.
+std::vector<uint16_t> toneTable() {
+    std::vector<uint16_t> t(65536);
+    for (int v = 0; v < 65536; ++v) {
+        const double x = v / 65535.0;
+        t[static_cast<size_t>(v)] = static_cast<uint16_t>(65535.0 * std::pow(x, 0.45) * (1.0 - 0.1 * x * (1.0 - x)));
+    }
+    return t;
+}
+
+enum class QuadTable { None, Pass, Fused };
+
+void rowQuadsStored(benchmark::State& state, QuadTable mode) {
+    const Kernel kernel(1, 1);
+    const std::vector<uint16_t> table = toneTable();
+    std::vector<std::vector<uint16_t>> lines;
+    for (int t = 0; t < kTaps + 3; ++t) lines.push_back(noise(kLine, t));
+    const uint16_t* src[kTaps + 3];
+    for (int t = 0; t < kTaps + 3; ++t) src[t] = lines[static_cast<size_t>(t)].data();
+    struct alignas(64) Row {
+        uint16_t v[kLine];
+    };
+    std::vector<Row> out(4);
+    uint16_t* outs[4] = {out[0].v, out[1].v, out[2].v, out[3].v};
+    const int* w = kernel.k.getRow(0);
+    const TapSums::RowStore store{false, mode == QuadTable::Fused ? table.data() : nullptr};
+    for (auto _ : state) {
+        TapSums::limitedRowQuadTo(outs, src, w, kTaps, 12, kLine, TapSums::bestIsa(), store);
+        if (mode == QuadTable::Pass) {
+            for (uint16_t* o : outs) {
+                int c = 0;
+#ifdef ORVIK_LUT_LOOKUP_EIGHT
+                for (; c + 8 <= kLine; c += 8) Orvik::lookUpEight(o + c, o + c, table.data());
+#endif
+                for (; c < kLine; ++c) o[c] = table[o[c]];
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * kLine);
+}
+
 void BM_LimitedRowsVertical(benchmark::State& s) {
     rows(s, false, TapSums::bestIsa());
 }
@@ -106,6 +154,15 @@ void BM_LimitedRowPairsVertical1to1(benchmark::State& s) {
 }
 void BM_LimitedRowQuadsVertical1to1(benchmark::State& s) {
     rowGroups(s, 4);
+}
+void BM_LimitedRowQuadsStored1to1(benchmark::State& s) {
+    rowQuadsStored(s, QuadTable::None);
+}
+void BM_LimitedRowQuadsStoredThenLookedUp1to1(benchmark::State& s) {
+    rowQuadsStored(s, QuadTable::Pass);
+}
+void BM_LimitedRowQuadsLookedUpBehind1to1(benchmark::State& s) {
+    rowQuadsStored(s, QuadTable::Fused);
 }
 void BM_LimitedRowsVerticalScalar(benchmark::State& s) {
     rows(s, false, TapSums::Isa::Scalar);
@@ -126,6 +183,9 @@ BENCHMARK(BM_LimitedRowsVertical);
 BENCHMARK(BM_LimitedRowsVerticalScalar);
 BENCHMARK(BM_LimitedRowPairsVertical1to1);
 BENCHMARK(BM_LimitedRowQuadsVertical1to1);
+BENCHMARK(BM_LimitedRowQuadsStored1to1);
+BENCHMARK(BM_LimitedRowQuadsStoredThenLookedUp1to1);
+BENCHMARK(BM_LimitedRowQuadsLookedUpBehind1to1);
 BENCHMARK(BM_LimitedRowsHorizontal1to1);
 BENCHMARK(BM_LimitedWindows45to32);
 BENCHMARK(BM_LimitedWindows45to32Scalar);
