@@ -46,6 +46,12 @@ void NodeImgProcMonadic::reparentPorts(Node* newOwner) {
     mOutPort.setOwner(newOwner);
 }
 
+void NodeImgProcMonadic::failRows(ErrorValue failure) {
+    mOutPort.setDirty(true);
+    logError("process failed: %s", failure.getMsg().c_str());
+    throw failure.prependMsg("Processing failed in node %s", getId().toString().c_str());
+}
+
 void NodeImgProcMonadic::processIfDisabled() {
     if (!mDisabled)
         throw ErrorValue("NodeImgProcMonadic: internal error: processIfDisabled() called but node is not disabled.");

@@ -40,6 +40,10 @@ public:
     // copied), its dirty flag is cleared and its metadata becomes a copy of the input's. Throws when
     // the node is not disabled or the in port's policy is not DataAccessPropagate.
     void processIfDisabled();
+    // What a row stage's endRows does with a failed frame (see RowStage): the out port is dirty
+    // again, and the failure is logged ("process failed: ...") and thrown with "Processing failed in
+    // node <id>" in front, as process throws it.
+    [[noreturn]] void failRows(ErrorValue failure);
 
     NodePortInImg& inPort() { return mInPort; }
     NodePortOutImg& outPort() { return mOutPort; }

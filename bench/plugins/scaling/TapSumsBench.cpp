@@ -77,18 +77,31 @@ void windows45to32(benchmark::State& state, TapSums::Isa isa) {
 
 // Output rows of a 1:1 vertical pass two and four at a time (windows one row apart), per output
 // row; the outputs 64-byte aligned, as the pass's rows are.
-void rowGroups(benchmark::State& state, int group) {
-    const Kernel kernel(1, 1);
-    std::vector<std::vector<uint16_t>> lines;
-    for (int t = 0; t < kTaps + 3; ++t) lines.push_back(noise(kLine, t));
-    const uint16_t* src[kTaps + 3];
-    for (int t = 0; t < kTaps + 3; ++t) src[t] = lines[static_cast<size_t>(t)].data();
+// The rows a 1:1 vertical pass reads for four output rows (noise), its kernel row, and the four output
+// rows, 64-byte aligned as the pass's rows are.
+struct QuadRows {
     struct alignas(64) Row {
         uint16_t v[kLine];
     };
-    std::vector<Row> out(4);
-    uint16_t* outs[4] = {out[0].v, out[1].v, out[2].v, out[3].v};
+    QuadRows() {
+        for (int t = 0; t < kTaps + 3; ++t) lines.push_back(noise(kLine, t));
+        for (int t = 0; t < kTaps + 3; ++t) src[t] = lines[static_cast<size_t>(t)].data();
+        for (int k = 0; k < 4; ++k) outs[k] = out[static_cast<size_t>(k)].v;
+    }
+    const Kernel kernel{1, 1};
+    std::vector<std::vector<uint16_t>> lines;
+    const uint16_t* src[kTaps + 3];
+    std::vector<Row> out = std::vector<Row>(4);
+    uint16_t* outs[4];
     const int* w = kernel.k.getRow(0);
+};
+
+void rowGroups(benchmark::State& state, int group) {
+    QuadRows q;
+    const uint16_t* const* src = q.src;
+    uint16_t* const* outs = q.outs;
+    const int* w = q.w;
+    std::vector<QuadRows::Row>& out = q.out;
     for (auto _ : state) {
         if (group == 4) {
             TapSums::limitedRowQuadStreamed(outs, src, w, kTaps, 12, kLine, TapSums::bestIsa());
@@ -116,23 +129,17 @@ std::vector<uint16_t> toneTable() {
 enum class QuadTable { None, Pass, Fused };
 
 void rowQuadsStored(benchmark::State& state, QuadTable mode) {
-    const Kernel kernel(1, 1);
     const std::vector<uint16_t> table = toneTable();
-    std::vector<std::vector<uint16_t>> lines;
-    for (int t = 0; t < kTaps + 3; ++t) lines.push_back(noise(kLine, t));
-    const uint16_t* src[kTaps + 3];
-    for (int t = 0; t < kTaps + 3; ++t) src[t] = lines[static_cast<size_t>(t)].data();
-    struct alignas(64) Row {
-        uint16_t v[kLine];
-    };
-    std::vector<Row> out(4);
-    uint16_t* outs[4] = {out[0].v, out[1].v, out[2].v, out[3].v};
-    const int* w = kernel.k.getRow(0);
+    QuadRows q;
+    const uint16_t* const* src = q.src;
+    uint16_t* const* outs = q.outs;
+    const int* w = q.w;
+    std::vector<QuadRows::Row>& out = q.out;
     const TapSums::RowStore store{false, mode == QuadTable::Fused ? table.data() : nullptr};
     for (auto _ : state) {
         TapSums::limitedRowQuadTo(outs, src, w, kTaps, 12, kLine, TapSums::bestIsa(), store);
         if (mode == QuadTable::Pass) {
-            for (uint16_t* o : outs) {
+            for (uint16_t* o : q.outs) {
                 int c = 0;
 #ifdef ORVIK_LUT_LOOKUP_EIGHT
                 for (; c + 8 <= kLine; c += 8) Orvik::lookUpEight(o + c, o + c, table.data());

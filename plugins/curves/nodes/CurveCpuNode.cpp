@@ -178,12 +178,7 @@ void CurveCpuNode::rowsInCache() {
 
 void CurveCpuNode::endRows(const ErrorValue& rowResult) {
     abandonRows();
-    if (rowResult.isError()) {
-        outPort().setDirty(true);
-        ErrorValue e = rowResult;
-        logError("process failed: %s", e.getMsg().c_str());
-        throw e.prependMsg("Processing failed in node %s", getId().toString().c_str());
-    }
+    if (rowResult.isError()) failRows(rowResult);
 }
 
 void CurveCpuNode::abandonRows() {
