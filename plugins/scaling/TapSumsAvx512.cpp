@@ -143,14 +143,33 @@ KORVANE_AVX512 inline void mirroredPairs(const int* w, __m512i* wp, __m512i& bia
     bias = _mm512_set1_epi32(offsetBias(w, N));
 }
 
+// A row with a table looks its stored results up kLookUpLag columns behind the block it computes,
+// each output row right after its own block's store: the lookups' loads then wait on stores done
+// before, not on the arithmetic in flight, and run beside it; spread over the rows they overlap
+// with it better than after the four. At least one block (32 columns), so that the lookups in the
+// loop never reach a last block that overlaps the one before it; the columns from there on are
+// looked up after the loop. Eight lookups with one load and one store take fewer memory operations
+// than one by one (those were slower beside the sums, as were 32-bit gathers).
+constexpr int kLookUpLag = 64;
+
+// p[0] .. p[31] through the table.
+inline void lookUpBlock(uint16_t* p, const uint16_t* table) {
+#ifdef ORVIK_LUT_LOOKUP_EIGHT
+    for (int c = 0; c < 32; c += 8) Orvik::lookUpEight(p + c, p + c, table);
+#else
+    for (int c = 0; c < 32; ++c) p[c] = table[p[c]];
+#endif
+}
+
 // Two output rows of a vertical pass whose windows start Step rows apart (rows[0] .. rows[N - 1] with
 // w0 for out0, rows[Step] .. rows[Step + N - 1] with w1 for out1), 32 columns at a time: each input
 // row is loaded and flipped once for both, and the extremes of the N - Step rows both windows hold
 // are taken once. count >= 32. Streamed (both outputs 64-byte aligned), the blocks on the 32-column
-// grid go past the cache, a last block that overlaps the one before it is stored as usual.
-template <int N, int Step, bool Streamed>
+// grid go past the cache, a last block that overlaps the one before it is stored as usual. With
+// Lookup (not streamed), both rows go through the table behind the blocks, as in rowQuadBlocks.
+template <int N, int Step, bool Streamed, bool Lookup = false>
 KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, const int* w0,
-                                  const int* w1, int shift, int count) {
+                                  const int* w1, int shift, int count, const uint16_t* table = nullptr) {
     constexpr int H = N / 2;
     constexpr int R = N + Step;
     const __m128i sh = _mm_cvtsi32_si128(shift);
@@ -162,6 +181,8 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
     mirroredPairs<N>(w1, wp1, bias1);
     const uint16_t* src[R];
     for (int t = 0; t < R; ++t) src[t] = rows[t];
+    // Columns [0, lookedUp) of both outputs have been looked up.
+    int lookedUp = 0;
     const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
     for (int c0 = 0; c0 < count; c0 += 32) {
         const int c = std::min(c0, count - 32);
@@ -190,6 +211,12 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
         for (int t = 0; t < H; ++t) addEdgeStep(edgeLo, edgeHi, f[t], f[N - 1 - t]);
         const __m512i v0 = limitedSumsFromEdge<N>(f, _mm512_xor_si512(mn0, flip), _mm512_xor_si512(mx0, flip), wp0, wp0,
                                                   bias0, bias0, sh, edgeLo, edgeHi);
+        const bool lookUpNow = Lookup && c == c0 && c0 >= kLookUpLag;
+        if (Streamed && c == c0)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out0 + c), v0);
+        else
+            _mm512_storeu_si512(out0 + c, v0);
+        if (lookUpNow) lookUpBlock(out0 + (c0 - kLookUpLag), table);
         // The second window's Lsum - Rsum from the first's, one row down at a time (as rowQuadBlocks),
         // where that takes fewer steps than its own sums.
         if (Step == 1) {
@@ -202,32 +229,19 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
         }
         const __m512i v1 = limitedSumsFromEdge<N>(f + Step, _mm512_xor_si512(mn1, flip), _mm512_xor_si512(mx1, flip),
                                                   wp1, wp1, bias1, bias1, sh, edgeLo, edgeHi);
-        if (Streamed && c == c0) {
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out0 + c), v0);
+        if (Streamed && c == c0)
             _mm512_stream_si512(reinterpret_cast<__m512i*>(out1 + c), v1);
-        } else {
-            _mm512_storeu_si512(out0 + c, v0);
+        else
             _mm512_storeu_si512(out1 + c, v1);
+        if (lookUpNow) {
+            lookUpBlock(out1 + (c0 - kLookUpLag), table);
+            lookedUp = c0 - kLookUpLag + 32;
         }
     }
-}
-
-// A row with a table looks its stored results up kLookUpLag columns behind the block it computes,
-// each output row right after its own block's store: the lookups' loads then wait on stores done
-// before, not on the arithmetic in flight, and run beside it; spread over the rows they overlap
-// with it better than after the four. At least one block (32 columns), so that the lookups in the
-// loop never reach a last block that overlaps the one before it; the columns from there on are
-// looked up after the loop. Eight lookups with one load and one store take fewer memory operations
-// than one by one (those were slower beside the sums, as were 32-bit gathers).
-constexpr int kLookUpLag = 64;
-
-// p[0] .. p[31] through the table.
-inline void lookUpBlock(uint16_t* p, const uint16_t* table) {
-#ifdef ORVIK_LUT_LOOKUP_EIGHT
-    for (int c = 0; c < 32; c += 8) Orvik::lookUpEight(p + c, p + c, table);
-#else
-    for (int c = 0; c < 32; ++c) p[c] = table[p[c]];
-#endif
+    if (Lookup) {
+        detail::lookUpRow(out0 + lookedUp, count - lookedUp, table);
+        detail::lookUpRow(out1 + lookedUp, count - lookedUp, table);
+    }
 }
 
 // Four output rows of a vertical pass whose windows start one row apart, all with the taps w
@@ -609,7 +623,21 @@ namespace {
 
 template <bool Streamed>
 KORVANE_AVX512 void rowPairs(uint16_t* out0, uint16_t* out1, const uint16_t* const* rows, int step, const int* w0,
-                             const int* w1, int n, int shift, int count) {
+                             const int* w1, int n, int shift, int count, const uint16_t* table = nullptr) {
+    if (!Streamed && table != nullptr) {
+        if (n == 9) {
+            if (step == 1)
+                rowPairBlocks<9, 1, false, true>(out0, out1, rows, w0, w1, shift, count, table);
+            else
+                rowPairBlocks<9, 2, false, true>(out0, out1, rows, w0, w1, shift, count, table);
+        } else {
+            if (step == 1)
+                rowPairBlocks<7, 1, false, true>(out0, out1, rows, w0, w1, shift, count, table);
+            else
+                rowPairBlocks<7, 2, false, true>(out0, out1, rows, w0, w1, shift, count, table);
+        }
+        return;
+    }
     if (n == 9) {
         if (step == 1)
             rowPairBlocks<9, 1, Streamed>(out0, out1, rows, w0, w1, shift, count);
@@ -668,9 +696,7 @@ KORVANE_AVX512 void limitedRowPairToAvx512(uint16_t* out0, uint16_t* out1, const
     if (streamed)
         rowPairs<true>(out0, out1, rows, step, w0, w1, n, shift, count);
     else
-        rowPairs<false>(out0, out1, rows, step, w0, w1, n, shift, count);
-    lookUpRow(out0, count, store.table);
-    lookUpRow(out1, count, store.table);
+        rowPairs<false>(out0, out1, rows, step, w0, w1, n, shift, count, store.table);
 }
 
 KORVANE_AVX512 void limitedRowQuadToAvx512(uint16_t* const* out, const uint16_t* const* rows, const int* w, int n,
