@@ -1,6 +1,7 @@
 #include "plugins/bayer/debayer/DebayerAmc.h"
 
 #include <cstring>
+#include <new>
 
 #include "plugins/bayer/BayerNodeSupport.h"
 #include "plugins/bayer/debayer/DebayerNodeBase.h"
@@ -105,13 +106,10 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
     }
 }
 
-void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int thread) {
+void AmcParallelProcessor::bindMix(amc_mix_lowmem& kernelObject, int start, int rows) {
     const int cols = input->width();
-    const PlaneView bayer = mosaicView(*input, first - above, rows);
-    // The kernel works in its own ring of working rows and writes only the linear values of the
-    // stripe's own rows, straight into the output image: the output rows of the context, which belong
-    // to the neighbouring stripes, are bound (the planes have the mosaic's size) but never touched.
-    const RgbViews out = rgbViewsOf(*output).sliceRows(first - above, rows);
+    const PlaneView bayer = mosaicView(*input, start, rows);
+    const RgbViews out = rgbViewsOf(*output).sliceRows(start, rows);
     AmcParams params;
     params.inputDomain = 0;
     params.internalDomain = method == DebayerNodeBase::MethodAmcMix1C ? 0 : 1;
@@ -119,7 +117,6 @@ void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int
     params.bits = 16;
     params.auxParameter = 2.0;
     const uint32_t limit = static_cast<uint32_t>(threshold < 0 ? 0 : threshold);
-    amc_mix_lowmem& kernelObject = *mKernels[static_cast<size_t>(thread)];
     const bool reuse = kernelObject.isAllocated() && !kernelObject.paramsDiffer(params) &&
                        kernelObject.width() == cols && kernelObject.height() == rows &&
                        kernelObject.threshold() == limit;
@@ -138,10 +135,90 @@ void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int
     // The samples reach 16 bits as they are scattered into the working rows.
     kernelObject.setInputShift(inputShift);
     kernelObject.setWorkingRows(true);
+}
+
+void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int thread) {
+    // The kernel works in its own ring of working rows and writes only the linear values of the
+    // stripe's own rows, straight into the output image: the output rows of the context, which belong
+    // to the neighbouring stripes, are bound (the planes have the mosaic's size) but never touched.
+    amc_mix_lowmem& kernelObject = *mKernels[static_cast<size_t>(thread)];
+    bindMix(kernelObject, first - above, rows);
+    const RgbViews out = rgbViewsOf(*output).sliceRows(first - above, rows);
     if (!kernelObject.setLinearTarget(out.r.sliceRows(above, count), out.g.sliceRows(above, count),
                                       out.b.sliceRows(above, count), above, count))
         throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, first + count - 1);
     kernelObject.run(true, true);
+}
+
+void AmcParallelProcessor::beginRows() {
+    std::lock_guard<std::mutex> lock(mRowMutex);
+    // No kernel continues into a new frame.
+    for (const std::unique_ptr<RowSlot>& slot : mRowSlots) slot->nextRow = -1;
+}
+
+AmcParallelProcessor::RowSlot& AmcParallelProcessor::claimRows(int first, int start) {
+    std::lock_guard<std::mutex> lock(mRowMutex);
+    RowSlot* idle = nullptr;
+    for (const std::unique_ptr<RowSlot>& slot : mRowSlots) {
+        if (slot->busy) continue;
+        if (slot->nextRow == first) {
+            slot->busy = true;
+            return *slot;
+        }
+        if (idle == nullptr || (idle->start != start && slot->start == start)) idle = slot.get();
+    }
+    if (idle == nullptr) {
+        mRowSlots.push_back(std::unique_ptr<RowSlot>(new RowSlot()));
+        idle = mRowSlots.back().get();
+        idle->kernel.setScatterLinearShare(&mScatterLinearShare);
+    }
+    idle->busy = true;
+    idle->nextRow = -1;
+    return *idle;
+}
+
+void AmcParallelProcessor::releaseRows(RowSlot& slot, int nextRow) {
+    std::lock_guard<std::mutex> lock(mRowMutex);
+    slot.nextRow = nextRow;
+    slot.busy = false;
+}
+
+ErrorValue AmcParallelProcessor::rows(int first, int end) {
+    if (input == nullptr || output == nullptr) return ErrorValue("internal error: debayering rows without a frame");
+    const int height = input->height();
+    if (first < 0 || end > height || first % 2 != 0)
+        return ErrorValue("internal error: output rows %d to %d out of the debayered image", first, end - 1);
+    if (end <= first) return ErrorValue();
+    // The context a stripe starting at first would carry above it, and the frame below.
+    const int start = first - (first < kMixContextAbove ? first : kMixContextAbove);
+    RowSlot& slot = claimRows(first, start);
+    ErrorValue err;
+    try {
+        amc_mix_lowmem& k = slot.kernel;
+        if (slot.nextRow != first) {
+            slot.start = -1;
+            bindMix(k, start, height - start);
+            slot.start = start;
+            if (!k.startSteps()) throw ErrorValue("error initializing AMC-mix (lowmem)");
+        }
+        const int from = first - slot.start, count = end - first;
+        const RgbViews out = rgbViewsOf(*output).sliceRows(first, count);
+        if (!k.setLinearTarget(out.r, out.g, out.b, from, count) || !k.stepTo(from + count))
+            throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, end - 1);
+    } catch (const ErrorValue& e) {
+        node->logStripeError(e.getMsg());
+        err = e;
+    } catch (const std::bad_alloc&) {
+        err = ErrorValue("out of memory for the debayering rows");
+        node->logStripeError(err.getMsg());
+    }
+    releaseRows(slot, err.isError() ? -1 : end);
+    return err;
+}
+
+void AmcParallelProcessor::endRows() {
+    input = nullptr;
+    output = nullptr;
 }
 
 void AmcParallelProcessor::runVerySimple(int first, int rows, Image16& out, int thread) {

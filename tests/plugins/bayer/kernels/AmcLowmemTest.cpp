@@ -298,6 +298,75 @@ TEST(AmcLowmem, KernelsSharingTheScatterTableKeepTheirOwnSetUps) {
     }
 }
 
+TEST(AmcLowmem, SteppedPassGivesTheRowsOfTheWholeRun) {
+    // The pass in steps, each with a target of just the rows it finishes, in every form (scalar,
+    // AVX2, AVX-512 where the processor has them), on bands of pairs shorter and longer than the ring:
+    // every row is that of the whole run, and no step writes a row beyond its own (those stay as the
+    // frame was). A second pass on the same object starts afresh.
+    struct Form {
+        const char* name;
+        bool simd, avx512;
+    };
+    const Form forms[] = {{"scalar", false, false}, {"avx2", true, false}, {"avx512", true, true}};
+    const std::vector<std::vector<int>> plans = {{16}, {2}, {6, 10, 2}, {30}, {64}};
+    const int H = 60, W = 100;
+    for (const Method& m : kMethods)
+        for (const Form& form : forms)
+            for (const int shift : {0, 4}) {
+                const Planes raw = noiseMosaic(H, W, 5, 65535 >> shift);
+                const Planes shifted = mosaicPlanes(H, W, [&](int y, int x) { return raw.at(0, y, x) << shift; });
+                auto plain = make(m.mix);
+                plain->setSimdAllowed(form.simd);
+                plain->setSimdConversions(form.simd);
+                plain->setAvx512Allowed(form.avx512);
+                const Planes want = runKernel(*plain, shifted, m, 70);
+                auto k = make(m.mix);
+                k->setSimdAllowed(form.simd);
+                k->setSimdConversions(form.simd);
+                k->setAvx512Allowed(form.avx512);
+                k->setWorkingRows(true);
+                k->setInputShift(shift);
+                AmcFrame f(raw);
+                ASSERT_EQ(1, k->init(f.mosaic(), f.red(), f.green(), f.blue(), 0, m.internalDomain, 0, 16, 2.0, 70));
+                k->estimatorMode = m.mode;
+                for (const std::vector<int>& plan : plans) {
+                    const std::string where = std::string(m.name) + " " + form.name + " shift " +
+                                              std::to_string(shift) + " bands " + std::to_string(plan[0]);
+                    AmcFrame target(H, W);
+                    const Planes untouched = target.output();
+                    ASSERT_TRUE(k->startSteps()) << where;
+                    for (int first = 0, i = 0; first < H; ++i) {
+                        const int end = std::min(H, first + plan[size_t(i) % plan.size()]);
+                        ASSERT_TRUE(k->setLinearTarget(target.view(1, first, end - first),
+                                                       target.view(2, first, end - first),
+                                                       target.view(3, first, end - first), first, end - first));
+                        ASSERT_TRUE(k->stepTo(end)) << where;
+                        const Planes now = target.output();
+                        ASSERT_EQ("", firstDifference(rowsOf(want, 0, end), rowsOf(now, 0, end)))
+                            << where << " to " << end;
+                        if (end < H) {
+                            ASSERT_EQ("", firstDifference(rowsOf(untouched, end, H - end), rowsOf(now, end, H - end)))
+                                << where << " beyond " << end;
+                        }
+                        first = end;
+                    }
+                }
+                EXPECT_EQ("", firstDifference(AmcFrame(H, W).output(), f.output())) << m.name << " bound planes";
+            }
+    // Steps need an initialised object with working rows, and stay inside the bound planes.
+    amc_mix_lowmem k;
+    EXPECT_FALSE(k.startSteps());
+    AmcFrame f(noiseMosaic(16, 20, 3, 4095));
+    ASSERT_EQ(1, k.init(f.mosaic(), f.red(), f.green(), f.blue(), 0, 1, 0, 16, 2.0, 70));
+    EXPECT_FALSE(k.startSteps()) << "without working rows";
+    EXPECT_FALSE(k.stepTo(4)) << "not started";
+    k.setWorkingRows(true);
+    ASSERT_TRUE(k.startSteps());
+    EXPECT_FALSE(k.stepTo(18));
+    ASSERT_EQ(1, k.reset(f.mosaic(), f.red(), f.green(), f.blue()));
+    EXPECT_FALSE(k.stepTo(4)) << "reset ends the steps";
+}
+
 TEST(AmcLowmem, LinearTargetsThatDoNotFitAreRefusedAndResetDropsTheTarget) {
     const Planes mosaic = smoothMosaic(12, 10, 2, 65535);
     AmcFrame f(mosaic), wide(12, 10), narrow(12, 8);
