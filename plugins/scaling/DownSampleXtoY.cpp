@@ -132,37 +132,7 @@ void RowRun::begin(const Image16& in, const Image16& out, const FilterKernel& ke
     mKernel = &kernel;
     mParams = params;
     // Rows of the last frame serve no range of this one.
-    for (const std::unique_ptr<Slot>& slot : mSlots) {
-        slot->nextRow = -1;
-        for (CarriedBand& plane : slot->planes) plane.held = 0;
-    }
-}
-
-RowRun::Slot& RowRun::claim(int first) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    Slot* idle = nullptr;
-    for (const std::unique_ptr<Slot>& slot : mSlots) {
-        if (slot->busy) continue;
-        if (slot->nextRow == first) {
-            slot->busy = true;
-            return *slot;
-        }
-        if (idle == nullptr) idle = slot.get();
-    }
-    if (idle == nullptr) {
-        mSlots.push_back(std::make_unique<Slot>());
-        idle = mSlots.back().get();
-    }
-    idle->busy = true;
-    idle->nextRow = -1;
-    for (CarriedBand& plane : idle->planes) plane.held = 0;
-    return *idle;
-}
-
-void RowRun::release(Slot& slot, int nextRow) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    slot.nextRow = nextRow;
-    slot.busy = false;
+    mRanges.restart();
 }
 
 ErrorValue RowRun::rows(int first, int end) {
@@ -171,18 +141,21 @@ ErrorValue RowRun::rows(int first, int end) {
         return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
                           mIn.numPlanes(), mOut.numPlanes());
     if (end <= first) return ErrorValue();
-    Slot& slot = claim(first);
+    ContinuedRanges<std::vector<CarriedBand>>::Slot& slot = mRanges.claim(first);
+    std::vector<CarriedBand>& planes = slot.state;
     ErrorValue err;
     try {
-        if (slot.planes.size() < static_cast<size_t>(mIn.numPlanes()))
-            slot.planes.resize(static_cast<size_t>(mIn.numPlanes()));
+        // A range that does not continue this slot's finds no rows in its bands.
+        if (slot.nextRow != first)
+            for (CarriedBand& plane : planes) plane.held = 0;
+        if (planes.size() < static_cast<size_t>(mIn.numPlanes())) planes.resize(static_cast<size_t>(mIn.numPlanes()));
         for (int p = 0; p < mIn.numPlanes() && !err.isError(); ++p)
             err = bandedBothPasses(mOut[p], mIn[p], *mKernel, mParams, first, end - first, &mBands,
-                                   &slot.planes[static_cast<size_t>(p)]);
+                                   &planes[static_cast<size_t>(p)]);
     } catch (const std::bad_alloc&) {
         err = ErrorValue("out of memory for the downsampling bands");
     }
-    release(slot, err.isError() ? -1 : end);
+    mRanges.release(slot, err.isError() ? -1 : end);
     return err;
 }
 

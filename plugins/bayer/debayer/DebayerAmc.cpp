@@ -151,36 +151,8 @@ void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int
 }
 
 void AmcParallelProcessor::beginRows() {
-    std::lock_guard<std::mutex> lock(mRowMutex);
     // No kernel continues into a new frame.
-    for (const std::unique_ptr<RowSlot>& slot : mRowSlots) slot->nextRow = -1;
-}
-
-AmcParallelProcessor::RowSlot& AmcParallelProcessor::claimRows(int first, int start) {
-    std::lock_guard<std::mutex> lock(mRowMutex);
-    RowSlot* idle = nullptr;
-    for (const std::unique_ptr<RowSlot>& slot : mRowSlots) {
-        if (slot->busy) continue;
-        if (slot->nextRow == first) {
-            slot->busy = true;
-            return *slot;
-        }
-        if (idle == nullptr || (idle->start != start && slot->start == start)) idle = slot.get();
-    }
-    if (idle == nullptr) {
-        mRowSlots.push_back(std::unique_ptr<RowSlot>(new RowSlot()));
-        idle = mRowSlots.back().get();
-        idle->kernel.setScatterLinearShare(&mScatterLinearShare);
-    }
-    idle->busy = true;
-    idle->nextRow = -1;
-    return *idle;
-}
-
-void AmcParallelProcessor::releaseRows(RowSlot& slot, int nextRow) {
-    std::lock_guard<std::mutex> lock(mRowMutex);
-    slot.nextRow = nextRow;
-    slot.busy = false;
+    mRowKernels.restart();
 }
 
 ErrorValue AmcParallelProcessor::rows(int first, int end) {
@@ -191,17 +163,20 @@ ErrorValue AmcParallelProcessor::rows(int first, int end) {
     if (end <= first) return ErrorValue();
     // The context a stripe starting at first would carry above it, and the frame below.
     const int start = first - (first < kMixContextAbove ? first : kMixContextAbove);
-    RowSlot& slot = claimRows(first, start);
+    ContinuedRanges<RowKernel>::Slot& slot = mRowKernels.claim(
+        first, [start](const RowKernel& k) { return k.start == start; },
+        [this](RowKernel& k) { k.kernel.setScatterLinearShare(&mScatterLinearShare); });
+    RowKernel& held = slot.state;
     ErrorValue err;
     try {
-        amc_mix_lowmem& k = slot.kernel;
+        amc_mix_lowmem& k = held.kernel;
         if (slot.nextRow != first) {
-            slot.start = -1;
+            held.start = -1;
             bindMix(k, start, height - start);
-            slot.start = start;
+            held.start = start;
             if (!k.startSteps()) throw ErrorValue("error initializing AMC-mix (lowmem)");
         }
-        const int from = first - slot.start, count = end - first;
+        const int from = first - held.start, count = end - first;
         const RgbViews out = rgbViewsOf(*output).sliceRows(first, count);
         if (!k.setLinearTarget(out.r, out.g, out.b, from, count) || !k.stepTo(from + count))
             throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, end - 1);
@@ -212,7 +187,7 @@ ErrorValue AmcParallelProcessor::rows(int first, int end) {
         err = ErrorValue("out of memory for the debayering rows");
         node->logStripeError(err.getMsg());
     }
-    releaseRows(slot, err.isError() ? -1 : end);
+    mRowKernels.release(slot, err.isError() ? -1 : end);
     return err;
 }
 

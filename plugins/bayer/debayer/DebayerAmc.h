@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/parallel/ContinuedRanges.h"
 #include "foundation/parallel/StripedOverlapParallelProcessor.h"
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "imagelib/Img.h"
@@ -87,20 +88,13 @@ private:
     std::vector<std::unique_ptr<BayerKernels::amc_mix_lowmem>> mKernels;
     std::vector<Image16> mInputStripes;
 
-    // A kernel of the row ranges: bound from input row start, the next row it would compute (-1:
-    // none), taken by a range while busy.
-    struct RowSlot {
+    // A kernel of the row ranges, bound from input row start (-1: not bound). A range that does not
+    // continue one prefers an idle kernel bound from where it starts, whose set-up may be reused.
+    struct RowKernel {
         BayerKernels::amc_mix_lowmem kernel;
         int start = -1;
-        int nextRow = -1;
-        bool busy = false;
     };
-    // The slot that continues at first, else an idle one (one bound from start preferred, whose
-    // set-up may be reused), else a new one; nextRow is -1 unless it continues.
-    RowSlot& claimRows(int first, int start);
-    void releaseRows(RowSlot& slot, int nextRow);
-    std::mutex mRowMutex;
-    std::vector<std::unique_ptr<RowSlot>> mRowSlots;
+    ContinuedRanges<RowKernel> mRowKernels;
 };
 
 // Stripes of input rows on the 6-row period of the 6-to-4 reduction. Each worker copies its rows with

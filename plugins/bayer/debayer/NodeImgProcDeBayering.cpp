@@ -496,14 +496,7 @@ bool NodeImgProcDeBayering::beginRows(NodePortOut* port, FrameInfo* frameInfo) {
         mOutput->adjust(3, outRows, outCols, outputAlignment(), getAllocator());
         mRowsIn = mosaic;
         mRowsOut = mOutput;
-        AmcParallelProcessor& p = *mAmcProcessor;
-        p.input = &mRowsIn;
-        p.output = mRowsOut;
-        p.threshold = mThreshold;
-        p.method = method;
-        p.inputShift = shiftForBitDepth(mImageBitDepth);
-        p.setNumThreads(numThreads());
-        p.beginRows();
+        mixProcessor(&mRowsIn, mRowsOut, method).beginRows();
         outPort().setImage(*mRowsOut);
         // The next frame writes the other buffer.
         mOutput = mOutput == &mOutputBuffers[0] ? &mOutputBuffers[1] : &mOutputBuffers[0];
@@ -697,6 +690,18 @@ void NodeImgProcDeBayering::checkAdaptiveSize(int method, int rows, int cols, in
     }
 }
 
+NodeImgProcDeBayering::AmcParallelProcessor& NodeImgProcDeBayering::mixProcessor(const Image16* input, Image16* output,
+                                                                                 int method) {
+    AmcParallelProcessor& p = *mAmcProcessor;
+    p.input = input;
+    p.output = output;
+    p.threshold = mThreshold;
+    p.method = method;
+    p.inputShift = shiftForBitDepth(mImageBitDepth);
+    p.setNumThreads(numThreads());
+    return p;
+}
+
 void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
     using namespace BayerKernels;
     const int method = mMethod;
@@ -706,13 +711,7 @@ void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
     mOutput->adjust(3, outRows, outCols, outputAlignment(), getAllocator());
 
     if (method == MethodAmcMix1A || method == MethodAmcMix1B || method == MethodAmcMix1C) {
-        AmcParallelProcessor& p = *mAmcProcessor;
-        p.input = &mosaic;
-        p.output = mOutput;
-        p.threshold = mThreshold;
-        p.method = method;
-        p.inputShift = shiftForBitDepth(mImageBitDepth);
-        p.setNumThreads(numThreads());
+        AmcParallelProcessor& p = mixProcessor(&mosaic, mOutput, method);
         p.setHeight(rows);
         p.setOverlap(AmcParallelProcessor::kOverlap);
         p.setStripeAlignment(2);

@@ -213,6 +213,8 @@ private:
     void runVerySimple(const Image16& mosaic);
     // Methods 6 to 13: the adaptive kernels and HighSpeedA.
     void runAdaptive(const Image16& mosaic);
+    // The mix stripes' processor with this frame's settings, from input into output.
+    AmcParallelProcessor& mixProcessor(const Image16* input, Image16* output, int method);
     // runAdaptive's size checks; the output size of the method.
     void checkAdaptiveSize(int method, int rows, int cols, int& outRows, int& outCols) const;
     // process's checks of the in image and the frame's set-up before any method runs.
