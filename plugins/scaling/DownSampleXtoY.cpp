@@ -132,7 +132,37 @@ void RowRun::begin(const Image16& in, const Image16& out, const FilterKernel& ke
     mKernel = &kernel;
     mParams = params;
     // Rows of the last frame serve no range of this one.
-    mRanges.restart();
+    for (const std::unique_ptr<Slot>& slot : mSlots) {
+        slot->nextRow = -1;
+        for (CarriedBand& plane : slot->planes) plane.held = 0;
+    }
+}
+
+RowRun::Slot& RowRun::claim(int first) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    Slot* idle = nullptr;
+    for (const std::unique_ptr<Slot>& slot : mSlots) {
+        if (slot->busy) continue;
+        if (slot->nextRow == first) {
+            slot->busy = true;
+            return *slot;
+        }
+        if (idle == nullptr) idle = slot.get();
+    }
+    if (idle == nullptr) {
+        mSlots.push_back(std::make_unique<Slot>());
+        idle = mSlots.back().get();
+    }
+    idle->busy = true;
+    idle->nextRow = -1;
+    for (CarriedBand& plane : idle->planes) plane.held = 0;
+    return *idle;
+}
+
+void RowRun::release(Slot& slot, int nextRow) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    slot.nextRow = nextRow;
+    slot.busy = false;
 }
 
 ErrorValue RowRun::rows(int first, int end) {
@@ -141,21 +171,18 @@ ErrorValue RowRun::rows(int first, int end) {
         return ErrorValue("input and output image differ in number of color channels (input %d , output %d)",
                           mIn.numPlanes(), mOut.numPlanes());
     if (end <= first) return ErrorValue();
-    ContinuedRanges<std::vector<CarriedBand>>::Slot& slot = mRanges.claim(first);
-    std::vector<CarriedBand>& planes = slot.state;
+    Slot& slot = claim(first);
     ErrorValue err;
     try {
-        // A range that does not continue this slot's finds no rows in its bands.
-        if (slot.nextRow != first)
-            for (CarriedBand& plane : planes) plane.held = 0;
-        if (planes.size() < static_cast<size_t>(mIn.numPlanes())) planes.resize(static_cast<size_t>(mIn.numPlanes()));
+        if (slot.planes.size() < static_cast<size_t>(mIn.numPlanes()))
+            slot.planes.resize(static_cast<size_t>(mIn.numPlanes()));
         for (int p = 0; p < mIn.numPlanes() && !err.isError(); ++p)
             err = bandedBothPasses(mOut[p], mIn[p], *mKernel, mParams, first, end - first, &mBands,
-                                   &planes[static_cast<size_t>(p)]);
+                                   &slot.planes[static_cast<size_t>(p)]);
     } catch (const std::bad_alloc&) {
         err = ErrorValue("out of memory for the downsampling bands");
     }
-    mRanges.release(slot, err.isError() ? -1 : end);
+    release(slot, err.isError() ? -1 : end);
     return err;
 }
 

@@ -14,7 +14,6 @@
 
 #include "foundation/ErrorValue.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/parallel/ContinuedRanges.h"
 #include "foundation/parallel/PlanesParallelProcessor.h"
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "imagelib/Img.h"
@@ -120,13 +119,21 @@ public:
     DownSamplePassParams& params() { return mParams; }
 
 private:
+    struct Slot {
+        int nextRow = -1;
+        bool busy = false;
+        std::vector<CarriedBand> planes;
+    };
+    Slot& claim(int first);
+    void release(Slot& slot, int nextRow);
+
     Image16 mIn;
     Image16 mOut;
     const FilterKernel* mKernel = nullptr;
     DownSamplePassParams mParams;
     BandPool mBands;
-    // The bands each range leaves, plane by plane, for the range after it.
-    ContinuedRanges<std::vector<CarriedBand>> mRanges;
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<Slot>> mSlots;
 };
 
 // Both passes of plane i, from the source into the destination (bandedBothPasses over all rows).

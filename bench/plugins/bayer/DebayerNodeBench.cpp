@@ -4,7 +4,6 @@
 // measured against. The node never writes its input, so every frame sees the same mosaic.
 
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -147,38 +146,6 @@ void BM_KernelOnStripes(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * rows * cols);
 }
 
-// The AMC mix method 9 as the head of a row chain runs it alone on one thread: beginRows, the frame's
-// bands of range(0) rows in order, endRows; range(0) = 0 runs process instead, for the comparison.
-void BM_DebayerRows(benchmark::State& state) {
-    int rows = 0, cols = 0;
-    setSize(state, rows, cols);
-    const int band = static_cast<int>(state.range(0));
-    const Image input = makeMosaic(rows, cols);
-    Source source(input);
-    NodeImgProcDeBayering node(ElementIdHashedString("debayering", "db"), engineAlignment(), &kHeap);
-    node.receiveMsg(NodeMessage("DebayerMethod", std::string(kMethods[9])));
-    node.receiveMsg(NodeMessage("setNumCpuThreads", 1));
-    node.inPort().connect(&source.out());
-    auto frame = [&] {
-        if (band == 0) {
-            node.process(nullptr, nullptr);
-            return;
-        }
-        node.beginRows(nullptr, nullptr);
-        ErrorValue err;
-        for (int r = 0; r < rows && !err.isError(); r += band) err = node.runRows(r, std::min(rows, r + band));
-        node.endRows(err);
-    };
-    frame();
-    frame();
-    for (auto _ : state) {
-        frame();
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(band == 0 ? "process" : "bands of " + std::to_string(band));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * rows * cols);
-}
-
 void nodeArgs(benchmark::internal::Benchmark* b) {
     for (int size = 0; size < 2; ++size)
         for (int method = 0; method < 15; ++method)
@@ -196,5 +163,4 @@ void kernelArgs(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_DebayerNode)->Apply(nodeArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DebayerRows)->ArgsProduct({{0, 16, 32}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KernelOnStripes)->Apply(kernelArgs)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,6 @@
 #include "plugins/bayer/debayer/DebayerAmc.h"
 
 #include <cstring>
-#include <new>
 
 #include "plugins/bayer/BayerNodeSupport.h"
 #include "plugins/bayer/debayer/DebayerNodeBase.h"
@@ -106,10 +105,13 @@ ErrorValue AmcParallelProcessor::processStripe(int first, int count, int above, 
     }
 }
 
-void AmcParallelProcessor::bindMix(amc_mix_lowmem& kernelObject, int start, int rows) {
+void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int thread) {
     const int cols = input->width();
-    const PlaneView bayer = mosaicView(*input, start, rows);
-    const RgbViews out = rgbViewsOf(*output).sliceRows(start, rows);
+    const PlaneView bayer = mosaicView(*input, first - above, rows);
+    // The kernel works in its own ring of working rows and writes only the linear values of the
+    // stripe's own rows, straight into the output image: the output rows of the context, which belong
+    // to the neighbouring stripes, are bound (the planes have the mosaic's size) but never touched.
+    const RgbViews out = rgbViewsOf(*output).sliceRows(first - above, rows);
     AmcParams params;
     params.inputDomain = 0;
     params.internalDomain = method == DebayerNodeBase::MethodAmcMix1C ? 0 : 1;
@@ -117,6 +119,7 @@ void AmcParallelProcessor::bindMix(amc_mix_lowmem& kernelObject, int start, int 
     params.bits = 16;
     params.auxParameter = 2.0;
     const uint32_t limit = static_cast<uint32_t>(threshold < 0 ? 0 : threshold);
+    amc_mix_lowmem& kernelObject = *mKernels[static_cast<size_t>(thread)];
     const bool reuse = kernelObject.isAllocated() && !kernelObject.paramsDiffer(params) &&
                        kernelObject.width() == cols && kernelObject.height() == rows &&
                        kernelObject.threshold() == limit;
@@ -135,65 +138,10 @@ void AmcParallelProcessor::bindMix(amc_mix_lowmem& kernelObject, int start, int 
     // The samples reach 16 bits as they are scattered into the working rows.
     kernelObject.setInputShift(inputShift);
     kernelObject.setWorkingRows(true);
-}
-
-void AmcParallelProcessor::runMix(int first, int count, int above, int rows, int thread) {
-    // The kernel works in its own ring of working rows and writes only the linear values of the
-    // stripe's own rows, straight into the output image: the output rows of the context, which belong
-    // to the neighbouring stripes, are bound (the planes have the mosaic's size) but never touched.
-    amc_mix_lowmem& kernelObject = *mKernels[static_cast<size_t>(thread)];
-    bindMix(kernelObject, first - above, rows);
-    const RgbViews out = rgbViewsOf(*output).sliceRows(first - above, rows);
     if (!kernelObject.setLinearTarget(out.r.sliceRows(above, count), out.g.sliceRows(above, count),
                                       out.b.sliceRows(above, count), above, count))
         throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, first + count - 1);
     kernelObject.run(true, true);
-}
-
-void AmcParallelProcessor::beginRows() {
-    // No kernel continues into a new frame.
-    mRowKernels.restart();
-}
-
-ErrorValue AmcParallelProcessor::rows(int first, int end) {
-    if (input == nullptr || output == nullptr) return ErrorValue("internal error: debayering rows without a frame");
-    const int height = input->height();
-    if (first < 0 || end > height || first % 2 != 0)
-        return ErrorValue("internal error: output rows %d to %d out of the debayered image", first, end - 1);
-    if (end <= first) return ErrorValue();
-    // The context a stripe starting at first would carry above it, and the frame below.
-    const int start = first - (first < kMixContextAbove ? first : kMixContextAbove);
-    ContinuedRanges<RowKernel>::Slot& slot = mRowKernels.claim(
-        first, [start](const RowKernel& k) { return k.start == start; },
-        [this](RowKernel& k) { k.kernel.setScatterLinearShare(&mScatterLinearShare); });
-    RowKernel& held = slot.state;
-    ErrorValue err;
-    try {
-        amc_mix_lowmem& k = held.kernel;
-        if (slot.nextRow != first) {
-            held.start = -1;
-            bindMix(k, start, height - start);
-            held.start = start;
-            if (!k.startSteps()) throw ErrorValue("error initializing AMC-mix (lowmem)");
-        }
-        const int from = first - held.start, count = end - first;
-        const RgbViews out = rgbViewsOf(*output).sliceRows(first, count);
-        if (!k.setLinearTarget(out.r, out.g, out.b, from, count) || !k.stepTo(from + count))
-            throw ErrorValue("internal error: output rows %d to %d out of the debayered image", first, end - 1);
-    } catch (const ErrorValue& e) {
-        node->logStripeError(e.getMsg());
-        err = e;
-    } catch (const std::bad_alloc&) {
-        err = ErrorValue("out of memory for the debayering rows");
-        node->logStripeError(err.getMsg());
-    }
-    mRowKernels.release(slot, err.isError() ? -1 : end);
-    return err;
-}
-
-void AmcParallelProcessor::endRows() {
-    input = nullptr;
-    output = nullptr;
 }
 
 void AmcParallelProcessor::runVerySimple(int first, int rows, Image16& out, int thread) {

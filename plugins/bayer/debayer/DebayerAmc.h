@@ -5,10 +5,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "foundation/parallel/ContinuedRanges.h"
 #include "foundation/parallel/StripedOverlapParallelProcessor.h"
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "imagelib/Img.h"
@@ -59,17 +57,6 @@ public:
     // The kernel object of a thread (after a run that used it), for tests.
     const BayerKernels::amc_mix_lowmem* kernelOf(int thread) const;
 
-    // The mix methods by ranges of output rows (input, output, threshold, method and inputShift set
-    // as for run): rows(first, end) writes rows [first, end) of the output, each row the frame's own,
-    // called concurrently for disjoint ranges in any order. A range that starts where another ended
-    // continues that range's kernel (its working rows hold the rows around the boundary); any other
-    // starts a kernel on the mosaic from kMixContextAbove rows above it to the frame's end. Kernels
-    // are kept across frames and their set-up reused while nothing changed. beginRows before the
-    // first range of a frame; endRows after its last drops the images.
-    void beginRows();
-    ErrorValue rows(int first, int end);
-    void endRows();
-
 protected:
     void prepareStripes() override;
 
@@ -77,9 +64,6 @@ private:
     // The mix kernel of method 8, 9 or 10 of thread on input rows [first - above, first - above + rows):
     // it writes the linear values of output rows [first, first + count) into the output itself.
     void runMix(int first, int count, int above, int rows, int thread);
-    // Binds a mix kernel to input and output rows [start, start + rows) with this run's set-up (its
-    // earlier one reused when nothing changed); throws as runMix does.
-    void bindMix(BayerKernels::amc_mix_lowmem& kernel, int start, int rows);
     // VerySimple on rows first .. first + rows - 1 of the mosaic (context rows included) into out.
     void runVerySimple(int first, int rows, Image16& out, int thread);
 
@@ -87,14 +71,6 @@ private:
     BayerKernels::ScatterLinearShare mScatterLinearShare;
     std::vector<std::unique_ptr<BayerKernels::amc_mix_lowmem>> mKernels;
     std::vector<Image16> mInputStripes;
-
-    // A kernel of the row ranges, bound from input row start (-1: not bound). A range that does not
-    // continue one prefers an idle kernel bound from where it starts, whose set-up may be reused.
-    struct RowKernel {
-        BayerKernels::amc_mix_lowmem kernel;
-        int start = -1;
-    };
-    ContinuedRanges<RowKernel> mRowKernels;
 };
 
 // Stripes of input rows on the 6-row period of the 6-to-4 reduction. Each worker copies its rows with

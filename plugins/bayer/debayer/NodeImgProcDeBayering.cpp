@@ -439,11 +439,25 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
             processIfDisabled();
             return;
         }
-        prepareFrame(port, frameInfo);
+        Node::process(port, frameInfo);
+        Image16& in = inPort().getImage();
+        if (in.numPlanes() < 1)
+            throw ErrorValue("input image has no plane");
+        if (mPattern != kKernelPattern)
+            throw ErrorValue("unsupported bayer pattern '%s': the CPU debayer handles %s only", mPattern.c_str(),
+                             kKernelPattern);
+        // Every method checks the bit depth before it touches the samples.
+        shiftForBitDepth(mImageBitDepth);
         const int method = mMethod;
         // The input is only ever read: a frame that is processed again (a changed parameter) must
         // find the samples as they came, so the 16-bit scaling writes into a working copy.
-        const Image16 mosaic(inPort().getImage()[0]);
+        const Image16 mosaic(in[0]);
+        if (!mKernel)
+            mKernel.reset(new DeBayer<16>());
+        if (mThreadingChanged) {
+            setUpThreading();
+            mThreadingChanged = false;
+        }
         switch (method) {
         case MethodK30:
         case MethodNearestRel:
@@ -466,75 +480,6 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         mOutput = mOutput == &mOutputBuffers[0] ? &mOutputBuffers[1] : &mOutputBuffers[0];
         outPort().setMetaData(inPort().getMetaData());
     });
-}
-
-void NodeImgProcDeBayering::prepareFrame(NodePortOut* port, FrameInfo* frameInfo) {
-    Node::process(port, frameInfo);
-    Image16& in = inPort().getImage();
-    if (in.numPlanes() < 1) throw ErrorValue("input image has no plane");
-    if (mPattern != kKernelPattern)
-        throw ErrorValue("unsupported bayer pattern '%s': the CPU debayer handles %s only", mPattern.c_str(),
-                         kKernelPattern);
-    // Every method checks the bit depth before it touches the samples.
-    shiftForBitDepth(mImageBitDepth);
-    if (!mKernel) mKernel.reset(new DeBayer<16>());
-    if (mThreadingChanged) {
-        setUpThreading();
-        mThreadingChanged = false;
-    }
-}
-
-bool NodeImgProcDeBayering::beginRows(NodePortOut* port, FrameInfo* frameInfo) {
-    if (isDisabled()) return false;
-    const int method = mMethod;
-    if (method != MethodAmcMix1A && method != MethodAmcMix1B && method != MethodAmcMix1C) return false;
-    bayernode::cpuProcess(*this, [&] {
-        prepareFrame(port, frameInfo);
-        const Image16 mosaic(inPort().getImage()[0]);
-        int outRows = 0, outCols = 0;
-        checkAdaptiveSize(method, mosaic.height(), mosaic.width(), outRows, outCols);
-        mOutput->adjust(3, outRows, outCols, outputAlignment(), getAllocator());
-        mRowsIn = mosaic;
-        mRowsOut = mOutput;
-        mixProcessor(&mRowsIn, mRowsOut, method).beginRows();
-        outPort().setImage(*mRowsOut);
-        // The next frame writes the other buffer.
-        mOutput = mOutput == &mOutputBuffers[0] ? &mOutputBuffers[1] : &mOutputBuffers[0];
-        outPort().setMetaData(inPort().getMetaData());
-    });
-    return true;
-}
-
-int NodeImgProcDeBayering::rowCount() const {
-    return mRowsOut != nullptr ? mRowsOut->height() : 0;
-}
-
-std::size_t NodeImgProcDeBayering::rowBytes() const {
-    // One mosaic row in, three planes out.
-    return mRowsOut != nullptr ? 4 * static_cast<std::size_t>(mRowsOut->width()) * sizeof(unsigned short) : 0;
-}
-
-const GenericParallelProcessor& NodeImgProcDeBayering::rowThreads() const {
-    return *mAmcProcessor;
-}
-
-ErrorValue NodeImgProcDeBayering::runRows(int firstRow, int endRow) {
-    if (mRowsOut == nullptr) return ErrorValue("internal error: debayering rows without a frame");
-    return mAmcProcessor->rows(firstRow, endRow);
-}
-
-void NodeImgProcDeBayering::endRows(const ErrorValue& rowResult) {
-    abandonRows();
-    if (rowResult.isError()) {
-        outPort().setDirty(true);
-        bayernode::cpuProcess(*this, [&] { throw rowResult; });
-    }
-}
-
-void NodeImgProcDeBayering::abandonRows() {
-    mAmcProcessor->endRows();
-    mRowsIn = Image16();
-    mRowsOut = nullptr;
 }
 
 void NodeImgProcDeBayering::runFullSize(const Image16& mosaic) {
@@ -676,7 +621,11 @@ void runWholeImage(Kernel& kernel, const BayerKernels::PlaneView& bayer, const B
 
 }  // namespace
 
-void NodeImgProcDeBayering::checkAdaptiveSize(int method, int rows, int cols, int& outRows, int& outCols) const {
+void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
+    using namespace BayerKernels;
+    const int method = mMethod;
+    const int rows = mosaic.height(), cols = mosaic.width();
+    int outRows = 0, outCols = 0;
     outputSize(method, rows, cols, outRows, outCols);
     if (outRows < 1 || outCols < 1)
         throw ErrorValue("cannot debayer: image size %dx%d is too small", cols, rows);
@@ -688,30 +637,16 @@ void NodeImgProcDeBayering::checkAdaptiveSize(int method, int rows, int cols, in
             throw ErrorValue("cannot debayer with %s: image size %dx%d must be even, at least 4x%d", methodName(method),
                              cols, rows, minRows);
     }
-}
-
-NodeImgProcDeBayering::AmcParallelProcessor& NodeImgProcDeBayering::mixProcessor(const Image16* input, Image16* output,
-                                                                                 int method) {
-    AmcParallelProcessor& p = *mAmcProcessor;
-    p.input = input;
-    p.output = output;
-    p.threshold = mThreshold;
-    p.method = method;
-    p.inputShift = shiftForBitDepth(mImageBitDepth);
-    p.setNumThreads(numThreads());
-    return p;
-}
-
-void NodeImgProcDeBayering::runAdaptive(const Image16& mosaic) {
-    using namespace BayerKernels;
-    const int method = mMethod;
-    const int rows = mosaic.height(), cols = mosaic.width();
-    int outRows = 0, outCols = 0;
-    checkAdaptiveSize(method, rows, cols, outRows, outCols);
     mOutput->adjust(3, outRows, outCols, outputAlignment(), getAllocator());
 
     if (method == MethodAmcMix1A || method == MethodAmcMix1B || method == MethodAmcMix1C) {
-        AmcParallelProcessor& p = mixProcessor(&mosaic, mOutput, method);
+        AmcParallelProcessor& p = *mAmcProcessor;
+        p.input = &mosaic;
+        p.output = mOutput;
+        p.threshold = mThreshold;
+        p.method = method;
+        p.inputShift = shiftForBitDepth(mImageBitDepth);
+        p.setNumThreads(numThreads());
         p.setHeight(rows);
         p.setOverlap(AmcParallelProcessor::kOverlap);
         p.setStripeAlignment(2);

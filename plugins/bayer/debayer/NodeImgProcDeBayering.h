@@ -19,7 +19,6 @@
 #include "foundation/parallel/StripedOverlapParallelProcessor.h"
 #include "foundation/parallel/StripedParallelProcessor.h"
 #include "nodegraph/NodeImgProcMonadic.h"
-#include "nodegraph/RowStage.h"
 #include "plugins/bayer/debayer/DeBayerLUT.h"
 #include "plugins/bayer/debayer/DebayerAmc.h"
 #include "plugins/bayer/debayer/DebayerNodeBase.h"
@@ -27,10 +26,7 @@
 #include "plugins/bayer/kernels/DeBayer.h"
 
 // The adaptive stripe processors see the node through DebayerStripeNode only.
-class NodeImgProcDeBayering : public NodeImgProcMonadic,
-                              public DebayerNodeBase,
-                              public RowStage,
-                              private DebayerStripeNode {
+class NodeImgProcDeBayering : public NodeImgProcMonadic, public DebayerNodeBase, private DebayerStripeNode {
 public:
     using Image16 = Orvik::img<unsigned short>;
 
@@ -47,23 +43,6 @@ public:
 
     // Output size of a method for an input of rows x cols.
     static void outputSize(int method, int rows, int cols, int& outRows, int& outCols);
-
-    // Row stage, at the head of a chain only (an output row reads mosaic rows around it): for the
-    // AMC mix methods (8, 9, 10) beginRows does what process does around the pixel work, and runRows
-    // debayers ranges of output rows on the AMC stripe processor's row kernels. Otherwise (disabled,
-    // any other method) process runs.
-    bool beginRows(NodePortOut* port, FrameInfo* frameInfo) override;
-    int rowCount() const override;
-    std::size_t rowBytes() const override;
-    // Ranges start on whole bands of pairs of rows (the kernel's working rows carry over from one
-    // range to the next).
-    int rowAlignment() const override { return kRowBand; }
-    bool firstInChainOnly() const override { return true; }
-    const GenericParallelProcessor& rowThreads() const override;
-    ErrorValue runRows(int firstRow, int endRow) override;
-    void endRows(const ErrorValue& rowResult) override;
-    void abandonRows() override;
-    static const int kRowBand = 16;
 
     // Stripes of methods 0 to 3: each worker copies its rows with up to `overlap` rows of context from
     // the mosaic into all three planes of a private stripe image (scaled on the way), runs the in-place
@@ -213,12 +192,6 @@ private:
     void runVerySimple(const Image16& mosaic);
     // Methods 6 to 13: the adaptive kernels and HighSpeedA.
     void runAdaptive(const Image16& mosaic);
-    // The mix stripes' processor with this frame's settings, from input into output.
-    AmcParallelProcessor& mixProcessor(const Image16* input, Image16* output, int method);
-    // runAdaptive's size checks; the output size of the method.
-    void checkAdaptiveSize(int method, int rows, int cols, int& outRows, int& outCols) const;
-    // process's checks of the in image and the frame's set-up before any method runs.
-    void prepareFrame(NodePortOut* port, FrameInfo* frameInfo);
     // The mosaic itself at 16 bits, else its copy brought to 16 bits (the working mosaic).
     const Image16& scaledTo16Bits(const Image16& mosaic);
     int numThreads() const { return mNumCpuThreads < 1 ? 1 : mNumCpuThreads; }
@@ -267,7 +240,4 @@ private:
     Image16 mOutputBuffers[2];
     Image16* mOutput;
     Image16 mExpanded;
-    // The frame of the rows between beginRows and endRows: the mosaic and the output.
-    Image16 mRowsIn;
-    Image16* mRowsOut = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/AmcEstimators.h"
@@ -24,7 +23,6 @@ int amc_lowmem::init(const PlaneView& bayer, const PlaneView& red, const PlaneVi
                      uint8_t inputDomain, uint8_t internalDomain, uint8_t outputDomain, uint8_t bits,
                      double auxParameter, uint32_t threshold) {
     mInitWidth = mInitHeight = 0;
-    mStepping = false;
     clearLinearTarget();
     if (!setUp(bayer, red, green, blue, inputDomain, internalDomain, outputDomain, bits, auxParameter, threshold,
                kMinCols, kMinRows))
@@ -83,16 +81,8 @@ void amc_lowmem::scatterPairLinear(int y, const uint32_t* table) {
     const uint16_t *m0 = mBayer.row(y), *m1 = mBayer.row(y + 1);
     uint16_t *r0 = mRed.row(y & m), *g0 = mGreen.row(y & m);
     uint16_t *b1 = mBlue.row((y + 1) & m), *g1 = mGreen.row((y + 1) & m);
-    const int targetEnd = mTargetFirst + mTargetCount;
-    auto target = [&](int p, int row) -> uint16_t* {
-        if (row >= mTargetFirst && row < targetEnd) return mTarget[p].row(row - mTargetFirst);
-        if (!mStepping || row < targetEnd || row - targetEnd >= kWorkingRows) return nullptr;
-        // Beyond the target of a step: kept for the next one. The row's two planes share one row
-        // there (their raw samples stand in alternate columns; the vector forms write the row's
-        // values whole to both).
-        (void)p;
-        mAheadEnd = std::max(mAheadEnd, row + 1);
-        return &mAhead[size_t(row & (kWorkingRows - 1)) * size_t(mWidth)];
+    auto target = [&](int p, int row) {
+        return row >= mTargetFirst && row < mTargetFirst + mTargetCount ? mTarget[p].row(row - mTargetFirst) : nullptr;
     };
     uint16_t *t0r = target(0, y), *t0g = target(1, y), *t1g = target(1, y + 1), *t1b = target(2, y + 1);
     const int done =
@@ -136,7 +126,6 @@ int amc_lowmem::reset(const PlaneView& bayer, const PlaneView& red, const PlaneV
         return 0;
     }
     clearLinearTarget();
-    mStepping = false;
     const int initWidth = mInitWidth, initHeight = mInitHeight;
     // Until the new planes are accepted the object is not runnable: a refused binding must not be run.
     mInitWidth = mInitHeight = 0;
@@ -167,88 +156,45 @@ void amc_lowmem::clearWorkingRows() {
 void amc_lowmem::run(bool toPlanes, bool toLinear) {
     if (!isAllocated() || mWidth != mInitWidth || mHeight != mInitHeight) return;
     clearWorkingRows();
-    mStepping = false;
-    mStep = mScattered = mMapped = mRawTargetFrom = 0;
-    const int stepEnd = mHeight / 2 + 4;
     if (mWorkingRows && toPlanes && toLinear) {
         // The pass works in the ring; the bound planes (or the target) receive the linear rows only.
+        const size_t w = size_t(mWidth), rows = size_t(kWorkingRows);
+        mRing.resize(3 * rows * w);
+        const PlaneView bound[3] = {mRed, mGreen, mBlue};
         const bool ownTarget = mTargetCount == 0;
         if (ownTarget) {
-            mTarget[0] = mRed;
-            mTarget[1] = mGreen;
-            mTarget[2] = mBlue;
+            for (int p = 0; p < 3; ++p) mTarget[p] = bound[p];
             mTargetFirst = 0;
             mTargetCount = mHeight;
         }
-        runInRing(toPlanes, toLinear, stepEnd);
+        PlaneView* planes[3] = {&mRed, &mGreen, &mBlue};
+        for (int p = 0; p < 3; ++p)
+            *planes[p] = PlaneView{&mRing[size_t(p) * rows * w], ptrdiff_t(w * sizeof(uint16_t)), kWorkingRows, mWidth};
+        // Every position of the planes that a sample's scatter would zero is written by a stage of
+        // the pass before any stage reads it: the ring's rows need no zeros.
+        mRowMask = kWorkingRows - 1;
+        mScatterSamplesOnly = true;
+        runEstimators(toPlanes, toLinear);
+        mScatterSamplesOnly = false;
+        mRowMask = -1;
+        for (int p = 0; p < 3; ++p) *planes[p] = bound[p];
         if (ownTarget) mTargetCount = 0;
         return;
     }
-    runEstimators(toPlanes, toLinear, stepEnd);
+    runEstimators(toPlanes, toLinear);
 }
 
-void amc_lowmem::runInRing(bool toPlanes, bool toLinear, int stepEnd) {
-    const size_t w = size_t(mWidth), rows = size_t(kWorkingRows);
-    // Kept between the calls of a stepped pass: resizing to the same size keeps the rows.
-    mRing.resize(3 * rows * w);
-    const PlaneView bound[3] = {mRed, mGreen, mBlue};
-    PlaneView* planes[3] = {&mRed, &mGreen, &mBlue};
-    for (int p = 0; p < 3; ++p)
-        *planes[p] = PlaneView{&mRing[size_t(p) * rows * w], ptrdiff_t(w * sizeof(uint16_t)), kWorkingRows, mWidth};
-    // Every position of the planes that a sample's scatter would zero is written by a stage of
-    // the pass before any stage reads it: the ring's rows need no zeros.
-    mRowMask = kWorkingRows - 1;
-    mScatterSamplesOnly = true;
-    runEstimators(toPlanes, toLinear, stepEnd);
-    mScatterSamplesOnly = false;
-    mRowMask = -1;
-    for (int p = 0; p < 3; ++p) *planes[p] = bound[p];
-}
-
-bool amc_lowmem::startSteps() {
-    mStepping = false;
-    if (!isAllocated() || mWidth != mInitWidth || mHeight != mInitHeight || !mWorkingRows) return false;
-    clearWorkingRows();
-    mStep = mScattered = mMapped = mRawTargetFrom = 0;
-    mAheadFrom = mAheadEnd = mRawCopiedFrom = mRawCopiedEnd = 0;
-    mAhead.resize(size_t(kWorkingRows) * size_t(mWidth));
-    mStepping = true;
-    return true;
-}
-
-bool amc_lowmem::stepTo(int end) {
-    if (!mStepping || !isAllocated() || mWidth != mInitWidth || mHeight != mInitHeight || end < 0 || end > mHeight)
-        return false;
-    // Pair k is final after step k + 4; an odd end needs the pair it cuts.
-    const int P = mHeight / 2;
-    const int stepEnd = std::min((end + 1) / 2 + 4, P + 4);
-    // The raw samples' values the last step's scatter kept for this target go into it; stage D looks
-    // up all values of any other row the scatter reached before this target was set.
-    const int first = mTargetFirst, targetEnd = mTargetFirst + mTargetCount;
-    mRawCopiedFrom = std::max(first, mAheadFrom);
-    mRawCopiedEnd = std::min(targetEnd, mAheadEnd);
-    // Whole rows: the columns of the other plane's raw samples get stage D's values in this call.
-    for (int y = mRawCopiedFrom; y < mRawCopiedEnd; ++y)
-        for (int p = (y & 1) == 0 ? 0 : 1, n = 0; n < 2; ++p, ++n)
-            std::memcpy(mTarget[p].row(y - first), &mAhead[size_t(y & (kWorkingRows - 1)) * size_t(mWidth)],
-                        size_t(mWidth) * sizeof(uint16_t));
-    mRawTargetFrom = 2 * mScattered;
-    mAheadFrom = mAheadEnd = targetEnd;
-    if (stepEnd > mStep) runInRing(true, true, stepEnd);
-    return true;
-}
-
-void amc_lowmem::runEstimators(bool toPlanes, bool toLinear, int stepEnd) {
+void amc_lowmem::runEstimators(bool toPlanes, bool toLinear) {
     if (mMixEstimators) {
         if (estimatorMode == 0)
-            runPass<amc::Mix<0>>(toPlanes, toLinear, stepEnd);
+            runPass<amc::Mix<0>>(toPlanes, toLinear);
         else
-            runPass<amc::Mix<1>>(toPlanes, toLinear, stepEnd);
+            runPass<amc::Mix<1>>(toPlanes, toLinear);
     } else {
         if (estimatorMode == 0)
-            runPass<amc::Lowmem<0>>(toPlanes, toLinear, stepEnd);
+            runPass<amc::Lowmem<0>>(toPlanes, toLinear);
         else
-            runPass<amc::Lowmem<1>>(toPlanes, toLinear, stepEnd);
+            runPass<amc::Lowmem<1>>(toPlanes, toLinear);
     }
 }
 
@@ -273,7 +219,7 @@ bool amc_lowmem::runsAvx512() const {
 // linear once stage D of the pair below has read it for the last time. The two last-but-one pairs are
 // mirrored into the bottom pair's reads and wait for the end.
 template <typename Est>
-void amc_lowmem::runPass(bool toPlanes, bool toLinear, int stepEnd) {
+void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     const int W = mWidth, half = W / 2;
     amcpass::Context c;
     c.R = mRed;
@@ -357,10 +303,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear, int stepEnd) {
                     const PlaneView& from = p == 0 ? mRed : (p == 1 ? mGreen : mBlue);
                     lin.src[lin.rows] = from.row(y & mRowMask);
                     lin.dst[lin.rows] = mTarget[p].row(y - mTargetFirst);
-                    lin.columns[lin.rows] =
-                        rawEarly && (y >= mRawTargetFrom || (y >= mRawCopiedFrom && y < mRawCopiedEnd))
-                            ? rawColumns[y & 1][p]
-                            : 0;
+                    lin.columns[lin.rows] = rawEarly ? rawColumns[y & 1][p] : 0;
                     lin.stored[lin.rows] = (y & 1) == 0 ? (p == 2 ? 1 : 0) : (p == 0 ? 2 : 0);
                     ++lin.rows;
                 }
@@ -379,10 +322,8 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear, int stepEnd) {
         }
     };
     const int P = c.P;
-    int scattered = mScattered, mapped = mMapped;  // pairs converted so far
-    const int last = std::min(stepEnd, P + 4);
-    int t = mStep;
-    for (; t < last; ++t) {
+    int scattered = 0, mapped = 0; // pairs converted so far
+    for (int t = 0; t <= P + 3; ++t) {
         if (toPlanes)
             for (; scattered <= t + 1 && scattered < P; ++scattered) {
                 if (rawEarly)
@@ -398,10 +339,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear, int stepEnd) {
         if (toLinear && !early)
             for (; mapped <= t - 5 && mapped < P - 2; ++mapped) linearRows(2 * mapped, 2 * mapped + 2);
     }
-    mStep = t;
-    mScattered = scattered;
-    mMapped = mapped;
-    if (toLinear && !early && t == P + 4) linearRows(2 * mapped, mHeight);
+    if (toLinear && !early) linearRows(2 * mapped, mHeight);
 }
 
 // --- Estimators one by one ---------------------------------------------------------------------

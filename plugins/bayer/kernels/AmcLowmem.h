@@ -62,17 +62,6 @@ public:
     void setWorkingRows(bool on) { mWorkingRows = on; }
     bool workingRows() const { return mWorkingRows; }
 
-    // The working-rows pass of run(true, true) in steps, for a caller that wants the linear rows range
-    // by range: startSteps starts it over the bound planes, and each stepTo(end) runs the steps that
-    // leave every row below end final in the linear target, keeping the pass's state for the next
-    // call. Before each stepTo the caller sets the target to the rows that call finishes (those from
-    // the last call's end to end, or up to end on the first): only the target is written, the rows
-    // below end are read (rows beyond it only as far as the rows up to end need), and the samples
-    // are those of run. false (nothing run) when the pass cannot start: before a successful init,
-    // without working rows, or for end beyond the bound planes.
-    bool startSteps();
-    bool stepTo(int end);
-
     // The bound mosaic's samples are shifted left by `shift` (0 .. 15, saturating at 65535) as they are
     // scattered into the planes: the result equals that of a mosaic shifted beforehand. 0 after
     // construction; kept across init and reset.
@@ -118,12 +107,9 @@ protected:
 
 private:
     void clearWorkingRows();
-    void runEstimators(bool toPlanes, bool toLinear, int stepEnd);
-    // Steps [mStep, stepEnd) of the pass; the pass ends after step P + 3 (P = pairs).
+    void runEstimators(bool toPlanes, bool toLinear);
     template <typename Est>
-    void runPass(bool toPlanes, bool toLinear, int stepEnd);
-    // runEstimators with the ring in place of the bound planes.
-    void runInRing(bool toPlanes, bool toLinear, int stepEnd);
+    void runPass(bool toPlanes, bool toLinear);
     // The linear step of rows [first, end): in place, or into the target's rows among them.
     void linearRows(int first, int end);
     // The same for columns [x0, x1) of those rows, into the target only (rows outside it are skipped).
@@ -136,17 +122,6 @@ private:
     int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0
     bool mWorkingRows = false;
     std::vector<uint16_t> mRing;  // 3 planes of kWorkingRows rows of W samples, while working rows are on
-    // The pass's loop state between steps: the next step, the pairs scattered and mapped so far, and
-    // the first row whose raw samples' linear values the scatter wrote (the rows scattered while
-    // another target was set need all their values from stage D).
-    int mStep = 0, mScattered = 0, mMapped = 0, mRawTargetFrom = 0;
-    bool mStepping = false;
-    // In steps, the scatter runs a few rows beyond the target; the raw samples' values it finds there
-    // wait in mAhead (kWorkingRows rows, row y in row y & (kWorkingRows - 1)) for the next
-    // target: rows [mAheadFrom, mAheadEnd). Those copied into this call's target: [mRawCopiedFrom,
-    // mRawCopiedEnd).
-    std::vector<uint16_t> mAhead;
-    int mAheadFrom = 0, mAheadEnd = 0, mRawCopiedFrom = 0, mRawCopiedEnd = 0;
 
     int mInitWidth = 0, mInitHeight = 0;
     // Per ring slot, W / 2 red-site then W / 2 blue-site entries.
