@@ -23,9 +23,9 @@ public:
     DownScaleNodeBase& settings() { return *this; }
 
     // Row stage, at the head of a chain only (an out row reads several in rows, all of which the
-    // frame before the chain computed): where process would do nothing but downsample in both
+    // frame before the chain computed): where process would do nothing but downsample 1:1 in both
     // directions, beginRows sets the frame up and runRows filters ranges of out rows. Otherwise
-    // (disabled, off, the filter-set or 3:2 nine-tap methods, a squeeze, framing, one direction)
+    // (another ratio, disabled, off, the filter-set methods, a squeeze, framing, one direction)
     // process runs.
     bool beginRows(NodePortOut* port, FrameInfo* frameInfo) override;
     int rowCount() const override;

@@ -253,8 +253,8 @@ DownSampleXtoYBase<unsigned short>* DownScaleNodeBase::wholeRunSampler(ErrorValu
     err = ErrorValue();
     const int index = effectiveIndex();
     const int cropMode = mWorkflow == WorkflowHD ? static_cast<int>(CropBox) : mCropMode;
-    if (isPassThrough() || mMethod >= 10 || (index == kIndex3to2 && mMethod == 1) || mAnamorph == 1 ||
-        cropMode != CropNone || mDirection != DownSampleXtoYBase<unsigned short>::kBoth)
+    if (isPassThrough() || mMethod >= 10 || index != 0 || mAnamorph == 1 || cropMode != CropNone ||
+        mDirection != DownSampleXtoYBase<unsigned short>::kBoth)
         return nullptr;
     DownSampleXtoYBase<unsigned short>* sampler = nullptr;
     if (selectDownSampler(index, sampler).isError()) return nullptr;

@@ -57,9 +57,11 @@ public:
     ErrorValue selectDownSampler(int index, DownSampleXtoYBase<unsigned short>*& out);
     // The CPU run of the methods below 10: downsample, squeeze, frame.
     ErrorValue downscale(Orvik::img<unsigned short>& out, const Orvik::img<unsigned short>& in);
-    // The downsampler whose run in both directions is all that downscale does for these settings
-    // (no 3:2 nine-tap method, no squeeze, no framing, methods below 10, not off), with the threading
-    // settings handed to it; null when it does more, or when the ratio is not known.
+    // The 1:1 downsampler when its run in both directions is all that downscale does for these
+    // settings (no squeeze, no framing, methods below 10, not off), with the threading settings
+    // handed to it; null otherwise. Only at 1:1 do rows in a chain pay for the filtered rows each
+    // thread then carries from band to band: there the vertical pass looks a curve's table up beside
+    // its sums; at the other ratios the rows are no faster and the carried rows only cost memory.
     DownSampleXtoYBase<unsigned short>* wholeRunSampler(ErrorValue& err);
     // Fills set for the chosen ratio (GPU node, CPU methods 10 and above).
     ErrorValue setupFilterSet(MultiphaseFilterSet* set);

@@ -99,9 +99,9 @@ TEST(DownScaleCpuNode, EverySampleIsWrittenOnEveryThreadCount)
     }
 }
 
-// The node runs by rows where its process would do nothing but downsample in both directions, with
-// process's samples; any other setting leaves the frame to process, and a failed set-up names the
-// node as process does.
+// The node runs by rows where its process would do nothing but downsample 1:1 in both directions,
+// with process's samples; any other setting leaves the frame to process, and a failed set-up names
+// the node as process does.
 TEST(DownScaleCpuNode, RowsWhereProcessWouldOnlyDownsample) {
     struct Case {
         const char* name;
@@ -110,8 +110,10 @@ TEST(DownScaleCpuNode, RowsWhereProcessWouldOnlyDownsample) {
     };
     const Case cases[] = {
         {"1:1", {{"setDownScale", std::string("1_00")}}, true},
-        {"1.4, nine taps", {{"setDownScale", std::string("1_40")}, {"setFilterSize", std::string("9")}}, true},
-        {"3:2 by the downsampler", {{"setDownScale", std::string("1_50")}}, true},
+        {"1:1, nine taps", {{"setDownScale", std::string("1_00")}, {"setFilterSize", std::string("9")}}, true},
+        // At the other ratios rows are no faster: process runs.
+        {"1.4", {{"setDownScale", std::string("1_40")}}, false},
+        {"3:2 by the downsampler", {{"setDownScale", std::string("1_50")}}, false},
         {"3:2 nine-tap method", {{"setDownScale", std::string("1_50")}, {"setMethod", 1}}, false},
         {"off", {{"setDownScale", std::string("off")}}, false},
         {"filter set", {{"setMethod", 10}}, false},
@@ -144,6 +146,7 @@ TEST(DownScaleCpuNode, RowsWhereProcessWouldOnlyDownsample) {
     }
 
     DownScaleCpuNode failing(kId, scalingtest::nodeAlignment(), scalingtest::heap());
+    send(failing, "setDownScale", std::string("1_00"));
     scalingtest::ImageSource source(input);
     failing.inPort().connect(&source.out());
     EXPECT_EQ("Processing failed in node " + kId.toString() + "\n  - Number of threads for downsampling is to low!",
