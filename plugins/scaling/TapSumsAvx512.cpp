@@ -161,6 +161,24 @@ inline void lookUpBlock(uint16_t* p, const uint16_t* table) {
 #endif
 }
 
+// How far the rows of one loop over blocks have gone through the table. The block at grid column c0,
+// stored at c (c < c0 only for a last block that overlaps the one before it), is due when a block
+// lies kLookUpLag columns behind it: lookUp then maps that one in a row, passed records it once every
+// row did, and rest maps what is left of a row after the loop.
+class LaggedLookUp {
+public:
+    explicit LaggedLookUp(const uint16_t* table) : mTable(table) {}
+    static bool due(int c0, int c) { return c == c0 && c0 >= kLookUpLag; }
+    void lookUp(uint16_t* row, int c0) const { lookUpBlock(row + (c0 - kLookUpLag), mTable); }
+    void passed(int c0) { mDone = c0 - kLookUpLag + 32; }
+    void rest(uint16_t* row, int count) const { detail::lookUpRow(row + mDone, count - mDone, mTable); }
+
+private:
+    const uint16_t* mTable;
+    // Columns [0, mDone) of every row have been looked up.
+    int mDone = 0;
+};
+
 // Two output rows of a vertical pass whose windows start Step rows apart (rows[0] .. rows[N - 1] with
 // w0 for out0, rows[Step] .. rows[Step + N - 1] with w1 for out1), 32 columns at a time: each input
 // row is loaded and flipped once for both, and the extremes of the N - Step rows both windows hold
@@ -181,8 +199,7 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
     mirroredPairs<N>(w1, wp1, bias1);
     const uint16_t* src[R];
     for (int t = 0; t < R; ++t) src[t] = rows[t];
-    // Columns [0, lookedUp) of both outputs have been looked up.
-    int lookedUp = 0;
+    LaggedLookUp lag(table);
     const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
     for (int c0 = 0; c0 < count; c0 += 32) {
         const int c = std::min(c0, count - 32);
@@ -211,12 +228,12 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
         for (int t = 0; t < H; ++t) addEdgeStep(edgeLo, edgeHi, f[t], f[N - 1 - t]);
         const __m512i v0 = limitedSumsFromEdge<N>(f, _mm512_xor_si512(mn0, flip), _mm512_xor_si512(mx0, flip), wp0, wp0,
                                                   bias0, bias0, sh, edgeLo, edgeHi);
-        const bool lookUpNow = Lookup && c == c0 && c0 >= kLookUpLag;
+        const bool lookUpNow = Lookup && LaggedLookUp::due(c0, c);
         if (Streamed && c == c0)
             _mm512_stream_si512(reinterpret_cast<__m512i*>(out0 + c), v0);
         else
             _mm512_storeu_si512(out0 + c, v0);
-        if (lookUpNow) lookUpBlock(out0 + (c0 - kLookUpLag), table);
+        if (lookUpNow) lag.lookUp(out0, c0);
         // The second window's Lsum - Rsum from the first's, one row down at a time (as rowQuadBlocks),
         // where that takes fewer steps than its own sums.
         if (Step == 1) {
@@ -234,13 +251,13 @@ KORVANE_AVX512 void rowPairBlocks(uint16_t* out0, uint16_t* out1, const uint16_t
         else
             _mm512_storeu_si512(out1 + c, v1);
         if (lookUpNow) {
-            lookUpBlock(out1 + (c0 - kLookUpLag), table);
-            lookedUp = c0 - kLookUpLag + 32;
+            lag.lookUp(out1, c0);
+            lag.passed(c0);
         }
     }
     if (Lookup) {
-        detail::lookUpRow(out0 + lookedUp, count - lookedUp, table);
-        detail::lookUpRow(out1 + lookedUp, count - lookedUp, table);
+        lag.rest(out0, count);
+        lag.rest(out1, count);
     }
 }
 
@@ -265,8 +282,7 @@ KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* r
     for (int t = 0; t < R; ++t) src[t] = rows[t];
     uint16_t* dst[4];
     for (int k = 0; k < 4; ++k) dst[k] = out[k];
-    // Columns [0, lookedUp) of every output have been looked up.
-    int lookedUp = 0;
+    LaggedLookUp lag(table);
     const __m512i flip = _mm512_set1_epi16(static_cast<short>(0x8000));
     for (int c0 = 0; c0 < count; c0 += 32) {
         const int c = std::min(c0, count - 32);
@@ -310,12 +326,12 @@ KORVANE_AVX512 void rowQuadBlocks(uint16_t* const* out, const uint16_t* const* r
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(dst[k] + c), v);
             else
                 _mm512_storeu_si512(dst[k] + c, v);
-            if (Lookup && c == c0 && c0 >= kLookUpLag) lookUpBlock(dst[k] + (c0 - kLookUpLag), table);
+            if (Lookup && LaggedLookUp::due(c0, c)) lag.lookUp(dst[k], c0);
         }
-        if (Lookup && c == c0 && c0 >= kLookUpLag) lookedUp = c0 - kLookUpLag + 32;
+        if (Lookup && LaggedLookUp::due(c0, c)) lag.passed(c0);
     }
     if (Lookup)
-        for (int k = 0; k < 4; ++k) detail::lookUpRow(dst[k] + lookedUp, count - lookedUp, table);
+        for (int k = 0; k < 4; ++k) lag.rest(dst[k], count);
 }
 
 // The blocks of limitedRowsAvx512, count >= 32. A last block that overlaps the one before it
@@ -345,16 +361,16 @@ KORVANE_AVX512 void limitedRowsBlocks(uint16_t* out, const uint16_t* const* rows
         return limitedBlock<N>(f, wp, wp, bias, bias, sh);
     };
     if (Lookup) {
-        int lookedUp = 0;
+        LaggedLookUp lag(table);
         for (int c0 = 0; c0 < count; c0 += 32) {
             const int c = std::min(c0, count - 32);
             _mm512_storeu_si512(out + c, block(c));
-            if (c == c0 && c0 >= kLookUpLag) {
-                lookUpBlock(out + (c0 - kLookUpLag), table);
-                lookedUp = c0 - kLookUpLag + 32;
+            if (LaggedLookUp::due(c0, c)) {
+                lag.lookUp(out, c0);
+                lag.passed(c0);
             }
         }
-        detail::lookUpRow(out + lookedUp, count - lookedUp, table);
+        lag.rest(out, count);
         return;
     }
     const uintptr_t address = reinterpret_cast<uintptr_t>(out);

@@ -441,7 +441,8 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         }
         Node::process(port, frameInfo);
         Image16& in = inPort().getImage();
-        if (in.numPlanes() < 1) throw ErrorValue("input image has no plane");
+        if (in.numPlanes() < 1)
+            throw ErrorValue("input image has no plane");
         if (mPattern != kKernelPattern)
             throw ErrorValue("unsupported bayer pattern '%s': the CPU debayer handles %s only", mPattern.c_str(),
                              kKernelPattern);
@@ -451,7 +452,8 @@ void NodeImgProcDeBayering::process(NodePortOut* port, FrameInfo* frameInfo) {
         // The input is only ever read: a frame that is processed again (a changed parameter) must
         // find the samples as they came, so the 16-bit scaling writes into a working copy.
         const Image16 mosaic(in[0]);
-        if (!mKernel) mKernel.reset(new DeBayer<16>());
+        if (!mKernel)
+            mKernel.reset(new DeBayer<16>());
         if (mThreadingChanged) {
             setUpThreading();
             mThreadingChanged = false;

@@ -322,7 +322,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
         }
     };
     const int P = c.P;
-    int scattered = 0, mapped = 0;  // pairs converted so far
+    int scattered = 0, mapped = 0; // pairs converted so far
     for (int t = 0; t <= P + 3; ++t) {
         if (toPlanes)
             for (; scattered <= t + 1 && scattered < P; ++scattered) {
