@@ -163,7 +163,7 @@ const uint32_t* debayer::scatterLinearTable() {
 namespace {
 
 // The log tables for the depths inputMax and internalMax, each with one entry more than it serves (a
-// copy of the last, for the 32-bit gathers).
+// copy of the last).
 struct LogTables {
     std::vector<uint16_t> toInternal, toLinear;
 };

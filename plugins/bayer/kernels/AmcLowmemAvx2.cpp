@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "foundation/platform/CpuFeatures.h"
+#include "imagelib/LutLookUp.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "plugins/bayer/kernels/AmcAvx2Support.h"
@@ -41,14 +42,15 @@ AMC_AVX2_INLINE __m256i proportionalV(__m256i startV, __m256i endV, __m256i star
                                     _mm256_extracti128_si256(endT, 1));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
-// table[min(v, maxIndex)] for the 16 samples of v; a null table is the identity.
+// table[min(v, maxIndex)] for the 16 samples of v; a null table is the identity. The entries are
+// loaded one by one into the lanes: on the processors measured that costs about half of what two
+// gathers of eight do.
 AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIndex) {
     v = _mm256_min_epu16(v, maxIndex);
     if (!table) return v;
-    const int* base = reinterpret_cast<const int*>(table);
-    const __m256i l = _mm256_i32gather_epi32(base, lo(v), 2);
-    const __m256i h = _mm256_i32gather_epi32(base, hi(v), 2);
-    return _mm256_or_si256(lo(l), _mm256_slli_epi32(h, 16));
+    const __m128i l = Orvik::lookUpEightOf(_mm256_castsi256_si128(v), table);
+    const __m128i h = Orvik::lookUpEightOf(_mm256_extracti128_si256(v, 1), table);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
 
 // The 16 samples of v, all columns whatever LinearRows asks.
@@ -99,8 +101,8 @@ AMC_AVX512_INLINE __m256i laneBeforeX(__m256i v, __m256i before) {
 #define AMC_STAGE AMC_AVX512
 #define AMC_STAGE_INLINE AMC_AVX512_INLINE
 #define AMC_PROPORTIONAL proportionalV8
-// The columns of a row that LinearRows asks for: all 16 in two 256-bit gathers (one 512-bit gather
-// of the 16 entries costs more here), or the eight even or odd ones in one, stored under a mask.
+// The columns of a row that LinearRows asks for: all 16, or the eight even or odd ones, taken into
+// eight 16-bit lanes, looked up and stored under a mask.
 AMC_AVX512_INLINE void lookupColumns16(__m256i row, uint16_t* dst, int columns, const uint16_t* table,
                                        uint32_t maxIndex) {
     if (columns == 0 || !table) {
@@ -108,11 +110,15 @@ AMC_AVX512_INLINE void lookupColumns16(__m256i row, uint16_t* dst, int columns, 
         return;
     }
     const __m256i v = _mm256_min_epu16(row, _mm256_set1_epi16(short(uint16_t(maxIndex))));
-    const int* base = reinterpret_cast<const int*>(table);
     if (columns == 1)
-        _mm256_mask_storeu_epi16(dst, 0x5555, _mm256_i32gather_epi32(base, lo(v), 2));
+        _mm256_mask_storeu_epi16(dst, 0x5555,
+                                 _mm256_cvtepu16_epi32(Orvik::lookUpEightOf(_mm256_cvtepi32_epi16(v), table)));
     else
-        _mm256_mask_storeu_epi16(dst, 0xAAAA, _mm256_slli_epi32(_mm256_i32gather_epi32(base, hi(v), 2), 16));
+        _mm256_mask_storeu_epi16(
+            dst, 0xAAAA,
+            _mm256_slli_epi32(
+                _mm256_cvtepu16_epi32(Orvik::lookUpEightOf(_mm256_cvtepi32_epi16(_mm256_srli_epi32(v, 16)), table)),
+                16));
 }
 #define AMC_LOOKUP16 lookupColumns16
 #define AMC_LANE_BEFORE laneBeforeX
@@ -453,6 +459,14 @@ AMC_STAGE void stageBWideV(const Context& c, int k, int j0, int blocks) {
     if (n < blocks) stageBSlidingV(c, k, j0 + 8 * n, blocks - n);
 }
 
+// The entries of the 32 samples of v (each at most the table's last index).
+AMC_AVX512_INLINE __m512i lookUp32(__m512i v, const uint16_t* table) {
+    const __m512i e0 = _mm512_castsi128_si512(Orvik::lookUpEightOf(_mm512_castsi512_si128(v), table));
+    const __m512i e01 = _mm512_inserti32x4(e0, Orvik::lookUpEightOf(_mm512_extracti32x4_epi32(v, 1), table), 1);
+    const __m512i e012 = _mm512_inserti32x4(e01, Orvik::lookUpEightOf(_mm512_extracti32x4_epi32(v, 2), table), 2);
+    return _mm512_inserti32x4(e012, Orvik::lookUpEightOf(_mm512_extracti32x4_epi32(v, 3), table), 3);
+}
+
 // pickV on 16 lanes.
 AMC_AVX512_INLINE __m512i pick16(__m512i d, __m512i h, __m512i v) {
     const __m512i mean = _mm512_srai_epi32(_mm512_add_epi32(_mm512_add_epi32(h, v), _mm512_set1_epi32(1)), 1);
@@ -470,6 +484,11 @@ AMC_STAGE_INLINE void stageDWideBlocks(const Context& c, int k, int j0, int bloc
     int32_t before;
     std::memcpy(&before, p.R1 + 2 * j0 - 2, sizeof before);
     __m512i r1Before = _mm512_set1_epi32(before);  // see stageAV
+    // Both rows of the pair, each colour's row asking for the columns where the mosaic has no sample
+    // of it (red even, green odd, blue all in row y; red all, green even, blue odd in row y + 1).
+    const bool halves = Linear && lin->table && lin->rows == 6 && lin->columns[0] == 1 && lin->columns[1] == 2 &&
+                        lin->columns[2] == 0 && lin->columns[3] == 0 && lin->columns[4] == 1 &&
+                        lin->columns[5] == 2 && lin->stored[2] == 1 && lin->stored[3] == 2;
     int n = 0;
     for (; n + 2 <= blocks; n += 2) {
         const int j = j0 + 8 * n, x = 2 * j;
@@ -494,6 +513,23 @@ AMC_STAGE_INLINE void stageDWideBlocks(const Context& c, int k, int j0, int bloc
             // The two rows just stored are taken from the registers: a load would wait for the stores.
             const __m512i blueRow = _mm512_or_si512(lo512(b0), _mm512_slli_epi32(blueAtRed, 16));
             const __m512i redRow = _mm512_or_si512(_mm512_andnot_si512(_mm512_set1_epi32(0xFFFF), r1), redAtBlue);
+            if (halves) {
+                // Red's even and green's odd columns of row y, and green's even and blue's odd ones of
+                // row y + 1, each pair of halves in one register.
+                const __m512i maxIndex = _mm512_set1_epi16(short(uint16_t(lin->maxIndex)));
+                const __mmask32 odd = 0xAAAAAAAAu;
+                const __m512i upper = _mm512_mask_blend_epi16(odd, load512(lin->src[0] + x), load512(lin->src[1] + x));
+                const __m512i lower = _mm512_mask_blend_epi16(odd, load512(lin->src[4] + x), load512(lin->src[5] + x));
+                const __m512i e0 = lookUp32(_mm512_min_epu16(upper, maxIndex), lin->table);
+                _mm512_mask_storeu_epi16(lin->dst[0] + x, ~odd, e0);
+                _mm512_mask_storeu_epi16(lin->dst[1] + x, odd, e0);
+                _mm512_storeu_si512(lin->dst[2] + x, lookUp32(_mm512_min_epu16(blueRow, maxIndex), lin->table));
+                _mm512_storeu_si512(lin->dst[3] + x, lookUp32(_mm512_min_epu16(redRow, maxIndex), lin->table));
+                const __m512i e1 = lookUp32(_mm512_min_epu16(lower, maxIndex), lin->table);
+                _mm512_mask_storeu_epi16(lin->dst[4] + x, ~odd, e1);
+                _mm512_mask_storeu_epi16(lin->dst[5] + x, odd, e1);
+                continue;
+            }
             for (int r = 0; r < lin->rows; ++r) {
                 const int from = lin->stored[r];
                 const __m512i row = from == 1 ? blueRow : (from == 2 ? redRow : load512(lin->src[r] + x));
@@ -574,13 +610,26 @@ AMC_AVX2 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r
     return x;
 }
 
+// The 32-bit entries of the samples 0, 2, 4, 6 (shift 0) or 1, 3, 5, 7 (shift 16) of the eight in v,
+// loaded one by one (see lookup16).
+AMC_AVX2_INLINE __m128i entriesOf4(__m128i v, int shift, const uint32_t* table) {
+    const uint64_t a = uint64_t(_mm_cvtsi128_si64(v)) >> shift, b = uint64_t(_mm_extract_epi64(v, 1)) >> shift;
+    __m128i d = _mm_cvtsi32_si128(int(table[a & 0xFFFF]));
+    d = _mm_insert_epi32(d, int(table[(a >> 32) & 0xFFFF]), 1);
+    d = _mm_insert_epi32(d, int(table[b & 0xFFFF]), 2);
+    return _mm_insert_epi32(d, int(table[(b >> 32) & 0xFFFF]), 3);
+}
 // The internal values and the linear values of 16 samples through a table of 32-bit pairs.
 AMC_AVX2_INLINE void internalAndLinear16(const uint16_t* m, const uint32_t* table, __m256i maxV, __m256i& internal,
                                          __m256i& linear) {
     const __m256i lowHalves = _mm256_set1_epi32(0xFFFF);
-    const int* base = reinterpret_cast<const int*>(table);
     const __m256i v = _mm256_min_epu16(load(m), maxV);
-    const __m256i l = _mm256_i32gather_epi32(base, lo(v), 4), h = _mm256_i32gather_epi32(base, hi(v), 4);
+    const __m128i first = _mm256_castsi256_si128(v), second = _mm256_extracti128_si256(v, 1);
+    // l: the entries of the even samples, h: of the odd ones.
+    const __m256i l = _mm256_inserti128_si256(_mm256_castsi128_si256(entriesOf4(first, 0, table)),
+                                              entriesOf4(second, 0, table), 1);
+    const __m256i h = _mm256_inserti128_si256(_mm256_castsi128_si256(entriesOf4(first, 16, table)),
+                                              entriesOf4(second, 16, table), 1);
     internal = _mm256_or_si256(_mm256_and_si256(l, lowHalves), _mm256_slli_epi32(h, 16));
     linear = _mm256_or_si256(_mm256_srli_epi32(l, 16), _mm256_andnot_si256(lowHalves, h));
 }

@@ -236,8 +236,8 @@ struct Avx2Stages {
 bool avx2Available();
 
 // AVX2 twins of the table conversions of debayer, over the leading multiple of 16 columns of n; they
-// return how many columns they did (the caller finishes the rest). The tables must hold one entry past
-// maxIndex, because a gather reads 32 bits. A null table stands for the identity table.
+// return how many columns they did (the caller finishes the rest). The tables must hold the entries
+// 0 .. maxIndex. A null table stands for the identity table.
 // Row pair of the mosaic (m0, m1) into the planes: each sample through the table into its own plane,
 // zero in the two others; with samplesOnly the other two planes' positions are left undefined.
 int scatterPairAvx2(const uint16_t* m0, const uint16_t* m1, uint16_t* r0, uint16_t* r1, uint16_t* g0, uint16_t* g1,
