@@ -114,11 +114,10 @@ AMC_AVX512_INLINE void lookupColumns16(__m256i row, uint16_t* dst, int columns, 
         _mm256_mask_storeu_epi16(dst, 0x5555,
                                  _mm256_cvtepu16_epi32(Orvik::lookUpEightOf(_mm256_cvtepi32_epi16(v), table)));
     else
-        _mm256_mask_storeu_epi16(
-            dst, 0xAAAA,
-            _mm256_slli_epi32(
-                _mm256_cvtepu16_epi32(Orvik::lookUpEightOf(_mm256_cvtepi32_epi16(_mm256_srli_epi32(v, 16)), table)),
-                16));
+        _mm256_mask_storeu_epi16(dst, 0xAAAA,
+                                 _mm256_slli_epi32(_mm256_cvtepu16_epi32(Orvik::lookUpEightOf(
+                                                       _mm256_cvtepi32_epi16(_mm256_srli_epi32(v, 16)), table)),
+                                                   16));
 }
 #define AMC_LOOKUP16 lookupColumns16
 #define AMC_LANE_BEFORE laneBeforeX
@@ -487,8 +486,8 @@ AMC_STAGE_INLINE void stageDWideBlocks(const Context& c, int k, int j0, int bloc
     // Both rows of the pair, each colour's row asking for the columns where the mosaic has no sample
     // of it (red even, green odd, blue all in row y; red all, green even, blue odd in row y + 1).
     const bool halves = Linear && lin->table && lin->rows == 6 && lin->columns[0] == 1 && lin->columns[1] == 2 &&
-                        lin->columns[2] == 0 && lin->columns[3] == 0 && lin->columns[4] == 1 &&
-                        lin->columns[5] == 2 && lin->stored[2] == 1 && lin->stored[3] == 2;
+                        lin->columns[2] == 0 && lin->columns[3] == 0 && lin->columns[4] == 1 && lin->columns[5] == 2 &&
+                        lin->stored[2] == 1 && lin->stored[3] == 2;
     int n = 0;
     for (; n + 2 <= blocks; n += 2) {
         const int j = j0 + 8 * n, x = 2 * j;
@@ -626,10 +625,10 @@ AMC_AVX2_INLINE void internalAndLinear16(const uint16_t* m, const uint32_t* tabl
     const __m256i v = _mm256_min_epu16(load(m), maxV);
     const __m128i first = _mm256_castsi256_si128(v), second = _mm256_extracti128_si256(v, 1);
     // l: the entries of the even samples, h: of the odd ones.
-    const __m256i l = _mm256_inserti128_si256(_mm256_castsi128_si256(entriesOf4(first, 0, table)),
-                                              entriesOf4(second, 0, table), 1);
-    const __m256i h = _mm256_inserti128_si256(_mm256_castsi128_si256(entriesOf4(first, 16, table)),
-                                              entriesOf4(second, 16, table), 1);
+    const __m256i l =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(entriesOf4(first, 0, table)), entriesOf4(second, 0, table), 1);
+    const __m256i h =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(entriesOf4(first, 16, table)), entriesOf4(second, 16, table), 1);
     internal = _mm256_or_si256(_mm256_and_si256(l, lowHalves), _mm256_slli_epi32(h, 16));
     linear = _mm256_or_si256(_mm256_srli_epi32(l, 16), _mm256_andnot_si256(lowHalves, h));
 }
