@@ -61,6 +61,25 @@ void* mapBlock(size_t bytes) {
 
 }  // namespace
 
+void* mapWorkingMemory(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+#if defined(__SANITIZE_ADDRESS__)
+    return std::malloc(bytes);
+#else
+    return mapBlock(bytes);
+#endif
+}
+
+void unmapWorkingMemory(void* block, size_t bytes) {
+    if (block == nullptr) return;
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    std::free(block);
+#else
+    munmap(block, bytes == 0 ? 1 : bytes);
+#endif
+}
+
 MemAllocator::~MemAllocator() {}
 
 // ---------------------------------------------------------------------------------------------
@@ -140,6 +159,28 @@ ErrorValue StandardMemAllocator::free(void** block, size_t) {
 MemAllocator* StandardMemAllocator::clone() const { return new StandardMemAllocator(); }
 
 std::string StandardMemAllocator::name() const { return "VexaMem::StandardMemAllocator"; }
+
+// ---------------------------------------------------------------------------------------------
+WorkingMemAllocator::~WorkingMemAllocator() {}
+
+ErrorValue WorkingMemAllocator::allocate(void** block, size_t bytes) {
+    if (block == nullptr) return ErrorValue("Failed to allocate memory of %zu bytes", bytes);
+    *block = mapWorkingMemory(bytes);
+    if (*block == nullptr) return ErrorValue("Failed to allocate memory of %zu bytes", bytes);
+    return ErrorValue();
+}
+
+ErrorValue WorkingMemAllocator::free(void** block, size_t bytes) {
+    if (block != nullptr && *block != nullptr) {
+        unmapWorkingMemory(*block, bytes);
+        *block = nullptr;
+    }
+    return ErrorValue();
+}
+
+MemAllocator* WorkingMemAllocator::clone() const { return new WorkingMemAllocator(); }
+
+std::string WorkingMemAllocator::name() const { return "VexaMem::WorkingMemAllocator"; }
 
 // ---------------------------------------------------------------------------------------------
 ManagedMemAllocator::~ManagedMemAllocator() {}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,54 @@ public:
     MemAllocator* clone() const override;
     std::string name() const override;  // "VexaMem::StandardMemAllocator"
 };
+
+// Working memory of one thread of a parallel run (its rows, bands and gradients, which live as long as
+// the decoder), mapped from the system block by block and unmapped when freed, whichever thread frees
+// it. Through malloc such blocks come from the arena of the thread that asked for them, and once freed
+// they stay resident there: the C library's trim leaves the threads' arenas alone, and any freed block
+// of a few hundred kilobytes raises its mapping threshold above theirs, so that they are not mapped on
+// their own either. Each thread of a destroyed decoder would keep about a megabyte. Under
+// AddressSanitizer the blocks stay heap blocks, whose bounds the sanitizer guards. mapWorkingMemory
+// returns null when the system has no memory; unmapWorkingMemory takes the same size.
+void* mapWorkingMemory(size_t bytes);
+void unmapWorkingMemory(void* block, size_t bytes);
+
+// Image containers in working memory (mapWorkingMemory).
+class WorkingMemAllocator : public MemAllocator {
+public:
+    ~WorkingMemAllocator() override;
+    ErrorValue allocate(void** block, size_t bytes) override;
+    ErrorValue free(void** block, size_t bytes) override;
+    MemAllocator* clone() const override;
+    std::string name() const override;  // "VexaMem::WorkingMemAllocator"
+};
+
+// The allocator of a std::vector in working memory (mapWorkingMemory).
+template <class T>
+struct WorkingAllocator {
+    using value_type = T;
+    WorkingAllocator() = default;
+    template <class U>
+    WorkingAllocator(const WorkingAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n > ~static_cast<size_t>(0) / sizeof(T)) throw std::bad_alloc();
+        void* block = mapWorkingMemory(n * sizeof(T));
+        if (block == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t n) { unmapWorkingMemory(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const WorkingAllocator<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const WorkingAllocator<U>&) const {
+        return false;
+    }
+};
+
+template <class T>
+using WorkingVector = std::vector<T, WorkingAllocator<T>>;
 
 // Blocks from the process-wide MemoryManager (not tied to a NUMA node).
 class ManagedMemAllocator : public MemAllocator {

@@ -31,8 +31,9 @@ std::unique_ptr<Orvik::matrix<unsigned short>> BandPool::take(int rows, int cols
         // A band of another size is of no further use once the frames changed size.
         mFree.clear();
     }
+    // A band belongs to the thread that filters it, for as long as the node lives: working memory.
     return std::make_unique<Orvik::matrix<unsigned short>>(rows, cols, Orvik::ImgAlignment(64, 16, 0, 8, 1),
-                                                           Vexa::Memory::StandardMemAllocator());
+                                                           Vexa::Memory::WorkingMemAllocator());
 }
 
 void BandPool::giveBack(std::unique_ptr<Orvik::matrix<unsigned short>> band) {

@@ -218,6 +218,43 @@ TEST(MemoryManager, MediumBlocksShareArenasAndGoBackWhenAllAreFree) {
 #endif
 }
 
+// Working memory that a thread asked for goes back to the system as soon as another thread frees it,
+// whatever the C library's thresholds: both through the vector allocator and the image allocator.
+TEST(WorkingMemory, BlocksOfAnotherThreadGoBackToTheSystemWhenFreed) {
+    std::unique_ptr<Vexa::Memory::WorkingVector<uint32_t>> rows;
+    void* image = nullptr;
+    Vexa::Memory::WorkingMemAllocator allocator;
+    const size_t imageBytes = 135231;  // a downscaler band of 2880 columns
+    std::thread([&] {
+        rows = std::make_unique<Vexa::Memory::WorkingVector<uint32_t>>(69120, 7u);  // a debayer ring
+        ASSERT_FALSE(allocator.allocate(&image, imageBytes).isError());
+        std::memset(image, 0x5a, imageBytes);
+    }).join();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ((*rows)[0], 7u);
+    EXPECT_EQ(rows->back(), 7u);
+    EXPECT_EQ(static_cast<const unsigned char*>(image)[imageBytes - 1], 0x5a);
+    void* const blocks[2] = {rows->data(), image};
+    rows.reset();
+    EXPECT_FALSE(allocator.free(&image, imageBytes).isError());
+    EXPECT_EQ(image, nullptr);
+    EXPECT_FALSE(allocator.free(&image, imageBytes).isError());  // null block: nothing to do
+#if !defined(__SANITIZE_ADDRESS__)
+    unsigned char residency = 0;
+    for (void* b : blocks) {
+        void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(b) & ~static_cast<uintptr_t>(4095));
+        EXPECT_EQ(mincore(page, 4096, &residency), -1);
+        EXPECT_EQ(errno, ENOMEM);
+    }
+#endif
+    EXPECT_EQ(allocator.name(), "VexaMem::WorkingMemAllocator");
+    EXPECT_NE(dynamic_cast<Vexa::Memory::WorkingMemAllocator*>(std::unique_ptr<MemAllocator>(allocator.clone()).get()),
+              nullptr);
+    void* none = &allocator;
+    EXPECT_TRUE(allocator.allocate(&none, static_cast<size_t>(-1) / 2).isError());
+    EXPECT_EQ(none, nullptr);
+}
+
 TEST(MemoryManager, DumpText) {
     MemoryManager manager;
     const std::string header = "\n====================  managed memory =====================\n";

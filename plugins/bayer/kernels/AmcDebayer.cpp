@@ -107,7 +107,7 @@ void debayer::setInputShift(int shift) {
 }
 
 const uint16_t* debayer::scatterTable() {
-    if (mInputShift == 0) return mInternalDomain == 0 ? nullptr : mToInternal.data();
+    if (mInputShift == 0) return mInternalDomain == 0 ? nullptr : mToInternal->data();
     if (!mShiftedValid) {
         // Every 16-bit sample: brought to the input depth, saturating, then through toInternal.
         mShiftedToInternal.resize(65537);
@@ -125,21 +125,21 @@ void debayer::setScatterLinearShare(ScatterLinearShare* share) {
     mScatterLinearShare = share;
 }
 
-void debayer::buildScatterLinear(std::vector<uint32_t>& out) {
+void debayer::buildScatterLinear(ScatterLinearShare::Entries& out) {
     const uint16_t* table = scatterTable();
-    const uint16_t* lookup = table ? table : mToInternal.data();
+    const uint16_t* lookup = table ? table : mToInternal->data();
     const uint32_t maxIndex = scatterMax();
     out.resize(size_t(maxIndex) + 2);
     for (uint32_t v = 0; v <= maxIndex; ++v) {
         const uint32_t internal = lookup[v];
-        const uint32_t linear = mToLinear[internal < mInternalMax ? internal : mInternalMax];
+        const uint32_t linear = (*mToLinear)[internal < mInternalMax ? internal : mInternalMax];
         out[v] = internal | linear << 16;
     }
     out[size_t(maxIndex) + 1] = out[maxIndex];
 }
 
 const uint32_t* debayer::scatterLinearTable() {
-    if (mToInternal.empty() || mToLinear.empty()) return nullptr;
+    if (!mToInternal || !mToLinear) return nullptr;
     if (!mScatterLinearValid) {
         // Dropped first, so that a kernel never holds two tables at once.
         mScatterLinear.reset();
@@ -149,9 +149,9 @@ const uint32_t* debayer::scatterLinearTable() {
             key.inputMax = mInputMax;
             key.internalMax = mInternalMax;
             key.inputShift = mInputShift;
-            mScatterLinear = mScatterLinearShare->get(key, [this](std::vector<uint32_t>& t) { buildScatterLinear(t); });
+            mScatterLinear = mScatterLinearShare->get(key, [this](ScatterLinearShare::Entries& t) { buildScatterLinear(t); });
         } else {
-            auto own = std::make_shared<std::vector<uint32_t>>();
+            auto own = std::make_shared<ScatterLinearShare::Entries>();
             buildScatterLinear(*own);
             mScatterLinear = std::move(own);
         }
@@ -165,36 +165,44 @@ namespace {
 // The log tables for the depths inputMax and internalMax, each with one entry more than it serves (a
 // copy of the last).
 struct LogTables {
-    std::vector<uint16_t> toInternal, toLinear;
+    std::shared_ptr<const std::vector<uint16_t>> toInternal, toLinear;
 };
 LogTables computeLogTables(uint32_t inputMax, uint32_t internalMax) {
-    LogTables t;
-    t.toInternal.assign(size_t(inputMax) + 2, 0);
-    t.toLinear.assign(size_t(internalMax) + 2, 0);
+    std::vector<uint16_t> toInternal(size_t(inputMax) + 2, 0), toLinear(size_t(internalMax) + 2, 0);
     const double lnO = std::log(kLogOffset);
     const double top = double(inputMax) + kLogOffset - kKnee; // 65380 for 16 bits
     const double span = std::log(top) - lnO;
     const double outSpan = double(internalMax) - kKnee;
-    for (int i = 0; i < kKnee && i <= int(inputMax); ++i) t.toInternal[size_t(i)] = uint16_t(i);
+    for (int i = 0; i < kKnee && i <= int(inputMax); ++i) toInternal[size_t(i)] = uint16_t(i);
     for (int v = int(kLogOffset); v <= int(top); ++v) {
         const size_t i = size_t(v - int(kLogOffset) + kKnee);
         if (i > inputMax) break;
-        t.toInternal[i] = uint16_t(std::floor((std::log(double(v)) - lnO) / span * outSpan + kKnee + 0.5));
+        toInternal[i] = uint16_t(std::floor((std::log(double(v)) - lnO) / span * outSpan + kKnee + 0.5));
     }
-    for (int k = 0; k <= kKnee && k <= int(internalMax); ++k) t.toLinear[size_t(k)] = uint16_t(k);
+    for (int k = 0; k <= kKnee && k <= int(internalMax); ++k) toLinear[size_t(k)] = uint16_t(k);
     for (int j = 0; j <= int(internalMax) - kKnee; ++j)
-        t.toLinear[size_t(kKnee + j)] =
+        toLinear[size_t(kKnee + j)] =
             uint16_t(std::floor(std::exp(double(j) / outSpan * span + lnO) + kKnee - kLogOffset + 0.5));
-    t.toInternal.back() = t.toInternal[inputMax];
-    t.toLinear.back() = t.toLinear[internalMax];
+    toInternal.back() = toInternal[inputMax];
+    toLinear.back() = toLinear[internalMax];
+    LogTables t;
+    t.toInternal = std::make_shared<const std::vector<uint16_t>>(std::move(toInternal));
+    t.toLinear = std::make_shared<const std::vector<uint16_t>>(std::move(toLinear));
     return t;
+}
+
+std::shared_ptr<const std::vector<uint16_t>> identityTable(uint32_t max) {
+    std::vector<uint16_t> table(size_t(max) + 2, 0);
+    for (size_t i = 0; i <= max; ++i) table[i] = uint16_t(i);
+    table.back() = table[max];
+    return std::make_shared<const std::vector<uint16_t>>(std::move(table));
 }
 
 } // namespace
 
 // The log domain always works in 16 bits, and every init (one per stripe object, one per whole-image
 // run) asks for the same pair of tables: they are computed once (about 130000 logarithms and
-// exponentials, a millisecond) and copied from then on. The copy is never written.
+// exponentials, a millisecond) and shared from then on.
 void debayer::buildLogTables() {
     if (mInputMax == 65535 && mInternalMax == 65535) {
         static const LogTables sixteenBit = computeLogTables(65535, 65535);
@@ -203,27 +211,23 @@ void debayer::buildLogTables() {
         return;
     }
     LogTables t = computeLogTables(mInputMax, mInternalMax);
-    mToInternal.swap(t.toInternal);
-    mToLinear.swap(t.toLinear);
+    mToInternal = std::move(t.toInternal);
+    mToLinear = std::move(t.toLinear);
 }
 
 void debayer::buildIdentityTables() {
-    mToInternal.assign(size_t(mInputMax) + 2, 0);
-    mToLinear.assign(size_t(mInternalMax) + 2, 0);
-    for (size_t i = 0; i <= mInputMax; ++i) mToInternal[i] = uint16_t(i);
-    for (size_t k = 0; k <= mInternalMax; ++k) mToLinear[k] = uint16_t(k);
-    mToInternal.back() = mToInternal[mInputMax];
-    mToLinear.back() = mToLinear[mInternalMax];
+    mToInternal = identityTable(mInputMax);
+    mToLinear = identityTable(mInternalMax);
 }
 
 void debayer::bayerToPlanes() { bayerToPlanesRows(0, mHeight); }
 
 void debayer::bayerToPlanesRows(int first, int end) {
-    if (mToInternal.empty()) return;
+    if (!mToInternal) return;
     const bool simd = mSimdConversions && amcpass::avx2Available();
     const uint16_t* table = scatterTable();
     const uint32_t maxIndex = scatterMax();
-    const uint16_t* lookup = table ? table : mToInternal.data();
+    const uint16_t* lookup = table ? table : mToInternal->data();
     auto internal = [&](uint16_t v) { return lookup[v < maxIndex ? v : maxIndex]; };
     const int m = mRowMask;
     for (int y = first; y + 1 < end; y += 2) {
@@ -269,8 +273,8 @@ void debayer::copyBayerToPlanes() {
 void debayer::planesToLinear() { planesToLinearRows(0, mRed.rows); }
 
 void debayer::planesToLinearRows(int first, int end) {
-    if (mToLinear.empty()) return;
-    const uint16_t* table = mToLinear.data();
+    if (!mToLinear) return;
+    const uint16_t* table = mToLinear->data();
     const uint32_t last = mInternalMax;
     // The linear domain's tables are the identity: the AVX2 path only clamps there.
     const bool simd = mSimdConversions && amcpass::avx2Available();

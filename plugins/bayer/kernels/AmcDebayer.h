@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/MemoryManager.h"
 #include "plugins/bayer/kernels/BayerPlanes.h"
 
 namespace BayerKernels {
@@ -36,7 +37,9 @@ struct AmcParams {
 // one it took alive, so a rebuild for another set-up never changes a table another kernel still reads.
 class ScatterLinearShare {
 public:
-    using Table = std::shared_ptr<const std::vector<uint32_t>>;
+    // Built on one of the threads and shared by all, for as long as the set-up lasts: working memory.
+    using Entries = Vexa::Memory::WorkingVector<uint32_t>;
+    using Table = std::shared_ptr<const Entries>;
     // What decides the table's entries: the internal domain, both depths and the input shift.
     struct Key {
         uint8_t internalDomain = 0;
@@ -52,7 +55,7 @@ public:
     Table get(const Key& key, Build&& build) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mTable || !(mKey == key)) {
-            auto table = std::make_shared<std::vector<uint32_t>>();
+            auto table = std::make_shared<Entries>();
             build(*table);
             mTable = std::move(table);
             mKey = key;
@@ -116,10 +119,10 @@ public:
     double auxParameter() const { return mAuxParameter; }
     uint32_t threshold() const { return mThreshold; }
     // The tables (2^inputBits and 2^internalBits entries); null before the first setDomains.
-    const uint16_t* toInternal() const { return mToInternal.empty() ? nullptr : mToInternal.data(); }
-    const uint16_t* toLinear() const { return mToLinear.empty() ? nullptr : mToLinear.data(); }
-    size_t toInternalSize() const { return mToInternal.empty() ? 0 : mToInternal.size() - 1; }
-    size_t toLinearSize() const { return mToLinear.empty() ? 0 : mToLinear.size() - 1; }
+    const uint16_t* toInternal() const { return mToInternal ? mToInternal->data() : nullptr; }
+    const uint16_t* toLinear() const { return mToLinear ? mToLinear->data() : nullptr; }
+    size_t toInternalSize() const { return mToInternal ? mToInternal->size() - 1 : 0; }
+    size_t toLinearSize() const { return mToLinear ? mToLinear->size() - 1 : 0; }
 
     // Whether the table conversions may take the AVX2 path where the processor has it (default true);
     // both paths give the same planes bit for bit.
@@ -151,7 +154,7 @@ protected:
     void planesToLinearRows(int first, int end);
 
     // The internal value of a raw sample; a sample beyond the table reads its last entry.
-    uint16_t internalOf(uint16_t v) const { return mToInternal[v < mInputMax ? v : mInputMax]; }
+    uint16_t internalOf(uint16_t v) const { return (*mToInternal)[v < mInputMax ? v : mInputMax]; }
     // The table bayerToPlanes reads, indexed by the bound mosaic's sample up to scatterMax (one entry
     // of padding); null for the identity.
     const uint16_t* scatterTable();
@@ -174,8 +177,11 @@ protected:
     uint8_t mInputBits = 16, mInternalBits = 16, mOutputBits = 16;
     uint32_t mInputMax = 65535, mInternalMax = 65535, mOutputMax = 65535;
     double mAuxParameter = 0.0;
-    std::vector<uint16_t> mToInternal; // 2^inputBits entries and one of padding
-    std::vector<uint16_t> mToLinear;   // 2^internalBits entries and one of padding
+    // The tables are never written once built, and the kernels of one set-up (one per thread) share
+    // them instead of each holding a copy.
+    using Table16 = std::shared_ptr<const std::vector<uint16_t>>;
+    Table16 mToInternal; // 2^inputBits entries and one of padding; null before the first setDomains
+    Table16 mToLinear;   // 2^internalBits entries and one of padding
     bool mSimdConversions = true;
     uint32_t mThreshold = 0;
     int mInputShift = 0;
@@ -190,7 +196,7 @@ protected:
     ScatterLinearShare* mScatterLinearShare = nullptr;
 
 private:
-    void buildScatterLinear(std::vector<uint32_t>& table);
+    void buildScatterLinear(ScatterLinearShare::Entries& table);
 };
 
 // Index lists of one axis of N samples (N even, N >= 4): six entries per even coordinate c standing for

@@ -59,7 +59,7 @@ uint16_t amc_hw::greenVerticalBayer(const uint16_t* rl, const uint16_t* cl) cons
 // the missing colour of the sites of its pair from rows of pairs k - 1 .. k + 1, which are final.
 // Gradient rows live in ring slot (pair & 3); the pairs above the top and below the bottom read zeros.
 void amc_hw::run(bool toPlanes, bool toLinear) {
-    if (mGradH.empty() || mToInternal.empty()) return;
+    if (mGradH.empty() || !mToInternal) return;
     // The pass writes every value of the three planes (estimates, then final colours) from its own
     // converted mosaic rows and reads only values it has written, so the scatter that toPlanes asks for
     // would be overwritten unread: it is left out, with the same planes as the result.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/MemoryManager.h"
 #include "plugins/bayer/kernels/AmcDebayer.h"
 
 namespace BayerKernels {
@@ -40,9 +41,10 @@ public:
     void setSimdAllowed(bool allowed) { mSimdAllowed = allowed; }
 
 private:
-    std::vector<uint32_t> mGradH, mGradV, mZeroRow;
-    std::vector<int32_t> mPrevDV;
-    std::vector<uint16_t> mMosaicRows; // ring of 8 internal-domain mosaic rows
+    // The thread's working rows, for as long as the decoder lives (see amc_lowmem).
+    Vexa::Memory::WorkingVector<uint32_t> mGradH, mGradV, mZeroRow;
+    Vexa::Memory::WorkingVector<int32_t> mPrevDV;
+    Vexa::Memory::WorkingVector<uint16_t> mMosaicRows; // ring of 8 internal-domain mosaic rows
     std::vector<uint16_t> mColList, mRowList;
     bool mSimdAllowed = true;
 };

@@ -57,10 +57,10 @@ void amc_lowmem::linearRows(int first, int end) {
         planesToLinearRows(first, end);
         return;
     }
-    if (mToLinear.empty()) return;
+    if (!mToLinear) return;
     first = std::max(first, mTargetFirst);
     end = std::min(end, mTargetFirst + mTargetCount);
-    const uint16_t* table = mToLinear.data();
+    const uint16_t* table = mToLinear->data();
     const uint32_t last = mInternalMax;
     // The same conversion as planesToLinearRows, written elsewhere.
     const bool simd = mSimdConversions && amcpass::avx2Available();
@@ -105,7 +105,7 @@ void amc_lowmem::linearColumns(int first, int end, int x0, int x1) {
     first = std::max(first, mTargetFirst);
     end = std::min(end, mTargetFirst + mTargetCount);
     if (x1 <= x0) return;
-    const uint16_t* table = mToLinear.data();
+    const uint16_t* table = mToLinear->data();
     const uint32_t last = mInternalMax;
     const bool simd = mSimdConversions && amcpass::avx2Available();
     const PlaneView* from[3] = {&mRed, &mGreen, &mBlue};
@@ -280,7 +280,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     // With a separate linear target the pass never reads what it maps, so each pair goes to the
     // target as soon as stage D has made it final: the interior blocks inside stage D, column by
     // column, the border columns after the pair.
-    const bool early = toLinear && mTargetCount > 0 && !mToLinear.empty();
+    const bool early = toLinear && mTargetCount > 0 && mToLinear != nullptr;
     const bool earlyBlocks = early && blocks > 0 && mSimdConversions;
     // In the AVX-512 form of the log domain the scatter also hands each raw sample's final value to
     // the target (one 32-bit table read gives both), and stage D's blocks look up only the other
@@ -288,7 +288,7 @@ void amc_lowmem::runPass(bool toPlanes, bool toLinear) {
     const bool rawEarly = earlyBlocks && toPlanes && mScatterSamplesOnly && mInternalDomain != 0 && runsAvx512();
     const uint32_t* scatterLinear = rawEarly ? scatterLinearTable() : nullptr;
     amcpass::LinearRows lin;
-    lin.table = mInternalDomain == 0 ? nullptr : mToLinear.data();
+    lin.table = mInternalDomain == 0 ? nullptr : mToLinear->data();
     lin.maxIndex = mInternalMax;
     // Which columns of rows y, y + 1 (red, green, blue) still need the table: the even ones where
     // the raw sample stands at the odd ones, and so on.

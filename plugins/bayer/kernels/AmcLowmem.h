@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/MemoryManager.h"
 #include "plugins/bayer/kernels/AmcDebayer.h"
 
 namespace BayerKernels {
@@ -121,15 +122,17 @@ private:
     PlaneView mTarget[3];
     int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0
     bool mWorkingRows = false;
-    std::vector<uint16_t> mRing;  // 3 planes of kWorkingRows rows of W samples, while working rows are on
+    // The working rows and gradients belong to the thread that runs the kernel, for as long as the
+    // decoder lives: in working memory, which goes back to the system when they are freed.
+    Vexa::Memory::WorkingVector<uint16_t> mRing;  // 3 planes of kWorkingRows rows of W samples, while working rows are on
 
     int mInitWidth = 0, mInitHeight = 0;
     // Per ring slot, W / 2 red-site then W / 2 blue-site entries.
-    std::vector<uint32_t> mGradH;      // 4 slots: horizontal gradients of four pairs
-    std::vector<uint32_t> mGradV;      // 4 slots: vertical gradients
-    std::vector<uint32_t> mZeroRow;    // gradients of the pairs above and below the image
-    std::vector<int32_t> mPrevDV;      // vertical colour difference of the site one pair above
-    std::vector<int32_t> mDirections;  // 3 slots: 0 horizontal, 1 vertical, 2 both
+    Vexa::Memory::WorkingVector<uint32_t> mGradH;      // 4 slots: horizontal gradients of four pairs
+    Vexa::Memory::WorkingVector<uint32_t> mGradV;      // 4 slots: vertical gradients
+    Vexa::Memory::WorkingVector<uint32_t> mZeroRow;    // gradients of the pairs above and below the image
+    Vexa::Memory::WorkingVector<int32_t> mPrevDV;      // vertical colour difference of the site one pair above
+    Vexa::Memory::WorkingVector<int32_t> mDirections;  // 3 slots: 0 horizontal, 1 vertical, 2 both
     bool mSimdAllowed = true;
     bool mAvx512Allowed = true;
     std::vector<uint16_t> mColList, mRowList;

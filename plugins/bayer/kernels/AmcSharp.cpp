@@ -58,7 +58,7 @@ int amc_vexa::init(const PlaneView& bayer, const PlaneView& red, const PlaneView
 }
 
 void amc_vexa::run(bool toPlanes, bool toLinear) {
-    if (mDirections.empty() || mToInternal.empty()) return;
+    if (mDirections.empty() || !mToInternal) return;
     // The internal-domain mosaic, and its samples into their own planes (whole 2 x 2 blocks), so that
     // every pass and the final toLinear see one domain. The passes write every other plane value before
     // reading it, so this copy is all that toPlanes' scatter would leave behind: the scatter itself (a
