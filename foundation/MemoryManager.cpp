@@ -178,9 +178,13 @@ ErrorValue WorkingMemAllocator::free(void** block, size_t bytes) {
     return ErrorValue();
 }
 
-MemAllocator* WorkingMemAllocator::clone() const { return new WorkingMemAllocator(); }
+MemAllocator* WorkingMemAllocator::clone() const {
+    return new WorkingMemAllocator();
+}
 
-std::string WorkingMemAllocator::name() const { return "VexaMem::WorkingMemAllocator"; }
+std::string WorkingMemAllocator::name() const {
+    return "VexaMem::WorkingMemAllocator";
+}
 
 // ---------------------------------------------------------------------------------------------
 ManagedMemAllocator::~ManagedMemAllocator() {}

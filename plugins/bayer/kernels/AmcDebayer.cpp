@@ -149,7 +149,8 @@ const uint32_t* debayer::scatterLinearTable() {
             key.inputMax = mInputMax;
             key.internalMax = mInternalMax;
             key.inputShift = mInputShift;
-            mScatterLinear = mScatterLinearShare->get(key, [this](ScatterLinearShare::Entries& t) { buildScatterLinear(t); });
+            mScatterLinear =
+                mScatterLinearShare->get(key, [this](ScatterLinearShare::Entries& t) { buildScatterLinear(t); });
         } else {
             auto own = std::make_shared<ScatterLinearShare::Entries>();
             buildScatterLinear(*own);

@@ -180,8 +180,8 @@ protected:
     // The tables are never written once built, and the kernels of one set-up (one per thread) share
     // them instead of each holding a copy.
     using Table16 = std::shared_ptr<const std::vector<uint16_t>>;
-    Table16 mToInternal; // 2^inputBits entries and one of padding; null before the first setDomains
-    Table16 mToLinear;   // 2^internalBits entries and one of padding
+    Table16 mToInternal;  // 2^inputBits entries and one of padding; null before the first setDomains
+    Table16 mToLinear;    // 2^internalBits entries and one of padding
     bool mSimdConversions = true;
     uint32_t mThreshold = 0;
     int mInputShift = 0;

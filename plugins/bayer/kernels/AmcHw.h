@@ -44,7 +44,7 @@ private:
     // The thread's working rows, for as long as the decoder lives (see amc_lowmem).
     Vexa::Memory::WorkingVector<uint32_t> mGradH, mGradV, mZeroRow;
     Vexa::Memory::WorkingVector<int32_t> mPrevDV;
-    Vexa::Memory::WorkingVector<uint16_t> mMosaicRows; // ring of 8 internal-domain mosaic rows
+    Vexa::Memory::WorkingVector<uint16_t> mMosaicRows;  // ring of 8 internal-domain mosaic rows
     std::vector<uint16_t> mColList, mRowList;
     bool mSimdAllowed = true;
 };

@@ -123,8 +123,9 @@ private:
     int mTargetFirst = 0, mTargetCount = 0;  // no target while the count is 0
     bool mWorkingRows = false;
     // The working rows and gradients belong to the thread that runs the kernel, for as long as the
-    // decoder lives: in working memory, which goes back to the system when they are freed.
-    Vexa::Memory::WorkingVector<uint16_t> mRing;  // 3 planes of kWorkingRows rows of W samples, while working rows are on
+    // decoder lives: in working memory, which goes back to the system when they are freed. mRing: 3
+    // planes of kWorkingRows rows of W samples, while working rows are on.
+    Vexa::Memory::WorkingVector<uint16_t> mRing;
 
     int mInitWidth = 0, mInitHeight = 0;
     // Per ring slot, W / 2 red-site then W / 2 blue-site entries.
