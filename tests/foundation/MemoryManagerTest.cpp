@@ -190,6 +190,21 @@ TEST(MemoryManager, BlocksOfEverySizeClass) {
 
 // Medium blocks (between the mapping threshold and a huge page) share arenas: many of them at once do
 // not overlap, every byte of each is usable, and once all are freed their memory is unmapped.
+// The first page of every block is no longer mapped: mincore fails with ENOMEM on such a range. Under
+// AddressSanitizer the blocks are heap blocks, which stay mapped.
+void expectUnmapped(const std::vector<void*>& blocks) {
+#if !defined(__SANITIZE_ADDRESS__)
+    unsigned char residency = 0;
+    for (void* b : blocks) {
+        void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(b) & ~static_cast<uintptr_t>(4095));
+        EXPECT_EQ(mincore(page, 4096, &residency), -1);
+        EXPECT_EQ(errno, ENOMEM);
+    }
+#else
+    (void)blocks;
+#endif
+}
+
 TEST(MemoryManager, MediumBlocksShareArenasAndGoBackWhenAllAreFree) {
     MemoryManager manager;
     const size_t bytes = 789183;             // a debayer stripe's working plane at 2880 x 1620 on 15 threads
@@ -207,15 +222,7 @@ TEST(MemoryManager, MediumBlocksShareArenasAndGoBackWhenAllAreFree) {
     for (void*& b : blocks) manager.release(&b, bytes, -1);
     manager.freeUnusedMemory(false);
     EXPECT_EQ(manager.getTotalBytes(), 0u);
-#if !defined(__SANITIZE_ADDRESS__)
-    // mincore fails with ENOMEM on an address range that is no longer mapped.
-    unsigned char residency = 0;
-    for (void* b : kept) {
-        void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(b) & ~static_cast<uintptr_t>(4095));
-        EXPECT_EQ(mincore(page, 4096, &residency), -1);
-        EXPECT_EQ(errno, ENOMEM);
-    }
-#endif
+    expectUnmapped(kept);
 }
 
 // Working memory that a thread asked for goes back to the system as soon as another thread frees it,
@@ -239,14 +246,7 @@ TEST(WorkingMemory, BlocksOfAnotherThreadGoBackToTheSystemWhenFreed) {
     EXPECT_FALSE(allocator.free(&image, imageBytes).isError());
     EXPECT_EQ(image, nullptr);
     EXPECT_FALSE(allocator.free(&image, imageBytes).isError());  // null block: nothing to do
-#if !defined(__SANITIZE_ADDRESS__)
-    unsigned char residency = 0;
-    for (void* b : blocks) {
-        void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(b) & ~static_cast<uintptr_t>(4095));
-        EXPECT_EQ(mincore(page, 4096, &residency), -1);
-        EXPECT_EQ(errno, ENOMEM);
-    }
-#endif
+    expectUnmapped({blocks[0], blocks[1]});
     EXPECT_EQ(allocator.name(), "VexaMem::WorkingMemAllocator");
     EXPECT_NE(dynamic_cast<Vexa::Memory::WorkingMemAllocator*>(std::unique_ptr<MemAllocator>(allocator.clone()).get()),
               nullptr);
