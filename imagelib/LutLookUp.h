@@ -3,8 +3,8 @@
 // of every x86-64 processor (SSE2). The samples come in one 16-byte load (or a register) and reach the
 // index registers through two 64-bit moves and shifts instead of eight loads; the entries go into one
 // 16-byte store through insertions. Every sample is read before dst is written, so dst may be src.
-// Eight loads and insertions cost about half of what a gather of eight entries does on the processors
-// measured, and they ask for no wider instruction set.
+// Eight loads and insertions cost less than a gather of eight entries (about 60 % of it, and 75 % for
+// 32-bit entries, on the processor measured), and they ask for no wider instruction set.
 
 #include <cstdint>
 

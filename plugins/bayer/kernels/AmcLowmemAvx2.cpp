@@ -43,8 +43,7 @@ AMC_AVX2_INLINE __m256i proportionalV(__m256i startV, __m256i endV, __m256i star
     return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
 // table[min(v, maxIndex)] for the 16 samples of v; a null table is the identity. The entries are
-// loaded one by one into the lanes: on the processors measured that costs about half of what two
-// gathers of eight do.
+// loaded one by one into the lanes, which costs less than two gathers of eight (see LutLookUp.h).
 AMC_AVX2_INLINE __m256i lookup16(__m256i v, const uint16_t* table, __m256i maxIndex) {
     v = _mm256_min_epu16(v, maxIndex);
     if (!table) return v;
