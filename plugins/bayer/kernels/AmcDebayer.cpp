@@ -1,6 +1,8 @@
 #include "plugins/bayer/kernels/AmcDebayer.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "foundation/Logger.h"
 #include "plugins/bayer/kernels/AmcLowmemPass.h"
@@ -192,11 +194,20 @@ LogTables computeLogTables(uint32_t inputMax, uint32_t internalMax) {
     return t;
 }
 
+// The identity table of a depth, built once for each depth and shared from then on, as the log tables
+// are: a kernel set up on a worker thread then allocates no table there.
 std::shared_ptr<const std::vector<uint16_t>> identityTable(uint32_t max) {
-    std::vector<uint16_t> table(size_t(max) + 2, 0);
-    for (size_t i = 0; i <= max; ++i) table[i] = uint16_t(i);
-    table.back() = table[max];
-    return std::make_shared<const std::vector<uint16_t>>(std::move(table));
+    static std::mutex mutex;
+    static std::map<uint32_t, std::shared_ptr<const std::vector<uint16_t>>> byMax;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const std::vector<uint16_t>>& shared = byMax[max];
+    if (!shared) {
+        std::vector<uint16_t> table(size_t(max) + 2, 0);
+        for (size_t i = 0; i <= max; ++i) table[i] = uint16_t(i);
+        table.back() = table[max];
+        shared = std::make_shared<const std::vector<uint16_t>>(std::move(table));
+    }
+    return shared;
 }
 
 } // namespace
