@@ -25,9 +25,28 @@
 #include "nodegraph/Node.h"
 #include "nodegraph/NodeImgProcRoot.h"
 #include "nodegraph/NodePortImg.h"
+#include "nodegraph/OutputRowSink.h"
 #include "nodegraph/RootNode.h"
 
 namespace {
+
+// The caller's row sink for a run whose render targets are read again after the run (by the output
+// observer, the render output sink or a thumbnail): the targets' rows go through writeRows, never
+// straight into the sink's buffer, so that the targets' images hold the frame.
+class TargetKeepingSink : public OutputRowSink {
+public:
+    // sink: the caller's; not called when null.
+    explicit TargetKeepingSink(OutputRowSink* sink) : mSink(sink) {}
+    bool beginRows(NodePortOut* port) override { return mSink != nullptr && mSink->beginRows(port); }
+    std::size_t rowBytes() const override { return mSink->rowBytes(); }
+    void writeRows(int firstRow, int endRow) override { mSink->writeRows(firstRow, endRow); }
+    void endRows(bool complete) override { mSink->endRows(complete); }
+    std::string timeName() const override { return mSink->timeName(); }
+    // destination() stays null.
+
+private:
+    OutputRowSink* mSink;
+};
 
 double milliseconds(Vexa::HighPerfTimer& timer) {
     return timer.stop() * 1000.0;
@@ -631,11 +650,15 @@ ErrorValue ProcessorIpGraph::process(const ImageDefinition& request, OutputRowSi
             sequence.reset(new InputManager::SequenceLocker(*mInputManager));
         }
         logDebug("process: BENCH Sending messages to nodes %.2f ms", milliseconds(timer));
+        const bool keepTargets =
+            mRenderOutputSink != nullptr || mOutputObserver || request.isPreflight() || request.getThumbnailSize() >= 1;
+        TargetKeepingSink keeping(rowSink);
+        OutputRowSink* const sink = rowSink != nullptr && keepTargets ? &keeping : rowSink;
         for (const auto& target : mRenderTargets) {
             const std::string text = target.first->getId().toString();
             logDebug("process: === Graph START %s ===", text.c_str());
             FrameInfo frameInfo(frame, 0);
-            mGraph.process(target.first, target.second, &frameInfo, nullptr, rowSink);
+            mGraph.process(target.first, target.second, &frameInfo, nullptr, sink);
             logDebug("process: === Graph END %s  ===", text.c_str());
             double nodeSum = 0.0;
             for (const Graph::NodeTime& time : mGraph.getNodeTimes()) {

@@ -583,15 +583,25 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
         handedOn = map != nullptr && links[i - 1].stage->takeCellMap(*map);
         if (handedOn) links[i].stage->cellMapTaken();
     }
-    // The target's rows go to the sink band by band when the chain computes the target whole.
+    // The target's rows go to the sink band by band when the chain computes the target whole, or
+    // straight into the sink's buffer when the stage that computes them can write them there: the
+    // last one, or the one before it when the last handed its mapping on.
     const ChainLink& last = links[begun - 1];
     SinkEnd sinkEnd;
     std::unique_ptr<SinkStage> sinkStage;
+    size_t writer = begun;
     if (mRowSink != nullptr && !failure && last.vertex == mTargetVertex && last.stage->rowsCompleteOut() &&
         mRowSink->beginRows(last.port)) {
         sinkEnd.sink = mRowSink;
-        sinkStage.reset(new SinkStage(*mRowSink, *last.stage));
-        stages.push_back(sinkStage.get());
+        const Orvik::img<unsigned short>* destination = mRowSink->destination();
+        const size_t computing = handedOn ? begun - 2 : begun - 1;
+        if (destination != nullptr && links[computing].stage->writeRowsInto(*destination)) {
+            writer = computing;
+            mRowSink->destinationTaken();
+        } else {
+            sinkStage.reset(new SinkStage(*mRowSink, *last.stage));
+            stages.push_back(sinkStage.get());
+        }
     }
     if (!mGraph.mRowChain) {
         mGraph.mRowChain.reset(new RowChainRun());
@@ -634,6 +644,14 @@ size_t Graph::ProcessRun::chainStep(int32_t x, size_t current, RowStage* stage, 
         // The sink's rows are its own entry, not the target node's.
         mGraph.mStatistics.nodeTimes.push_back(NodeTime{mRowSink->timeName(), shareOf(begun)});
         sinkEnd.complete = !rows.stageResult(begun).isError();
+    } else if (writer < begun) {
+        // The rows went into the sink's buffer with the writer's own: the sink's entry takes no time.
+        // The out images from the writer on do not hold the frame; the ports compute it again when
+        // asked.
+        mGraph.mStatistics.nodeTimes.push_back(NodeTime{mRowSink->timeName(), 0.0});
+        for (size_t i = writer; i < begun; ++i) links[i].port->setDirty(true);
+        sinkEnd.complete = true;
+        for (size_t i = 0; i < begun; ++i) sinkEnd.complete = sinkEnd.complete && !rows.stageResult(i).isError();
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -9,6 +9,11 @@
 class GenericParallelProcessor;
 class NodePortOut;
 
+namespace Orvik {
+template <typename T>
+class img;
+}
+
 // What a row stage does to the first planes of its image when it changes the samples in place, each
 // into a value that depends only on the sample's own value and its place's 2 x 2 cell (a mosaic's
 // colour, by the parities of the row and column in the image); every plane it changes the same way.
@@ -85,6 +90,15 @@ public:
     virtual bool takeCellMap(const CellSampleMap&) { return false; }
     // The stage before took this stage's cellMap: its rows compute nothing this frame.
     virtual void cellMapTaken() {}
+    // Asked after the cell maps were handed on, of the stage whose rows compute the final samples of
+    // the run's target, when the run's caller offers a buffer of its own for them: true when this
+    // stage's rows now write their out samples into destination's planes instead of its out image,
+    // which then does not hold this frame's result (the graph marks the out port dirty after the
+    // run). destination stays valid until endRows or abandonRows. Default: false, the rows stay.
+    virtual bool writeRowsInto(const Orvik::img<unsigned short>& destination) {
+        (void)destination;
+        return false;
+    }
     // After all rows ran: rowResult is what the row calls reported, merged. Throws as process throws
     // (the out port is dirty again then); otherwise finishes the frame. Drops what beginRows held.
     virtual void endRows(const ErrorValue& rowResult) = 0;

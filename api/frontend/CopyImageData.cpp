@@ -178,6 +178,31 @@ void ImageCopy::copyRows(int firstRow, int rowCount) const {
     if (mFence != nullptr) mFence();
 }
 
+bool ImageCopy::destinationView(Orvik::img<unsigned short>& view) const {
+    if (mLayout != Layout::Planar || mCopied != 3 || mPlanes[0]->rows() != mRows) return false;
+    // Each channel's rows in order, and no channel's samples among another's: the chain's rows may
+    // read back what they wrote into one channel, which another channel's rows must not overwrite.
+    const unsigned short* ends[3];
+    for (int p = 0; p < mCopied; ++p) {
+        if (mChannelRowSamples[p] < mWidth) return false;
+        ends[p] = mChannel[p] + mChannelRowSamples[p] * (mRows - 1) + mWidth;
+    }
+    for (int p = 0; p < mCopied; ++p)
+        for (int q = p + 1; q < mCopied; ++q)
+            if (mChannel[p] < ends[q] && mChannel[q] < ends[p]) return false;
+    Orvik::matrix<unsigned short> planes[3];
+    for (int p = 0; p < mCopied; ++p) {
+        Orvik::MatrixBuffer buffer;
+        buffer.pointer = mChannel[p];
+        buffer.size = static_cast<std::uint64_t>(mChannelRowSamples[p]) * mRows * sizeof(unsigned short);
+        buffer.padding = static_cast<std::int32_t>((mChannelRowSamples[p] - mWidth) * sizeof(unsigned short));
+        planes[p].map(mRows, mWidth, buffer);
+    }
+    const Orvik::matrix<unsigned short>* pointers[3] = {&planes[0], &planes[1], &planes[2]};
+    view.map(pointers, mCopied);
+    return true;
+}
+
 const char* const HostImageRowSink::kTimeName = "(no node) copy into the host's image";
 
 bool HostImageRowSink::beginRows(NodePortOut* port) {
@@ -193,15 +218,29 @@ bool HostImageRowSink::beginRows(NodePortOut* port) {
         return false;
     }
     mRowBytes = static_cast<std::size_t>(mSource.width()) * 3 * sizeof(unsigned short);
+    mView = Orvik::img<unsigned short>();
+    mDirect = false;
+    if (mSource.numPlanes() == 3) {
+        try {
+            mCopy.destinationView(mView);
+        } catch (...) {
+            mView = Orvik::img<unsigned short>();
+        }
+    }
     mTaken = true;
     mComplete = false;
     return true;
+}
+
+const Orvik::img<unsigned short>* HostImageRowSink::destination() const {
+    return mView.numPlanes() > 0 ? &mView : nullptr;
 }
 
 void HostImageRowSink::endRows(bool complete) {
     mComplete = complete;
     mCopy = ImageCopy();
     mSource = Orvik::img<unsigned short>();
+    if (!complete || !mDirect) mView = Orvik::img<unsigned short>();
 }
 
 Korvane::ErrorValue copyImageData(const Orvik::img<unsigned short>& src, Korvane::RgbImageData& dst,

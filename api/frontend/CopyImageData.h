@@ -48,6 +48,10 @@ public:
     int rows() const { return mRows; }
     // Rows firstRow .. firstRow + rowCount - 1, clipped to the image.
     void copyRows(int firstRow, int rowCount) const;
+    // After prepare: the destination as an image of the source's size when it is planar with a
+    // channel for every source plane and rows one after the other (a row stride of at least a row),
+    // so that writing the image's rows writes what the copy would; false (view untouched) otherwise.
+    bool destinationView(Orvik::img<unsigned short>& view) const;
 
 private:
     enum class Layout { None, Interleaved, Planar };
@@ -83,21 +87,30 @@ public:
     bool beginRows(NodePortOut* port) override;
     std::size_t rowBytes() const override { return mRowBytes; }
     void writeRows(int firstRow, int endRow) override { mCopy.copyRows(firstRow, endRow - firstRow); }
+    // The host's image where it is planar with the target's planes and rows in order.
+    const Orvik::img<unsigned short>* destination() const override;
+    void destinationTaken() override { mDirect = true; }
     void endRows(bool complete) override;
     std::string timeName() const override { return kTimeName; }
 
     // True when the last run wrote every row of the host image and finished without a failure: the
     // host image then holds the target's image as the separate copy would have written it.
     bool complete() const { return mComplete; }
+    // After a complete run whose rows the chain wrote into the host image itself: that image's
+    // planes (the target's image then does not hold the frame); empty otherwise.
+    const Orvik::img<unsigned short>& hostPlanes() const { return mView; }
 
 private:
     NodePortOutImg* mTarget;
     Korvane::RgbImageData& mDst;
     Orvik::img<unsigned short> mSource;
+    // The host's image as the chain's destination (destination()), or empty.
+    Orvik::img<unsigned short> mView;
     ImageCopy mCopy;
     std::size_t mRowBytes = 0;
     bool mTaken = false;
     bool mComplete = false;
+    bool mDirect = false;
 };
 
 // With stripes, the rows are copied on their threads; without, on the calling thread.

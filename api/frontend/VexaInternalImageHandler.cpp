@@ -322,7 +322,12 @@ ErrorValue VexaInternalImageHandler::process(Orvik::img<unsigned short>& out, Ko
     }
     HostImageRowSink sink(target, image);
     const ErrorValue result = run(out, target != nullptr ? &sink : nullptr);
-    if (result.isError() || sink.complete()) return result;
+    if (result.isError()) return result;
+    if (sink.complete()) {
+        // Rows the chain wrote into the host's image are there only.
+        if (sink.hostPlanes().numPlanes() > 0) out = sink.hostPlanes();
+        return result;
+    }
     return copyImageData(out, image);
 }
 

@@ -54,8 +54,10 @@ public:
     // The same, and then the render target's image in image as copyImageData puts it there (with its
     // allocation and its errors). The rows go into image inside the graph's last row chain while they
     // are in cache where the chain ends with the render target and image already has its size and a
-    // layout the copy writes; otherwise it is the separate copy after the run. A failed run returns
-    // its error and copies nothing afterwards; rows that its last chain computed may be in image then.
+    // layout the copy writes; otherwise it is the separate copy after the run. Where image is planar,
+    // the chain's last computing node writes its rows into image itself; out then shares image's
+    // planes instead of the render target's. A failed run returns its error and copies nothing
+    // afterwards; rows that its last chain computed may be in image then.
     Korvane::ErrorValue process(Orvik::img<unsigned short>& out, Korvane::RgbImageData& image);
 
     // Copies the render target's image into the caller's, on the handler's threads.

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "api/frontend/VexaInternalImageHandler.h"
+#include "engine/RenderOutput.h"
+#include "engine/RenderOutputSet.h"
+#include "engine/RenderOutputSink.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/parallel/ThreadPoolRegistry.h"
 #include "tests/api/ApiTestSupport.h"
@@ -284,6 +287,79 @@ TEST(VexaInternalImageHandler, ProcessIntoTheHostPictureEqualsTheSeparateCopy) {
             }
         }
     }
+}
+
+// Into a planar host picture the chain's last computing node writes its rows itself: the picture
+// holds what the separate copy writes, and out shares its planes. Where the host's channels overlap,
+// or the render target's image is read after the run (here by a render output sink), the rows go
+// through the copy and the render target keeps the frame.
+TEST(VexaInternalImageHandler, ThePlanarHostPictureIsWrittenByTheChainItself) {
+    if (!KorvaneTest::missingNodeTypes().empty()) GTEST_SKIP() << "needs every node plug-in";
+    const int width = 100, height = 48, outWidth = 71, outHeight = 34;
+    const std::vector<std::uint8_t> frame = KorvaneTest::sceneFrame(width, height);
+    StartedHandler h;
+    h.handler->setThreading(3);
+    ASSERT_FALSE(h.handler->setup(Korvane::KorvaneDecoderSettings()).isError());
+    const auto input = [&] {
+        uint16_t* samples = h.handler->frameBuffer(static_cast<size_t>(width) * height);
+        ASSERT_NE(samples, nullptr);
+        ASSERT_FALSE(h.handler->unpack(reinterpret_cast<const uint32_t*>(frame.data() + 4096), samples, width, height)
+                         .isError());
+        ASSERT_FALSE(h.handler->setImageData(samples, width, height).isError());
+    };
+    Orvik::img<unsigned short> out;
+    HostPicture separate("planar", outHeight, outWidth);
+    input();
+    ASSERT_FALSE(h.handler->process(out).isError());
+    ASSERT_FALSE(h.handler->copyImageData(out, separate.image).isError());
+    // The samples of the three channels as the picture holds them.
+    const auto samplesOf = [&](const Korvane::RgbImageData& image) {
+        std::vector<unsigned short> v;
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < outHeight; ++r)
+                for (int x = 0; x < outWidth; ++x) v.push_back(image.pix(c, r, x));
+        return v;
+    };
+    const std::vector<unsigned short> expected = samplesOf(separate.image);
+
+    HostPicture planar("planar", outHeight, outWidth);
+    input();
+    ASSERT_FALSE(h.handler->process(out, planar.image).isError());
+    EXPECT_TRUE(samplesOf(planar.image) == expected);
+    ASSERT_EQ(3, out.numPlanes());
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(planar.image.channelData(c).data, out[c].row(0)) << c;
+
+    // Red and green rows take turns in one buffer: the rows of one channel lie among the other's.
+    std::vector<unsigned short> shared(static_cast<size_t>(2 * outWidth) * outHeight, 0xABCD),
+        blue(static_cast<size_t>(outWidth) * outHeight, 0xABCD);
+    Korvane::RgbImageData turns;
+    ASSERT_FALSE(turns
+                     .map(Korvane::ChannelData(shared.data(), 1, 4 * outWidth),
+                          Korvane::ChannelData(shared.data() + outWidth, 1, 4 * outWidth),
+                          Korvane::ChannelData(blue.data(), 1, 2 * outWidth), outHeight, outWidth)
+                     .isError());
+    input();
+    ASSERT_FALSE(h.handler->process(out, turns).isError());
+    EXPECT_TRUE(samplesOf(turns) == expected);
+    EXPECT_NE(blue.data(), out[2].row(0));
+
+    RenderOutputSink outputs;
+    std::vector<unsigned short> delivered;
+    outputs.connect([&](RenderOutputSet* set) {
+        ASSERT_EQ(1u, set->getOutputs().size());
+        const auto* image = dynamic_cast<const ImageRenderOutput*>(set->getOutputs()[0].get());
+        ASSERT_NE(nullptr, image);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < outHeight; ++r)
+                for (int x = 0; x < outWidth; ++x) delivered.push_back(image->getImage()[c](r, x));
+    });
+    h.handler->renderManager().getProcessor(0)->setRenderOutputSink(&outputs);
+    HostPicture observed("planar", outHeight, outWidth);
+    input();
+    ASSERT_FALSE(h.handler->process(out, observed.image).isError());
+    h.handler->renderManager().getProcessor(0)->setRenderOutputSink(nullptr);
+    EXPECT_TRUE(samplesOf(observed.image) == expected);
+    EXPECT_TRUE(delivered == expected);
 }
 
 // What the separate copy refuses is refused as before, after the run: a picture of another size.

@@ -555,6 +555,15 @@ public:
         return true;
     }
     void cellMapTaken() override { mMapTaken = true; }
+    // With mWritesInto: the rows go into destination instead of the out image.
+    bool writeRowsInto(const Orvik::img<unsigned short>& destination) override {
+        ++mWriteOffers;
+        if (!mWritesInto || destination.numPlanes() != mOut.numPlanes() || destination.height() != mOut.height() ||
+            destination.width() != mOut.width())
+            return false;
+        mOut = destination;
+        return true;
+    }
     void endRows(const ErrorValue& rowResult) override {
         abandonRows();
         if (rowResult.isError()) {
@@ -581,6 +590,9 @@ public:
     // This frame: the mapping it took, and whether its own was taken.
     const CellSampleMap* mTaken = nullptr;
     bool mMapTaken = false;
+    // Whether the node writes its rows into a destination it is offered, and how often it was.
+    bool mWritesInto = false;
+    int mWriteOffers = 0;
 
 private:
     class Processor : public StripedParallelProcessor {
@@ -973,5 +985,85 @@ TEST(GraphProcessRowSink, AFailedOrAbortedChainEndsTheSinkIncomplete) {
             EXPECT_EQ(1, sink.offers);
         }
         for (const Graph::NodeTime& t : g.graph.getNodeTimes()) EXPECT_NE("(rows to the sink)", t.node);
+    }
+}
+
+namespace {
+
+// A sink with a buffer of its own that the chain may write the target's rows into.
+class DestinationSink : public RecordingSink {
+public:
+    DestinationSink(NodePortOut* target, int planes) : RecordingSink(target, true) {
+        buffer = nodetest::makeImage(planes, 300, 700, 0);
+    }
+    const Orvik::img<unsigned short>* destination() const override { return &buffer; }
+    void destinationTaken() override { ++taken; }
+
+    Orvik::img<unsigned short> buffer;
+    int taken = 0;
+};
+
+}  // namespace
+
+// The stage that computes the target's samples (the target, or the stage before it when the target
+// handed its mapping on) writes them into the sink's buffer where it can: the buffer then holds the
+// target's image of the nodes run one by one, writeRows is never called, and the target's port is
+// dirty after the run, its image not holding the frame. A stage that cannot leaves the rows to
+// writeRows. Two frames: the second runs as the first.
+TEST(GraphProcessRowSink, TheComputingStageWritesIntoTheSinksBuffer) {
+    struct Case {
+        const char* name;
+        int planes;
+        bool cHandsOn;  // c hands its mapping to b (one plane in place)
+        bool bWrites, cWrites;
+        int bOffers, cOffers;  // per frame
+        bool direct;
+    };
+    const Case cases[] = {
+        {"the target writes", 3, false, false, true, 0, 1, true},
+        {"the target cannot", 3, false, false, false, 0, 1, false},
+        {"the stage before a target that handed its mapping on", 1, true, true, false, 1, 0, true},
+        {"that stage cannot", 1, true, false, true, 1, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RowGraph sunk(true, false, 0), plain(false, false, 0);
+        sunk.b.mWritesInto = k.bWrites;
+        sunk.c.mWritesInto = k.cWrites;
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            for (RowGraph* g : {&sunk, &plain}) {
+                g->b.mTakes = k.cHandsOn;
+                g->c.mHandsOn = k.cHandsOn;
+                g->source.setSourceImage(
+                    nodetest::makeImage(k.planes, 300, 700, static_cast<unsigned short>(11 + frame)));
+                g->graph.setGraphDirty(&g->source);
+            }
+            DestinationSink sink(&sunk.c.outPort(), k.planes);
+            ASSERT_EQ("", plain.run());
+            try {
+                sunk.graph.process(&sunk.c, "out", &sunk.frame, nullptr, &sink);
+            } catch (const ErrorValue& e) {
+                FAIL() << e.getMsg();
+            }
+            EXPECT_EQ(k.bOffers * (frame + 1), sunk.b.mWriteOffers);
+            EXPECT_EQ(k.cOffers * (frame + 1), sunk.c.mWriteOffers);
+            EXPECT_EQ(std::vector<bool>{true}, sink.ends);
+            EXPECT_EQ(k.cHandsOn, sunk.c.mMapTaken);
+            const Orvik::img<unsigned short>& final = plain.c.outPort().getImage();
+            if (k.direct) {
+                EXPECT_EQ(1, sink.taken);
+                EXPECT_TRUE(sameImages(sink.buffer, final));
+                EXPECT_EQ(std::vector<int>(300, 0), sink.rows);
+                EXPECT_TRUE(sunk.c.outPort().isDirty());
+                // The sink keeps its entry in the node times, without time.
+                ASSERT_EQ("(rows to the sink)", sunk.graph.getNodeTimes().back().node);
+                EXPECT_EQ(0.0, sunk.graph.getNodeTimes().back().time);
+            } else {
+                EXPECT_EQ(0, sink.taken);
+                EXPECT_TRUE(sink.holds(final));
+                expectSameRuns(sunk, plain, false);
+            }
+        }
     }
 }

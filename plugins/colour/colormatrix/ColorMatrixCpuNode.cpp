@@ -45,3 +45,9 @@ void ColorMatrixCpuNode::endImage(const Orvik::img<unsigned short>& in, Orvik::i
 bool ColorMatrixCpuNode::endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const {
     return !inPlace && (mIdentityFrame || in.numPlanes() > 3);
 }
+
+bool ColorMatrixCpuNode::writeOutInto(Orvik::img<unsigned short>& destination) {
+    if (mIdentityFrame || destination.numPlanes() != 3) return false;
+    mProcessor.output = &destination;
+    return true;
+}

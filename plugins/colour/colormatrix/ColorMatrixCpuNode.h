@@ -41,6 +41,8 @@ protected:
     // Out of place: planes 3 and up (all planes for the identity) copied from the input.
     void endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) override;
     bool endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const override;
+    // Three planes: the rows write their results, through a taken table too, into destination.
+    bool writeOutInto(Orvik::img<unsigned short>& destination) override;
 
 private:
     ColourThreadSettings mThreads;

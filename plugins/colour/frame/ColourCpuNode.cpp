@@ -150,6 +150,23 @@ void ColourRowNode::endRows(const ErrorValue& rowResult) {
 void ColourRowNode::abandonRows() {
     mRowsIn = Orvik::img<unsigned short>();
     mRowsOut = Orvik::img<unsigned short>();
+    mRowsDestination = Orvik::img<unsigned short>();
+}
+
+bool ColourRowNode::writeRowsInto(const Orvik::img<unsigned short>& destination) {
+    if (skipsRows() || endImageWrites(mRowsIn, mRowsInPlace) || destination.numPlanes() != mRowsOut.numPlanes() ||
+        destination.width() != mRowsOut.width() || destination.height() != mRowsOut.height())
+        return false;
+    for (int p = 0; p < destination.numPlanes(); ++p)
+        if (destination[p].rows() < mRowsOut[p].rows() || destination[p].cols() < mRowsOut[p].cols()) return false;
+    mRowsDestination = destination;
+    if (writeOutInto(mRowsDestination)) return true;
+    mRowsDestination = Orvik::img<unsigned short>();
+    return false;
+}
+
+bool ColourRowNode::writeOutInto(Orvik::img<unsigned short>&) {
+    return false;
 }
 
 void ColourRowNode::endImage(const Orvik::img<unsigned short>&, Orvik::img<unsigned short>&, bool) {}

@@ -77,6 +77,9 @@ public:
     bool rowsCompleteOut() const override;
     void endRows(const ErrorValue& rowResult) override;
     void abandonRows() override;
+    // Where the family's rows can write into another image than their out image (writeOutInto),
+    // destination of the out image's size and planes; not in a frame whose rows compute nothing.
+    bool writeRowsInto(const Orvik::img<unsigned short>& destination) override;
 
 protected:
     // The family's processor: beginFrame brings its threading up to date, beginImage points it at the
@@ -93,6 +96,10 @@ protected:
     virtual void endImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace);
     // True when endImage writes into out.
     virtual bool endImageWrites(const Orvik::img<unsigned short>& in, bool inPlace) const;
+    // After beginImage: true when this frame's rows now write into destination (the out image's
+    // size and planes, alive until endImage) instead of out, endImage leaving both alone. Default:
+    // false.
+    virtual bool writeOutInto(Orvik::img<unsigned short>& destination);
 
     // The whole frame as one call: beginImage, the processor's run, endImage.
     void processImage(const Orvik::img<unsigned short>& in, Orvik::img<unsigned short>& out, bool inPlace) final;
@@ -103,6 +110,8 @@ private:
 
     Orvik::img<unsigned short> mRowsIn;
     Orvik::img<unsigned short> mRowsOut;
+    // The caller's image the rows write into instead of mRowsOut (writeRowsInto), or empty.
+    Orvik::img<unsigned short> mRowsDestination;
     bool mRowsInPlace;
 };
 

@@ -172,6 +172,14 @@ void CurveCpuNode::cellMapTaken() {
     mTableTaken = true;
 }
 
+bool CurveCpuNode::writeRowsInto(const Orvik::img<unsigned short>& destination) {
+    if (mTableTaken || destination.numPlanes() != mRowsOut.numPlanes() || destination.height() != mRowsOut.height() ||
+        destination.width() != mRowsOut.width())
+        return false;
+    mRowsOut = destination;
+    return true;
+}
+
 void CurveCpuNode::rowsInCache() {
     mRowsFromMemory = false;
 }

@@ -57,6 +57,8 @@ public:
     // computed, not composed with a mapping taken from the next stage): the table itself.
     const CellSampleMap* cellMap() const override;
     void cellMapTaken() override;
+    // Unless its table was taken: the rows write into destination instead of the out image.
+    bool writeRowsInto(const Orvik::img<unsigned short>& destination) override;
     void endRows(const ErrorValue& rowResult) override;
     void abandonRows() override;
 
