@@ -179,7 +179,7 @@ void ImageCopy::copyRows(int firstRow, int rowCount) const {
 }
 
 bool ImageCopy::destinationView(Orvik::img<unsigned short>& view) const {
-    if (mLayout != Layout::Planar || mCopied != 3 || mPlanes[0]->rows() != mRows) return false;
+    if (mLayout != Layout::Planar || mCopied != 3) return false;
     // Each channel's rows in order, and no channel's samples among another's: the chain's rows may
     // read back what they wrote into one channel, which another channel's rows must not overwrite.
     const unsigned short* ends[3];
